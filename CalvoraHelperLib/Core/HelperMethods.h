@@ -1,0 +1,17 @@
+// The helper's method table: every RPC method the host may call, with the
+// parameters it reads and the service it calls. Main thread only.
+#pragma once
+
+#include "CalvoraHelperLib/Core/MethodDispatcher.h"
+
+namespace calvora {
+
+// The services the methods call. Each is optional so tests can build a
+// dispatcher with only what they exercise; a method whose service is
+// missing is not installed and is answered as an unknown method.
+struct HelperServices {
+};
+
+void installHelperMethods(MethodDispatcher& dispatcher, HelperServices& services);
+
+} // namespace calvora

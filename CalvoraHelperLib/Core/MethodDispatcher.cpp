@@ -1,0 +1,111 @@
+#include "CalvoraHelperLib/Core/MethodDispatcher.h"
+
+#include "HelperRPC/HelperLog.h"
+
+namespace calvora {
+
+using rpc::AnyCodable;
+
+RPCParams::RPCParams(const std::optional<AnyCodable>& params)
+    : dict_(params ? params->dictValue() : nullptr)
+{
+}
+
+const AnyCodable* RPCParams::member(std::string_view key) const
+{
+    if (!dict_)
+        return nullptr;
+    auto found = dict_->find(key);
+    return found == dict_->end() ? nullptr : &found->second;
+}
+
+const std::string* RPCParams::text(std::string_view key) const
+{
+    auto* value = member(key);
+    return value ? value->stringValue() : nullptr;
+}
+
+const rpc::JSONDict* RPCParams::dict(std::string_view key) const
+{
+    auto* value = member(key);
+    return value ? value->dictValue() : nullptr;
+}
+
+const rpc::JSONList* RPCParams::list(std::string_view key) const
+{
+    auto* value = member(key);
+    return value ? value->listValue() : nullptr;
+}
+
+std::optional<std::vector<rpc::JSONDict>> RPCParams::dictList(std::string_view key) const
+{
+    auto* elements = list(key);
+    if (!elements)
+        return std::nullopt;
+    std::vector<rpc::JSONDict> out;
+    out.reserve(elements->size());
+    for (const auto& element : *elements) {
+        auto* dict = element.dictValue();
+        if (!dict)
+            return std::nullopt;
+        out.push_back(*dict);
+    }
+    return out;
+}
+
+std::optional<std::vector<std::string>> RPCParams::textList(std::string_view key) const
+{
+    auto* elements = list(key);
+    if (!elements)
+        return std::nullopt;
+    std::vector<std::string> out;
+    out.reserve(elements->size());
+    for (const auto& element : *elements) {
+        auto* text = element.stringValue();
+        if (!text)
+            return std::nullopt;
+        out.push_back(*text);
+    }
+    return out;
+}
+
+RPCReply::RPCReply(std::shared_ptr<rpc::StdioTransport> transport, std::optional<std::int64_t> id)
+    : transport_(std::move(transport)), id_(id)
+{
+}
+
+void RPCReply::result(AnyCodable value) const
+{
+    if (id_)
+        transport_->sendResponse(*id_, std::move(value));
+}
+
+void RPCReply::error(std::string message) const
+{
+    if (id_)
+        transport_->sendResponse(*id_, std::nullopt, std::move(message));
+}
+
+MethodDispatcher::MethodDispatcher(std::shared_ptr<rpc::StdioTransport> transport)
+    : transport_(std::move(transport))
+{
+}
+
+void MethodDispatcher::add(std::string name, Method method)
+{
+    methods_[std::move(name)] = std::move(method);
+}
+
+void MethodDispatcher::dispatch(const rpc::RPCRequest& request) const
+{
+    RPCReply reply(transport_, request.id);
+    auto found = methods_.find(request.method);
+    if (found == methods_.end()) {
+        rpc::HelperLog::warn("RPC", "Unknown method: " + request.method);
+        reply.error("Unknown method: " + request.method);
+        return;
+    }
+    found->second(RPCParams(request.params), reply);
+}
+
+} // namespace calvora

@@ -1,0 +1,71 @@
+// The helper's request vocabulary: a table from exact method names to
+// handlers, each reading its parameters by name and kind and answering
+// through an RPCReply. Unknown names get a warning and an error reply.
+// Main thread only.
+#pragma once
+
+#include "HelperRPC/StdioTransport.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace calvora {
+
+// A request's parameters as the handlers read them: they count only when
+// they are a dictionary, and each member only when it has the asked kind.
+class RPCParams {
+public:
+    explicit RPCParams(const std::optional<rpc::AnyCodable>& params);
+
+    // The whole dictionary, or nothing when the params are not one.
+    const rpc::JSONDict* all() const { return dict_; }
+    const std::string* text(std::string_view key) const;
+    const rpc::JSONDict* dict(std::string_view key) const;
+    const rpc::JSONList* list(std::string_view key) const;
+    // A list whose every element is a dictionary (or text); anything else is missing.
+    std::optional<std::vector<rpc::JSONDict>> dictList(std::string_view key) const;
+    std::optional<std::vector<std::string>> textList(std::string_view key) const;
+
+private:
+    const rpc::AnyCodable* member(std::string_view key) const;
+    const rpc::JSONDict* dict_ = nullptr;
+};
+
+// Answers one request at most once; a request without an id is never answered.
+// Copyable, so a handler that finishes later can keep it.
+class RPCReply {
+public:
+    RPCReply(std::shared_ptr<rpc::StdioTransport> transport, std::optional<std::int64_t> id);
+
+    bool expectsReply() const { return id_.has_value(); }
+    void ok() const { result("ok"); }
+    void result(rpc::AnyCodable value) const;
+    void error(std::string message) const;
+
+private:
+    std::shared_ptr<rpc::StdioTransport> transport_;
+    std::optional<std::int64_t> id_;
+};
+
+class MethodDispatcher {
+public:
+    using Method = std::function<void(const RPCParams&, const RPCReply&)>;
+
+    explicit MethodDispatcher(std::shared_ptr<rpc::StdioTransport> transport);
+
+    void add(std::string name, Method method);
+    bool has(const std::string& name) const { return methods_.count(name) != 0; }
+    void dispatch(const rpc::RPCRequest& request) const;
+
+    const std::shared_ptr<rpc::StdioTransport>& transport() const { return transport_; }
+
+private:
+    std::shared_ptr<rpc::StdioTransport> transport_;
+    std::map<std::string, Method, std::less<>> methods_;
+};
+
+} // namespace calvora

@@ -1,0 +1,29 @@
+// The helper's logging: each record is one line on standard error
+// ("L|Category|message", line breaks turned into spaces) and the unchanged
+// message in the unified log under `subsystem` and the category.
+// Callable from any thread; lines from different threads never interleave.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace rpc {
+
+class HelperLog {
+public:
+    static void info(std::string_view category, std::string_view message);
+    static void warn(std::string_view category, std::string_view message);
+    static void error(std::string_view category, std::string_view message);
+
+    // The bundle identifier, or "com.duzozozizu.zaviveze" without one, until set.
+    static std::string subsystem();
+    static void setSubsystem(std::string subsystem);
+
+    // Where the stderr lines go; tests point it at a pipe.
+    static void setStandardErrorDescriptor(int fd);
+
+    // Each CR-LF pair, then each remaining LF, becomes one space.
+    static std::string singleLine(std::string_view message);
+};
+
+} // namespace rpc

@@ -1,0 +1,25 @@
+// JSON text to and from AnyCodable, with the channel's reading rules: whole
+// numbers within 64 bits read as Int (3.0 too), other finite numbers as
+// Double; a number no double holds, malformed text, invalid UTF-8 or
+// nesting deeper than kMaxDepth fail. Writing sorts object keys and puts
+// everything on one line. Pure functions; any thread.
+#pragma once
+
+#include "HelperRPC/AnyCodable.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace rpc {
+
+inline constexpr int kMaxJSONDepth = 512;
+
+// Parses one JSON text. On failure answers nothing and, when `error` is
+// given, stores a short description there.
+std::optional<AnyCodable> parseJSON(std::string_view text, std::string* error = nullptr);
+
+// Compact JSON with sorted keys; invalid UTF-8 in strings becomes U+FFFD.
+std::string toJSONText(const AnyCodable& value);
+
+} // namespace rpc

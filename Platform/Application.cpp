@@ -1,0 +1,34 @@
+#include "Platform/Application.h"
+
+#include <csignal>
+#include <pthread.h>
+#include <thread>
+
+namespace platform {
+
+void Application::terminate()
+{
+    if (delegate_ && delegate_->applicationShouldTerminate() == ApplicationDelegate::TerminateReply::Cancel)
+        return;
+    loop_.quit(0);
+}
+
+void Application::installTerminationSignals()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    // The thread lives as long as the process; it only posts to the loop,
+    // which outlives it because the loop is the program's shared one.
+    std::thread([this, set] {
+        for (;;) {
+            int signal = 0;
+            if (sigwait(&set, &signal) == 0)
+                loop_.post([this] { terminate(); });
+        }
+    }).detach();
+}
+
+} // namespace platform
