@@ -1,0 +1,255 @@
+#include "Platform/Keychain.h"
+
+#include "Platform/FileDescriptor.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string encodeName(const std::string& text)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : text) {
+        bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.'
+            || c == '_' || c == '-';
+        if (plain) {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += digits[c >> 4];
+            out += digits[c & 15];
+        }
+    }
+    return out;
+}
+
+// Creates the store directory and any missing parents with mode 0700.
+KeychainStatus ensureDirectory(const fs::path& root)
+{
+    fs::path partial;
+    for (const auto& component : root) {
+        partial /= component;
+        if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST)
+            return kKeychainIOError;
+    }
+    struct stat info {};
+    if (::stat(root.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return kKeychainIOError;
+    return kKeychainSuccess;
+}
+
+bool writeAndSync(int fd, const std::vector<std::uint8_t>& data)
+{
+    return ::fchmod(fd, 0600) == 0
+        && writeAll(fd, std::string_view(reinterpret_cast<const char*>(data.data()), data.size()))
+        && ::fsync(fd) == 0;
+}
+
+// Where hard links are not supported: create the name exclusively and fill it.
+KeychainStatus addWithoutLink(const fs::path& target, const std::vector<std::uint8_t>& data)
+{
+    int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return errno == EEXIST ? kKeychainDuplicateItem : kKeychainIOError;
+    bool written = writeAndSync(fd, data);
+    ::close(fd);
+    if (!written) {
+        ::unlink(target.c_str());
+        return kKeychainIOError;
+    }
+    return kKeychainSuccess;
+}
+
+std::string homeDirectory()
+{
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return home;
+    if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_dir)
+        return entry->pw_dir;
+    return "/";
+}
+
+} // namespace
+
+fs::path FileKeychain::itemPath(const GenericPasswordItem& item) const
+{
+    return root_ / (encodeName(item.service) + "@" + encodeName(item.account));
+}
+
+KeychainStatus FileKeychain::copyData(const GenericPasswordItem& item, std::vector<std::uint8_t>& data)
+{
+    int fd = ::open(itemPath(item).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return (errno == ENOENT || errno == ENOTDIR) ? kKeychainItemNotFound : kKeychainIOError;
+    struct stat info {};
+    bool failed = ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode);
+    std::vector<std::uint8_t> bytes(kMaxItemSize + 1);
+    std::size_t total = 0;
+    while (!failed && total < bytes.size()) {
+        ssize_t count = ::read(fd, bytes.data() + total, bytes.size() - total);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            failed = true;
+        if (count <= 0)
+            break;
+        total += static_cast<std::size_t>(count);
+    }
+    ::close(fd);
+    if (failed || total > kMaxItemSize)
+        return kKeychainIOError;
+    bytes.resize(total);
+    data = std::move(bytes);
+    return kKeychainSuccess;
+}
+
+KeychainStatus FileKeychain::add(const GenericPasswordItem& item, const std::vector<std::uint8_t>& data)
+{
+    if (data.size() > kMaxItemSize)
+        return kKeychainParameterError;
+    if (KeychainStatus status = ensureDirectory(root_); status != kKeychainSuccess)
+        return status;
+    fs::path target = itemPath(item);
+    std::string temporary = (root_ / ".new-XXXXXX").string();
+    int fd = ::mkstemp(temporary.data());
+    if (fd < 0)
+        return kKeychainIOError;
+    bool written = writeAndSync(fd, data);
+    ::close(fd);
+    KeychainStatus status = kKeychainIOError;
+    if (written) {
+        if (::link(temporary.c_str(), target.c_str()) == 0)
+            status = kKeychainSuccess;
+        else if (errno == EEXIST)
+            status = kKeychainDuplicateItem;
+        else if (errno == EPERM || errno == EOPNOTSUPP || errno == EMLINK)
+            status = addWithoutLink(target, data);
+    }
+    ::unlink(temporary.c_str());
+    if (status == kKeychainSuccess) {
+        if (int directory = ::open(root_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); directory >= 0) {
+            ::fsync(directory);
+            ::close(directory);
+        }
+    }
+    return status;
+}
+
+KeychainStatus FileKeychain::remove(const GenericPasswordItem& item)
+{
+    if (::unlink(itemPath(item).c_str()) == 0)
+        return kKeychainSuccess;
+    return (errno == ENOENT || errno == ENOTDIR) ? kKeychainItemNotFound : kKeychainIOError;
+}
+
+fs::path Keychain::defaultRoot()
+{
+    if (const char* root = std::getenv("CALVORA_KEYCHAIN_DIR"); root && *root)
+        return root;
+    fs::path data;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/')
+        data = xdg;
+    else
+        data = fs::path(homeDirectory()) / ".local" / "share";
+    return data / "calvora" / "keychain";
+}
+
+Keychain& Keychain::shared()
+{
+    static FileKeychain keychain(defaultRoot());
+    return keychain;
+}
+
+KeychainStatus InMemoryKeychain::copyData(const GenericPasswordItem& item, std::vector<std::uint8_t>& data)
+{
+    std::lock_guard lock(mutex_);
+    ++copies_;
+    if (copyFailure_)
+        return *copyFailure_;
+    auto found = items_.find(item);
+    if (found == items_.end())
+        return kKeychainItemNotFound;
+    data = found->second;
+    return kKeychainSuccess;
+}
+
+KeychainStatus InMemoryKeychain::add(const GenericPasswordItem& item, const std::vector<std::uint8_t>& data)
+{
+    std::function<void()> hook;
+    {
+        std::lock_guard lock(mutex_);
+        ++adds_;
+        hook = beforeAdd_;
+    }
+    if (hook)
+        hook();
+    std::lock_guard lock(mutex_);
+    if (addFailure_)
+        return *addFailure_;
+    if (!items_.emplace(item, data).second)
+        return kKeychainDuplicateItem;
+    return kKeychainSuccess;
+}
+
+KeychainStatus InMemoryKeychain::remove(const GenericPasswordItem& item)
+{
+    std::lock_guard lock(mutex_);
+    return items_.erase(item) ? kKeychainSuccess : kKeychainItemNotFound;
+}
+
+void InMemoryKeychain::store(const GenericPasswordItem& item, std::vector<std::uint8_t> data)
+{
+    std::lock_guard lock(mutex_);
+    items_[item] = std::move(data);
+}
+
+std::optional<std::vector<std::uint8_t>> InMemoryKeychain::stored(const GenericPasswordItem& item) const
+{
+    std::lock_guard lock(mutex_);
+    auto found = items_.find(item);
+    if (found == items_.end())
+        return std::nullopt;
+    return found->second;
+}
+
+void InMemoryKeychain::failCopies(std::optional<KeychainStatus> status)
+{
+    std::lock_guard lock(mutex_);
+    copyFailure_ = status;
+}
+
+void InMemoryKeychain::failAdds(std::optional<KeychainStatus> status)
+{
+    std::lock_guard lock(mutex_);
+    addFailure_ = status;
+}
+
+void InMemoryKeychain::beforeAdd(std::function<void()> hook)
+{
+    std::lock_guard lock(mutex_);
+    beforeAdd_ = std::move(hook);
+}
+
+int InMemoryKeychain::copyCount() const
+{
+    std::lock_guard lock(mutex_);
+    return copies_;
+}
+
+int InMemoryKeychain::addCount() const
+{
+    std::lock_guard lock(mutex_);
+    return adds_;
+}
+
+} // namespace platform

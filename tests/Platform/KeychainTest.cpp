@@ -1,0 +1,118 @@
+#include "Platform/Keychain.h"
+
+#include "tests/support/TemporaryDirectory.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+using calvora::testing::TemporaryDirectory;
+using Bytes = std::vector<std::uint8_t>;
+
+const GenericPasswordItem kItem{"svc.example", "v1"};
+
+mode_t modeOf(const fs::path& path)
+{
+    struct stat info {};
+    EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+    return info.st_mode & 07777;
+}
+
+TEST(FileKeychain, AddCreatesPrivateDirectoryAndItemThenReadsItBack)
+{
+    TemporaryDirectory temp;
+    FileKeychain keychain(temp / "deep" / "store");
+    Bytes data{1, 2, 3, 0, 255};
+    Bytes read;
+    EXPECT_EQ(keychain.copyData(kItem, read), kKeychainItemNotFound);
+    EXPECT_FALSE(fs::exists(temp / "deep")) << "a lookup creates nothing";
+
+    ASSERT_EQ(keychain.add(kItem, data), kKeychainSuccess);
+    EXPECT_EQ(modeOf(temp / "deep"), 0700u);
+    EXPECT_EQ(modeOf(keychain.root()), 0700u);
+    EXPECT_EQ(modeOf(keychain.itemPath(kItem)), 0600u);
+    ASSERT_EQ(keychain.copyData(kItem, read), kKeychainSuccess);
+    EXPECT_EQ(read, data);
+    EXPECT_EQ(std::distance(fs::directory_iterator(keychain.root()), fs::directory_iterator()), 1)
+        << "no temporary file is left behind";
+}
+
+TEST(FileKeychain, SecondAddIsDuplicateAndKeepsTheFirstItem)
+{
+    TemporaryDirectory temp;
+    FileKeychain first(temp.path()), second(temp.path());
+    ASSERT_EQ(first.add(kItem, {1}), kKeychainSuccess);
+    EXPECT_EQ(second.add(kItem, {2, 2}), kKeychainDuplicateItem);
+    Bytes read;
+    ASSERT_EQ(second.copyData(kItem, read), kKeychainSuccess);
+    EXPECT_EQ(read, Bytes{1});
+    EXPECT_EQ(std::distance(fs::directory_iterator(temp.path()), fs::directory_iterator()), 1);
+}
+
+TEST(FileKeychain, RemoveDeletesTheItem)
+{
+    TemporaryDirectory temp;
+    FileKeychain keychain(temp.path());
+    EXPECT_EQ(keychain.remove(kItem), kKeychainItemNotFound);
+    ASSERT_EQ(keychain.add(kItem, {7}), kKeychainSuccess);
+    EXPECT_EQ(keychain.remove(kItem), kKeychainSuccess);
+    Bytes read;
+    EXPECT_EQ(keychain.copyData(kItem, read), kKeychainItemNotFound);
+    EXPECT_EQ(keychain.add(kItem, {8}), kKeychainSuccess);
+}
+
+TEST(FileKeychain, ItemNamesCannotLeaveTheStore)
+{
+    TemporaryDirectory temp;
+    FileKeychain keychain(temp / "store");
+    for (GenericPasswordItem item : {GenericPasswordItem{"..", ".."}, {"../x", "/etc/passwd"}, {"a@b", "c"},
+                                     {"a", "b@c"}, {"", ""}}) {
+        EXPECT_EQ(keychain.itemPath(item).parent_path(), keychain.root()) << item.service;
+        EXPECT_EQ(keychain.add(item, {1}), kKeychainSuccess) << item.service << " / " << item.account;
+    }
+    // "a@b"/"c" and "a"/"b@c" are different items.
+    EXPECT_NE(keychain.itemPath({"a@b", "c"}), keychain.itemPath({"a", "b@c"}));
+    EXPECT_EQ(std::distance(fs::directory_iterator(temp.path()), fs::directory_iterator()), 1);
+}
+
+TEST(FileKeychain, DamagedStoreAnswersIOError)
+{
+    TemporaryDirectory temp;
+    std::ofstream(temp / "file") << "not a directory";
+    FileKeychain onFile(temp / "file");
+    EXPECT_EQ(onFile.add(kItem, {1}), kKeychainIOError);
+
+    FileKeychain keychain(temp / "store");
+    ASSERT_EQ(keychain.add(kItem, {1}), kKeychainSuccess);
+    fs::resize_file(keychain.itemPath(kItem), FileKeychain::kMaxItemSize + 1);
+    Bytes read;
+    EXPECT_EQ(keychain.copyData(kItem, read), kKeychainIOError);
+    EXPECT_EQ(keychain.add(kItem, Bytes(FileKeychain::kMaxItemSize + 1)), kKeychainParameterError);
+
+    fs::remove(keychain.itemPath(kItem));
+    fs::create_directory(keychain.itemPath(kItem));
+    EXPECT_EQ(keychain.copyData(kItem, read), kKeychainIOError);
+}
+
+TEST(InMemoryKeychain, ScriptedFailuresAndCounts)
+{
+    InMemoryKeychain keychain;
+    keychain.failAdds(-25308);
+    EXPECT_EQ(keychain.add(kItem, {1}), -25308);
+    EXPECT_FALSE(keychain.stored(kItem));
+    keychain.failAdds(std::nullopt);
+    EXPECT_EQ(keychain.add(kItem, {1}), kKeychainSuccess);
+    EXPECT_EQ(keychain.add(kItem, {2}), kKeychainDuplicateItem);
+    keychain.failCopies(kKeychainIOError);
+    Bytes read;
+    EXPECT_EQ(keychain.copyData(kItem, read), kKeychainIOError);
+    EXPECT_EQ(keychain.addCount(), 3);
+    EXPECT_EQ(keychain.copyCount(), 1);
+}
+
+} // namespace
+} // namespace platform
