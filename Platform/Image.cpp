@@ -1,0 +1,112 @@
+#include "Platform/Image.h"
+
+#include <cairo.h>
+#include <cmath>
+#include <cstring>
+#include <librsvg/rsvg.h>
+#include <memory>
+
+namespace platform {
+
+namespace {
+
+struct SurfaceFree {
+    void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
+};
+struct ContextFree {
+    void operator()(cairo_t* context) const { cairo_destroy(context); }
+};
+struct HandleFree {
+    void operator()(RsvgHandle* handle) const { g_object_unref(handle); }
+};
+using Surface = std::unique_ptr<cairo_surface_t, SurfaceFree>;
+
+// A cairo surface over a copy of the image's pixels.
+Surface surfaceOf(const Image& image)
+{
+    Surface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, image.pixelWidth, image.pixelHeight));
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
+        return nullptr;
+    cairo_surface_flush(surface.get());
+    unsigned char* data = cairo_image_surface_get_data(surface.get());
+    int stride = cairo_image_surface_get_stride(surface.get());
+    for (int row = 0; row < image.pixelHeight; ++row)
+        std::memcpy(data + row * stride, image.pixels.data() + std::size_t(row) * image.pixelWidth,
+                    std::size_t(image.pixelWidth) * 4);
+    cairo_surface_mark_dirty(surface.get());
+    return surface;
+}
+
+} // namespace
+
+Image::RGBA Image::pixel(int x, int y) const
+{
+    if (x < 0 || y < 0 || x >= pixelWidth || y >= pixelHeight)
+        return {};
+    std::uint32_t word = pixels[std::size_t(y) * pixelWidth + x];
+    auto alpha = static_cast<std::uint8_t>(word >> 24);
+    if (alpha == 0)
+        return {};
+    auto channel = [alpha](std::uint32_t premultiplied) {
+        return static_cast<std::uint8_t>((premultiplied * 255 + alpha / 2) / alpha);
+    };
+    return {channel((word >> 16) & 0xff), channel((word >> 8) & 0xff), channel(word & 0xff), alpha};
+}
+
+std::optional<std::string> Image::pngData() const
+{
+    if (pixelWidth <= 0 || pixelHeight <= 0)
+        return std::nullopt;
+    Surface surface = surfaceOf(*this);
+    if (!surface)
+        return std::nullopt;
+    std::string png;
+    auto append = [](void* closure, const unsigned char* data, unsigned int length) {
+        static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+        return CAIRO_STATUS_SUCCESS;
+    };
+    if (cairo_surface_write_to_png_stream(surface.get(), append, &png) != CAIRO_STATUS_SUCCESS)
+        return std::nullopt;
+    return png;
+}
+
+std::optional<Image> imageFromSVG(std::string_view svg, Image::Size size, double scale)
+{
+    if (!(size.width > 0) || !(size.height > 0) || !(scale > 0) || size.width * scale > 16384
+        || size.height * scale > 16384)
+        return std::nullopt;
+    Image image;
+    image.size = size;
+    image.scale = scale;
+    image.pixelWidth = std::max(1, static_cast<int>(std::lround(size.width * scale)));
+    image.pixelHeight = std::max(1, static_cast<int>(std::lround(size.height * scale)));
+
+    GError* error = nullptr;
+    std::unique_ptr<RsvgHandle, HandleFree> handle(
+        rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()), svg.size(), &error));
+    if (error)
+        g_error_free(error);
+    if (!handle)
+        return std::nullopt;
+
+    Surface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, image.pixelWidth, image.pixelHeight));
+    std::unique_ptr<cairo_t, ContextFree> context(cairo_create(surface.get()));
+    RsvgRectangle viewport{0, 0, double(image.pixelWidth), double(image.pixelHeight)};
+    error = nullptr;
+    bool drawn = rsvg_handle_render_document(handle.get(), context.get(), &viewport, &error);
+    if (error)
+        g_error_free(error);
+    if (!drawn || cairo_status(context.get()) != CAIRO_STATUS_SUCCESS)
+        return std::nullopt;
+
+    cairo_surface_flush(surface.get());
+    const unsigned char* data = cairo_image_surface_get_data(surface.get());
+    int stride = cairo_image_surface_get_stride(surface.get());
+    image.pixels.resize(std::size_t(image.pixelWidth) * image.pixelHeight);
+    for (int row = 0; row < image.pixelHeight; ++row)
+        std::memcpy(image.pixels.data() + std::size_t(row) * image.pixelWidth, data + row * stride,
+                    std::size_t(image.pixelWidth) * 4);
+    return image;
+}
+
+} // namespace platform
