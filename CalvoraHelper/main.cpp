@@ -26,6 +26,7 @@ int main()
     assert(loop.isMainThread());
 
     HelperServices services;
+    services.notifications = NotificationController::shared();
     MethodDispatcher dispatcher(transport);
     installHelperMethods(dispatcher, services);
     transport->onMessage([&dispatcher](const rpc::RPCRequest& request) { dispatcher.dispatch(request); });

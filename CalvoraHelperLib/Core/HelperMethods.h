@@ -3,6 +3,9 @@
 #pragma once
 
 #include "CalvoraHelperLib/Core/MethodDispatcher.h"
+#include "CalvoraHelperLib/Notifications/NotificationController.h"
+
+#include <memory>
 
 namespace calvora {
 
@@ -10,6 +13,8 @@ namespace calvora {
 // dispatcher with only what they exercise; a method whose service is
 // missing is not installed and is answered as an unknown method.
 struct HelperServices {
+    // "notify.setup", "notify.clearAll", "alert.dispatch", "alert.withdraw".
+    std::shared_ptr<NotificationController> notifications;
 };
 
 void installHelperMethods(MethodDispatcher& dispatcher, HelperServices& services);

@@ -1,0 +1,157 @@
+#include "CalvoraHelperLib/Notifications/NotificationController.h"
+
+#include "HelperRPC/HelperLog.h"
+
+#include <algorithm>
+#include <map>
+
+namespace calvora {
+
+using platform::NotificationAction;
+using platform::NotificationCategory;
+
+namespace {
+
+// A text member of the params; a member of another kind counts as missing.
+const std::string* text(const rpc::JSONDict& params, std::string_view key)
+{
+    auto found = params.find(key);
+    return found == params.end() ? nullptr : found->second.stringValue();
+}
+
+std::string textOrEmpty(const rpc::JSONDict& params, std::string_view key)
+{
+    auto* value = text(params, key);
+    return value ? *value : std::string();
+}
+
+// "calendarIds" when it is a list of texts only; otherwise empty.
+std::vector<std::string> calendarIds(const rpc::JSONDict& params)
+{
+    auto found = params.find("calendarIds");
+    const rpc::JSONList* list = found == params.end() ? nullptr : found->second.listValue();
+    std::vector<std::string> ids;
+    if (!list)
+        return ids;
+    for (const auto& element : *list) {
+        auto* id = element.stringValue();
+        if (!id)
+            return {};
+        ids.push_back(*id);
+    }
+    return ids;
+}
+
+// Action identifier to the action reported to the host.
+const std::map<std::string, std::string>& reportedActions()
+{
+    static const std::map<std::string, std::string> actions{
+        {NotificationController::kJoinAction, "join"},
+        {NotificationController::kSnoozeAction, "snooze"},
+        {NotificationController::kRsvpYesAction, "rsvp:yes"},
+        {NotificationController::kRsvpMaybeAction, "rsvp:maybe"},
+        {NotificationController::kRsvpNoAction, "rsvp:no"},
+        {platform::kNotificationDefaultActionIdentifier, "open"},
+    };
+    return actions;
+}
+
+const char* const kUserInfoKeys[] = {"key", "accountId", "eventId", "deepLink", "conferenceUrl"};
+
+} // namespace
+
+std::shared_ptr<NotificationController> NotificationController::shared()
+{
+    static auto controller = std::make_shared<NotificationController>(Collaborators{});
+    return controller;
+}
+
+NotificationController::NotificationController(Collaborators collaborators, SilencedCalendarCheck isSilenced)
+    : NotificationControllerBase("Calvora", std::move(collaborators)), isSilenced_(std::move(isSilenced))
+{
+}
+
+std::vector<NotificationCategory> NotificationController::categories()
+{
+    // Titles are the English texts; the helper carries no other string table yet.
+    NotificationAction join{kJoinAction, "Join Call"};
+    NotificationAction snooze{kSnoozeAction, "Snooze 5m"};
+    NotificationAction yes{kRsvpYesAction, "Yes"};
+    NotificationAction maybe{kRsvpMaybeAction, "Maybe"};
+    NotificationAction no{kRsvpNoAction, "No"};
+    return {
+        {kInviteCategory, {yes, maybe, no}, {}},
+        {kMeetingCallCategory, {join, snooze}, {}},
+        {kMeetingCategory, {snooze}, {}},
+        {kNoticeCategory, {}, {}},
+    };
+}
+
+std::optional<platform::NotificationContent> NotificationController::makeContent(const rpc::JSONDict& params)
+{
+    auto* key = text(params, "key");
+    auto* title = text(params, "title");
+    if (!key || !title)
+        return std::nullopt;
+    platform::NotificationContent content;
+    content.title = *title;
+    content.subtitle = textOrEmpty(params, "subtitle");
+    content.body = textOrEmpty(params, "body");
+    std::string kind = textOrEmpty(params, "kind");
+    if (kind == "invite")
+        content.categoryIdentifier = kInviteCategory;
+    else if (kind == "notice")
+        content.categoryIdentifier = kNoticeCategory;
+    else if (text(params, "conferenceUrl"))
+        content.categoryIdentifier = kMeetingCallCategory;
+    else
+        content.categoryIdentifier = kMeetingCategory;
+    content.sound = platform::NotificationSound::defaultSound;
+    content.threadIdentifier = "calvora.account." + textOrEmpty(params, "accountId");
+    for (const char* name : kUserInfoKeys)
+        content.userInfo[name] = textOrEmpty(params, name);
+    return content;
+}
+
+void NotificationController::dispatch(std::shared_ptr<rpc::StdioTransport> transport, const rpc::JSONDict& params)
+{
+    if (!prepareForDispatch(std::move(transport)))
+        return;
+    auto* key = text(params, "key");
+    if (params.empty() || !key)
+        return;
+    auto content = makeContent(params);
+    if (!content)
+        return;
+    std::string accountId = textOrEmpty(params, "accountId");
+    auto ids = calendarIds(params);
+    if (!ids.empty() && isSilenced_
+        && std::all_of(ids.begin(), ids.end(),
+                       [&](const std::string& calendarId) { return isSilenced_(calendarId, accountId); })) {
+        rpc::HelperLog::info("Focus", "Banner suppressed for " + *key + "; its calendar is silenced by a Focus");
+        return;
+    }
+    post(*key, std::move(*content));
+}
+
+void NotificationController::authorizationResolved(bool granted, const std::optional<std::string>& error)
+{
+    sendEvent("notify.authorization", {{"granted", granted}, {"error", error.value_or("")}});
+}
+
+std::optional<NotificationControllerBase::Event> NotificationController::notificationEvent(
+    const std::string& actionIdentifier, const platform::NotificationUserInfo& userInfo)
+{
+    auto action = reportedActions().find(actionIdentifier);
+    if (action == reportedActions().end())
+        return std::nullopt;
+    rpc::JSONDict payload;
+    for (const char* name : kUserInfoKeys) {
+        auto found = userInfo.find(name);
+        payload[name] = found == userInfo.end() ? std::string() : found->second;
+    }
+    payload["action"] = action->second;
+    return Event{"alert.action", std::move(payload)};
+}
+
+} // namespace calvora
