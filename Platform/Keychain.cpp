@@ -3,7 +3,6 @@
 #include "Platform/FileDescriptor.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -70,10 +69,10 @@ KeychainStatus addWithoutLink(const fs::path& target, const std::vector<std::uin
     return kKeychainSuccess;
 }
 
-std::string homeDirectory()
+std::string homeDirectory(const Environment& environment)
 {
-    if (const char* home = std::getenv("HOME"); home && *home)
-        return home;
+    if (auto home = environment.value("HOME"); home && !home->empty())
+        return *home;
     if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_dir)
         return entry->pw_dir;
     return "/";
@@ -152,15 +151,15 @@ KeychainStatus FileKeychain::remove(const GenericPasswordItem& item)
     return (errno == ENOENT || errno == ENOTDIR) ? kKeychainItemNotFound : kKeychainIOError;
 }
 
-fs::path Keychain::defaultRoot()
+fs::path Keychain::defaultRoot(const Environment& environment)
 {
-    if (const char* root = std::getenv("CALVORA_KEYCHAIN_DIR"); root && *root)
-        return root;
+    if (auto root = environment.value("CALVORA_KEYCHAIN_DIR"); root && !root->empty())
+        return *root;
     fs::path data;
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/')
-        data = xdg;
+    if (auto xdg = environment.value("XDG_DATA_HOME"); xdg && xdg->starts_with('/'))
+        data = *xdg;
     else
-        data = fs::path(homeDirectory()) / ".local" / "share";
+        data = fs::path(homeDirectory(environment)) / ".local" / "share";
     return data / "calvora" / "keychain";
 }
 

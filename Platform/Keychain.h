@@ -5,6 +5,8 @@
 // Any thread.
 #pragma once
 
+#include "Platform/Environment.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -44,7 +46,7 @@ public:
     // The user's keychain: a FileKeychain at CALVORA_KEYCHAIN_DIR when set,
     // else at "$XDG_DATA_HOME/calvora/keychain" (default ~/.local/share).
     static Keychain& shared();
-    static std::filesystem::path defaultRoot();
+    static std::filesystem::path defaultRoot(const Environment& environment = Environment::process());
 };
 
 // One file per item (mode 0600) in a store directory (mode 0700) that is

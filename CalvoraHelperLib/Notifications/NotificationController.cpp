@@ -1,6 +1,7 @@
 #include "CalvoraHelperLib/Notifications/NotificationController.h"
 
 #include "HelperRPC/HelperLog.h"
+#include "Platform/Localization.h"
 
 #include <algorithm>
 #include <map>
@@ -73,12 +74,12 @@ NotificationController::NotificationController(Collaborators collaborators, Sile
 
 std::vector<NotificationCategory> NotificationController::categories()
 {
-    // Titles are the English texts; the helper carries no other string table yet.
-    NotificationAction join{kJoinAction, "Join Call"};
-    NotificationAction snooze{kSnoozeAction, "Snooze 5m"};
-    NotificationAction yes{kRsvpYesAction, "Yes"};
-    NotificationAction maybe{kRsvpMaybeAction, "Maybe"};
-    NotificationAction no{kRsvpNoAction, "No"};
+    using platform::localization::localized;
+    NotificationAction join{kJoinAction, localized("Join Call")};
+    NotificationAction snooze{kSnoozeAction, localized("Snooze 5m")};
+    NotificationAction yes{kRsvpYesAction, localized("Yes")};
+    NotificationAction maybe{kRsvpMaybeAction, localized("Maybe")};
+    NotificationAction no{kRsvpNoAction, localized("No")};
     return {
         {kInviteCategory, {yes, maybe, no}, {}},
         {kMeetingCallCategory, {join, snooze}, {}},

@@ -1,6 +1,6 @@
 #include "Platform/Keychain.h"
 
-#include "tests/support/TemporaryDirectory.h"
+#include "tests/support/ScratchDirectory.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@ namespace platform {
 namespace {
 
 namespace fs = std::filesystem;
-using calvora::testing::TemporaryDirectory;
+using calvora::testing::ScratchDirectory;
 using Bytes = std::vector<std::uint8_t>;
 
 const GenericPasswordItem kItem{"svc.example", "v1"};
@@ -24,7 +24,7 @@ mode_t modeOf(const fs::path& path)
 
 TEST(FileKeychain, AddCreatesPrivateDirectoryAndItemThenReadsItBack)
 {
-    TemporaryDirectory temp;
+    ScratchDirectory temp;
     FileKeychain keychain(temp / "deep" / "store");
     Bytes data{1, 2, 3, 0, 255};
     Bytes read;
@@ -43,7 +43,7 @@ TEST(FileKeychain, AddCreatesPrivateDirectoryAndItemThenReadsItBack)
 
 TEST(FileKeychain, SecondAddIsDuplicateAndKeepsTheFirstItem)
 {
-    TemporaryDirectory temp;
+    ScratchDirectory temp;
     FileKeychain first(temp.path()), second(temp.path());
     ASSERT_EQ(first.add(kItem, {1}), kKeychainSuccess);
     EXPECT_EQ(second.add(kItem, {2, 2}), kKeychainDuplicateItem);
@@ -55,7 +55,7 @@ TEST(FileKeychain, SecondAddIsDuplicateAndKeepsTheFirstItem)
 
 TEST(FileKeychain, RemoveDeletesTheItem)
 {
-    TemporaryDirectory temp;
+    ScratchDirectory temp;
     FileKeychain keychain(temp.path());
     EXPECT_EQ(keychain.remove(kItem), kKeychainItemNotFound);
     ASSERT_EQ(keychain.add(kItem, {7}), kKeychainSuccess);
@@ -67,7 +67,7 @@ TEST(FileKeychain, RemoveDeletesTheItem)
 
 TEST(FileKeychain, ItemNamesCannotLeaveTheStore)
 {
-    TemporaryDirectory temp;
+    ScratchDirectory temp;
     FileKeychain keychain(temp / "store");
     for (GenericPasswordItem item : {GenericPasswordItem{"..", ".."}, {"../x", "/etc/passwd"}, {"a@b", "c"},
                                      {"a", "b@c"}, {"", ""}}) {
@@ -81,7 +81,7 @@ TEST(FileKeychain, ItemNamesCannotLeaveTheStore)
 
 TEST(FileKeychain, DamagedStoreAnswersIOError)
 {
-    TemporaryDirectory temp;
+    ScratchDirectory temp;
     std::ofstream(temp / "file") << "not a directory";
     FileKeychain onFile(temp / "file");
     EXPECT_EQ(onFile.add(kItem, {1}), kKeychainIOError);
@@ -96,6 +96,19 @@ TEST(FileKeychain, DamagedStoreAnswersIOError)
     fs::remove(keychain.itemPath(kItem));
     fs::create_directory(keychain.itemPath(kItem));
     EXPECT_EQ(keychain.copyData(kItem, read), kKeychainIOError);
+}
+
+TEST(Keychain, DefaultRootFollowsTheEnvironment)
+{
+    EXPECT_EQ(Keychain::defaultRoot(FixedEnvironment{{"CALVORA_KEYCHAIN_DIR", "/k"}, {"XDG_DATA_HOME", "/x"}}),
+              fs::path("/k"));
+    EXPECT_EQ(Keychain::defaultRoot(FixedEnvironment{{"XDG_DATA_HOME", "/x"}, {"HOME", "/h"}}),
+              fs::path("/x/calvora/keychain"));
+    EXPECT_EQ(Keychain::defaultRoot(FixedEnvironment{{"XDG_DATA_HOME", "rel"}, {"HOME", "/h"}}),
+              fs::path("/h/.local/share/calvora/keychain"))
+        << "a relative data home is ignored";
+    EXPECT_EQ(Keychain::defaultRoot(FixedEnvironment{{"CALVORA_KEYCHAIN_DIR", ""}, {"HOME", "/h"}}),
+              fs::path("/h/.local/share/calvora/keychain"));
 }
 
 TEST(InMemoryKeychain, ScriptedFailuresAndCounts)

@@ -1,6 +1,6 @@
 #include "CalvoraHelperLib/Core/CacheKey.h"
 
-#include "tests/support/TemporaryDirectory.h"
+#include "tests/support/ScratchDirectory.h"
 
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -169,7 +169,7 @@ std::string finishChild(const Child& child)
 TEST(CacheKey, TwoProcessesStartingTogetherShareOneKey)
 {
     for (int round = 0; round < 3; ++round) {
-        testing::TemporaryDirectory temp;
+        testing::ScratchDirectory temp;
         std::string root = (temp / "keychain").string();
         Child first = startChild(root), second = startChild(root);
         std::string firstKey = finishChild(first), secondKey = finishChild(second);

@@ -1,6 +1,6 @@
 #include "CalvoraHelperLib/Core/SecretFile.h"
 
-#include "tests/support/TemporaryDirectory.h"
+#include "tests/support/ScratchDirectory.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Bytes = SecretFile::Bytes;
-using testing::TemporaryDirectory;
+using testing::ScratchDirectory;
 
 Bytes bytesOf(std::string_view text) { return Bytes(text.begin(), text.end()); }
 
@@ -29,7 +29,7 @@ void putFile(const fs::path& path, const Bytes& bytes)
 
 class SecretFileTest : public ::testing::Test {
 protected:
-    TemporaryDirectory temp;
+    ScratchDirectory temp;
     platform::InMemoryKeychain keychain;
     CacheKey cacheKey{keychain};
     SecretFile::KeySource key = SecretFile::keychainKey(cacheKey);

@@ -1,6 +1,8 @@
 #include "CalvoraHelperLib/Notifications/NotificationController.h"
 
 #include "CalvoraHelperLib/Core/HelperMethods.h"
+#include "Platform/DateEnvironment.h"
+#include "Platform/Localization.h"
 #include "tests/support/TransportHarness.h"
 
 #include <gmock/gmock.h>
@@ -78,6 +80,11 @@ TEST_F(NotificationControllerTest, CategoriesAndActions)
     settle();
     EXPECT_EQ(center->notificationCategories().size(), 4u);
     EXPECT_EQ(controller->registeredCategories(), center->notificationCategories());
+
+    platform::ScopedDateEnvironment german("de_DE", "Europe/Berlin");
+    platform::localization::setTable("de", {{"Join Call", "Beitreten"}});
+    EXPECT_EQ(controller->categories()[1].actions[0].title, "Beitreten") << "titles are localizable";
+    platform::localization::removeAllTables();
 }
 
 TEST_F(NotificationControllerTest, ContentFromDispatchParams)
