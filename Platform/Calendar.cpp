@@ -245,10 +245,10 @@ int Calendar::weekday(Instant instant) const
     return impl_->field(UCAL_DAY_OF_WEEK);
 }
 
-DateParts Calendar::parts(Instant instant) const
+std::optional<DateParts> Calendar::parts(Instant instant) const
 {
     if (!impl_->at(instant))
-        return {};
+        return std::nullopt;
     return DateParts{impl_->field(UCAL_EXTENDED_YEAR), impl_->field(UCAL_MONTH) + 1, impl_->field(UCAL_DATE),
                      impl_->field(UCAL_HOUR_OF_DAY),   impl_->field(UCAL_MINUTE),    impl_->field(UCAL_SECOND)};
 }

@@ -2,6 +2,10 @@
 // each from 0 to 1. A plain value; any thread.
 #pragma once
 
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
 namespace platform {
 
 struct Color {
@@ -22,5 +26,10 @@ struct Color {
 
     bool operator==(const Color&) const = default;
 };
+
+// The standard unsigned base-16 reading of a whole text: an optional "+" or
+// "-" sign, then one or more digits 0-9, a-f, A-F, nothing else; "-" only
+// where the value is zero; none when the value does not fit 32 bits.
+std::optional<std::uint32_t> parseUnsignedHex32(std::string_view text);
 
 } // namespace platform
