@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <map>
+#include <utility>
 
 #include <unicode/calendar.h>
 #include <unicode/datefmt.h>
@@ -110,13 +112,30 @@ DateFormatter DateFormatter::shortTime(const Locale& locale, const TimeZone& tim
 
 std::string DateFormatter::patternForTemplate(std::string_view skeleton, const Locale& locale)
 {
+    // Building a pattern generator costs far more than formatting, and a
+    // program asks for the same few templates again and again.
+    static std::mutex mutex;
+    static std::map<std::pair<std::string, std::string>, std::string> cache;
+    std::pair<std::string, std::string> key{locale.identifier(), std::string(skeleton)};
+    {
+        std::lock_guard lock(mutex);
+        if (auto found = cache.find(key); found != cache.end())
+            return found->second;
+    }
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::DateTimePatternGenerator> generator(
         icu::DateTimePatternGenerator::createInstance(icu::Locale(locale.identifier().c_str()), status));
     if (U_FAILURE(status) || !generator)
         return {};
-    auto pattern = generator->getBestPattern(fromUTF8(skeleton), status);
-    return U_SUCCESS(status) ? toUTF8(pattern) : std::string();
+    auto best = generator->getBestPattern(fromUTF8(skeleton), status);
+    if (U_FAILURE(status))
+        return {};
+    auto pattern = toUTF8(best);
+    std::lock_guard lock(mutex);
+    if (cache.size() >= 256)
+        cache.clear();
+    cache.emplace(std::move(key), pattern);
+    return pattern;
 }
 
 std::string DateFormatter::format(Instant instant) const
