@@ -17,8 +17,7 @@ platform::Color colorFromStrictHex(std::string_view text)
     auto value = platform::parseUnsignedHex32(text);
     if (!value)
         return kHexFallbackGrey;
-    return platform::Color::fromBytes(static_cast<int>((*value >> 16) & 255), static_cast<int>((*value >> 8) & 255),
-                                      static_cast<int>(*value & 255));
+    return platform::Color::fromRGB24(*value);
 }
 
 std::string hexString(const platform::Color& color)

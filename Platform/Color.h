@@ -19,6 +19,12 @@ struct Color {
     {
         return Color{red / 255.0, green / 255.0, blue / 255.0, 1.0};
     }
+    // An opaque colour from 0xRRGGBB (higher bits ignored).
+    static constexpr Color fromRGB24(std::uint32_t rgb)
+    {
+        return fromBytes(static_cast<int>((rgb >> 16) & 255), static_cast<int>((rgb >> 8) & 255),
+                         static_cast<int>(rgb & 255));
+    }
     static constexpr Color white() { return {1, 1, 1, 1}; }
     static constexpr Color black() { return {0, 0, 0, 1}; }
     // The system's standard grey (the toolkit's gray colour).

@@ -1,5 +1,7 @@
 #include "Platform/DateFormatter.h"
 
+#include "Platform/ICUSupport.h"
+
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -17,25 +19,9 @@ namespace platform {
 
 namespace {
 
-// The same range as Calendar's: about three million years around 1970.
-constexpr double kLimitSeconds = 1e14;
-
-bool representable(double seconds)
-{
-    return std::isfinite(seconds) && std::fabs(seconds) <= kLimitSeconds;
-}
-
-icu::UnicodeString fromUTF8(std::string_view text)
-{
-    return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-}
-
-std::string toUTF8(const icu::UnicodeString& text)
-{
-    std::string out;
-    text.toUTF8String(out);
-    return out;
-}
+using icusupport::fromUTF8;
+using icusupport::isRepresentable;
+using icusupport::toUTF8;
 
 // Parsing: strict fields, and a wall time that a daylight-saving change
 // skips reads as the first moment after the gap (as Calendar does).
@@ -44,8 +30,7 @@ void prepare(icu::SimpleDateFormat& format, const icu::TimeZone& zone)
     format.setTimeZone(zone);
     format.setLenient(false);
     std::unique_ptr<icu::Calendar> calendar(format.getCalendar()->clone());
-    calendar->setRepeatedWallTimeOption(UCAL_WALLTIME_FIRST);
-    calendar->setSkippedWallTimeOption(UCAL_WALLTIME_NEXT_VALID);
+    icusupport::readWallTimesAsFirstValid(*calendar);
     format.adoptCalendar(calendar.release());
 }
 
@@ -68,7 +53,7 @@ std::optional<Instant> parseWhole(const icu::SimpleDateFormat& format, std::stri
     UDate millis = format.parse(input, position);
     if (position.getErrorIndex() >= 0 || position.getIndex() != input.length() || input.isEmpty())
         return std::nullopt;
-    if (!representable(millis / 1000.0))
+    if (!isRepresentable(millis / 1000.0))
         return std::nullopt;
     return millis / 1000.0;
 }
@@ -140,7 +125,7 @@ std::string DateFormatter::patternForTemplate(std::string_view skeleton, const L
 
 std::string DateFormatter::format(Instant instant) const
 {
-    if (!representable(instant))
+    if (!isRepresentable(instant))
         return {};
     std::lock_guard lock(*mutex_);
     icu::UnicodeString out;
@@ -172,8 +157,7 @@ DayKeyFormatter::DayKeyFormatter(const TimeZone& timeZone) : impl_(std::make_uni
 {
     UErrorCode status = U_ZERO_ERROR;
     impl_->calendar = std::make_unique<icu::GregorianCalendar>(timeZone.icuZone(), icu::Locale("en_US_POSIX"), status);
-    impl_->calendar->setRepeatedWallTimeOption(UCAL_WALLTIME_FIRST);
-    impl_->calendar->setSkippedWallTimeOption(UCAL_WALLTIME_NEXT_VALID);
+    icusupport::readWallTimesAsFirstValid(*impl_->calendar);
 }
 
 DayKeyFormatter::DayKeyFormatter(DayKeyFormatter&&) noexcept = default;
@@ -181,7 +165,7 @@ DayKeyFormatter::~DayKeyFormatter() = default;
 
 std::string DayKeyFormatter::format(Instant instant) const
 {
-    if (!representable(instant))
+    if (!isRepresentable(instant))
         return {};
     std::lock_guard lock(impl_->mutex);
     UErrorCode status = U_ZERO_ERROR;
@@ -279,7 +263,7 @@ std::optional<Instant> parse(std::string_view text)
 
 std::string formatUTC(Instant instant)
 {
-    if (!representable(instant))
+    if (!isRepresentable(instant))
         return {};
     auto& shared = formats();
     std::lock_guard lock(shared.mutex);

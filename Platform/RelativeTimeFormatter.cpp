@@ -1,5 +1,7 @@
 #include "Platform/RelativeTimeFormatter.h"
 
+#include "Platform/ICUSupport.h"
+
 #include <cmath>
 
 #include <unicode/calendar.h>
@@ -33,9 +35,7 @@ RelativeTimeFormatter::~RelativeTimeFormatter() = default;
 
 std::string RelativeTimeFormatter::format(Instant date, Instant relativeTo) const
 {
-    constexpr double kLimitSeconds = 1e14; // as Calendar's
-    if (!std::isfinite(date) || !std::isfinite(relativeTo) || std::fabs(date) > kLimitSeconds ||
-        std::fabs(relativeTo) > kLimitSeconds)
+    if (!icusupport::isRepresentable(date) || !icusupport::isRepresentable(relativeTo))
         return {};
     std::lock_guard lock(impl_->mutex);
     if (!impl_->calendar || !impl_->words)
@@ -68,9 +68,7 @@ std::string RelativeTimeFormatter::format(Instant date, Instant relativeTo) cons
     impl_->words->formatNumeric(static_cast<double>(amount), unit, text, status);
     if (U_FAILURE(status))
         return {};
-    std::string out;
-    text.toUTF8String(out);
-    return out;
+    return icusupport::toUTF8(text);
 }
 
 } // namespace platform

@@ -1,5 +1,7 @@
 #include "Platform/Text.h"
 
+#include "Platform/ICUSupport.h"
+
 #include <memory>
 
 #include <unicode/brkiter.h>
@@ -12,17 +14,8 @@ namespace platform::text {
 
 namespace {
 
-icu::UnicodeString fromUTF8(std::string_view text)
-{
-    return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-}
-
-std::string toUTF8(const icu::UnicodeString& text)
-{
-    std::string out;
-    text.toUTF8String(out);
-    return out;
-}
+using icusupport::fromUTF8;
+using icusupport::toUTF8;
 
 template <typename Trimmed>
 std::string_view trimming(std::string_view text, Trimmed trimmed)

@@ -27,8 +27,7 @@ platform::Color colorFromLenientHex(std::string_view text)
     auto value = platform::parseUnsignedHex32(digits);
     if (!value)
         return platform::Color::systemGray();
-    return platform::Color::fromBytes(static_cast<int>((*value >> 16) & 255), static_cast<int>((*value >> 8) & 255),
-                                      static_cast<int>(*value & 255));
+    return platform::Color::fromRGB24(*value);
 }
 
 } // namespace calvora
