@@ -1,0 +1,28 @@
+#include "CalvoraHelperLib/TrayModel/TrayAccount.h"
+
+#include "CalvoraHelperLib/TrayModel/LenientJSON.h"
+#include "CalvoraHelperLib/TrayModel/TrayText.h"
+
+namespace calvora {
+
+TrayAccount TrayAccount::decode(const rpc::JSONDict& object)
+{
+    TrayAccount account;
+    if (auto* id = lenient::string(object, "id"))
+        account.id = *id;
+    auto* name = lenient::string(object, "name");
+    account.name = name ? *name : localizedText("Unknown");
+    if (auto* color = lenient::string(object, "color"))
+        account.color = *color;
+    if (auto unread = lenient::integer(object, "unreadCount"))
+        account.unreadCount = *unread;
+    else if (auto pending = lenient::integer(object, "pendingRsvpCount"))
+        account.unreadCount = *pending;
+    if (auto* email = lenient::string(object, "email"))
+        account.email = *email;
+    if (auto needsAuth = lenient::boolean(object, "needsAuth"))
+        account.needsAuth = *needsAuth;
+    return account;
+}
+
+} // namespace calvora
