@@ -1,7 +1,7 @@
 #include "CalvoraHelperLib/TrayModel/TrayAccount.h"
 
 #include "CalvoraHelperLib/TrayModel/LenientJSON.h"
-#include "CalvoraHelperLib/TrayModel/TrayText.h"
+#include "Platform/Localization.h"
 
 namespace calvora {
 
@@ -11,7 +11,7 @@ TrayAccount TrayAccount::decode(const rpc::JSONDict& object)
     if (auto* id = lenient::string(object, "id"))
         account.id = *id;
     auto* name = lenient::string(object, "name");
-    account.name = name ? *name : localizedText("Unknown");
+    account.name = name ? *name : platform::localization::localized("Unknown");
     if (auto* color = lenient::string(object, "color"))
         account.color = *color;
     if (auto unread = lenient::integer(object, "unreadCount"))

@@ -1,7 +1,7 @@
 #include "CalvoraHelperLib/TrayModel/TrayCalendarItem.h"
 
 #include "CalvoraHelperLib/TrayModel/LenientJSON.h"
-#include "CalvoraHelperLib/TrayModel/TrayText.h"
+#include "Platform/Localization.h"
 
 namespace calvora {
 
@@ -13,7 +13,7 @@ TrayCalendarItem TrayCalendarItem::decode(const rpc::JSONDict& object)
     if (auto* accountId = lenient::string(object, "accountId"))
         item.accountId = *accountId;
     auto* name = lenient::string(object, "name");
-    item.name = name ? *name : localizedText("Calendar");
+    item.name = name ? *name : platform::localization::localized("Calendar");
     if (auto* color = lenient::string(object, "colorHex"))
         item.colorHex = *color;
     return item;

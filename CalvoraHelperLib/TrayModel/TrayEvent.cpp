@@ -1,12 +1,15 @@
 #include "CalvoraHelperLib/TrayModel/TrayEvent.h"
 
 #include "CalvoraHelperLib/TrayModel/LenientJSON.h"
-#include "CalvoraHelperLib/TrayModel/TrayText.h"
+#include "CalvoraHelperLib/TrayModel/PendingSharedFormatting.h"
+#include "CalvoraHelperLib/TrayModel/TrayFormatters.h"
 #include "Platform/Clock.h"
+#include "Platform/DateFormatter.h"
+#include "Platform/Localization.h"
+#include "Platform/Text.h"
 #include "Platform/UUID.h"
 
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
+#include <algorithm>
 
 namespace calvora {
 
@@ -28,9 +31,6 @@ std::optional<std::string> optionalString(const rpc::JSONDict& object, std::stri
     return std::nullopt;
 }
 
-// Temporary until the shared date parsing lands.
-std::optional<double> parseISO8601Instant(const std::string&) { return std::nullopt; }
-
 std::optional<double> timestamp(const rpc::JSONDict& object, std::string_view key)
 {
     auto* value = lenient::member(object, key);
@@ -39,55 +39,11 @@ std::optional<double> timestamp(const rpc::JSONDict& object, std::string_view ke
     if (auto instant = lenient::millisecondsInstant(*value))
         return instant;
     if (auto* text = value->stringValue())
-        return parseISO8601Instant(*text);
+        return platform::iso8601::parse(*text);
     return std::nullopt;
 }
 
-// White space and line breaks in the Unicode sense: separators (Zs, Zl, Zp),
-// tab, LF, VT, FF, CR and NEL. Ill-formed UTF-8 is not white space.
-bool isWhiteSpaceOrLineBreak(UChar32 c)
-{
-    if ((c >= 0x09 && c <= 0x0D) || c == 0x85)
-        return true;
-    auto type = u_charType(c);
-    return type == U_SPACE_SEPARATOR || type == U_LINE_SEPARATOR || type == U_PARAGRAPH_SEPARATOR;
-}
-
-std::string_view trimmed(std::string_view text)
-{
-    auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-    auto length = static_cast<std::int32_t>(text.size());
-    std::int32_t start = 0;
-    while (start < length) {
-        std::int32_t next = start;
-        UChar32 c;
-        U8_NEXT(bytes, next, length, c);
-        if (!isWhiteSpaceOrLineBreak(c))
-            break;
-        start = next;
-    }
-    std::int32_t end = length;
-    while (end > start) {
-        std::int32_t previous = end;
-        UChar32 c;
-        U8_PREV(bytes, start, previous, c);
-        if (!isWhiteSpaceOrLineBreak(c))
-            break;
-        end = previous;
-    }
-    return text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
-}
-
-// The hosts searched for are ASCII without a letter that any other character
-// lower-cases to, so ASCII lower-casing finds exactly what full case mapping would.
-std::string asciiLowercased(std::string_view text)
-{
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
+std::string localized(std::string_view english) { return platform::localization::localized(english); }
 
 } // namespace
 
@@ -107,7 +63,7 @@ TrayEvent TrayEvent::decode(const rpc::JSONDict& object, double now)
         event.calendarIds = std::move(*calendarIds);
     event.calendarName = optionalString(object, "calendarName");
     auto* summary = lenient::string(object, "summary");
-    event.summary = summary ? *summary : localizedText("Untitled Event");
+    event.summary = summary ? *summary : localized("Untitled Event");
     event.startTime = timestamp(object, "startTime").value_or(now);
     event.endTime = timestamp(object, "endTime").value_or(event.startTime + kDefaultDuration);
     if (auto isAllDay = lenient::boolean(object, "isAllDay"))
@@ -143,7 +99,7 @@ std::optional<std::string> TrayEvent::conferenceServiceName() const
 {
     if (!conferenceUrl)
         return std::nullopt;
-    std::string url = asciiLowercased(*conferenceUrl);
+    std::string url = platform::text::lowercased(*conferenceUrl);
     auto contains = [&](std::string_view host) { return url.find(host) != std::string::npos; };
     if (contains(kGoogleMeetHost))
         return "Google Meet";
@@ -151,14 +107,14 @@ std::optional<std::string> TrayEvent::conferenceServiceName() const
         return "Zoom";
     if (contains(kTeamsWorkHost) || contains(kTeamsConsumerHost))
         return "Microsoft Teams";
-    return localizedText("Video call");
+    return localized("Video call");
 }
 
 std::optional<std::string> TrayEvent::trimmedLocation() const
 {
     if (!location)
         return std::nullopt;
-    auto text = trimmed(*location);
+    auto text = platform::text::trimmingWhitespaceAndNewlines(*location);
     if (text.empty())
         return std::nullopt;
     return std::string(text);
@@ -170,7 +126,7 @@ std::optional<platform::URL> TrayEvent::locationMapsUrl() const
     if (!text)
         return std::nullopt;
     if (auto url = platform::URL::parse(*text)) {
-        std::string scheme = asciiLowercased(url->scheme());
+        std::string scheme = platform::text::lowercased(url->scheme());
         if ((scheme == "http" || scheme == "https") && !url->host().empty()) {
             if (auto relabelled = url->withScheme(scheme))
                 return relabelled;
@@ -178,6 +134,64 @@ std::optional<platform::URL> TrayEvent::locationMapsUrl() const
         }
     }
     return platform::URL::make("https", kMapsHost, "/maps/search/", {{"api", "1"}, {"query", *text}});
+}
+
+std::string TrayEvent::formattedTime() const
+{
+    if (isAllDay)
+        return localized("All day");
+    auto time = pending::shortTime();
+    return time->format(startTime) + " \u2013 " + time->format(endTime);
+}
+
+std::string TrayEvent::formattedTime(platform::Instant day, const platform::Calendar& calendar) const
+{
+    if (isAllDay)
+        return localized("All day");
+    auto dayStart = calendar.startOfDay(day);
+    auto dayEnd = calendar.addingDays(dayStart, 1);
+    if (!dayEnd)
+        return formattedTime();
+    bool startsBefore = startTime < dayStart;
+    bool endsAfter = endTime > *dayEnd;
+    auto time = pending::shortTime();
+    if (startsBefore && endsAfter)
+        return localized("All day (multi-day)");
+    if (startsBefore)
+        return "\u2192 " + time->format(endTime);
+    if (endsAfter)
+        return time->format(startTime) + " \u2192";
+    return time->format(startTime) + " \u2013 " + time->format(endTime);
+}
+
+platform::Instant TrayEvent::firstDay(const platform::Calendar& calendar) const
+{
+    return pending::allDayDay(startTime, isAllDay, calendar);
+}
+
+platform::Instant TrayEvent::lastCoveredDay(const platform::Calendar& calendar) const
+{
+    if (isAllDay)
+        return pending::allDayDay(endTime - 1, true, calendar);
+    return calendar.startOfDay(std::max(endTime - 1, startTime));
+}
+
+platform::Instant TrayEvent::lastCoveredDay() const { return lastCoveredDay(platform::Calendar::current()); }
+
+std::string TrayEvent::dateKey() const
+{
+    return TrayFormatters::current()->dateFormatter.format(firstDay(platform::Calendar::current()));
+}
+
+bool TrayEvent::occurs(platform::Instant day, const platform::Calendar& calendar) const
+{
+    auto dayStart = calendar.startOfDay(day);
+    auto dayEnd = calendar.addingDays(dayStart, 1);
+    if (!dayEnd)
+        return false;
+    if (isAllDay)
+        return firstDay(calendar) <= dayStart && dayStart <= lastCoveredDay(calendar);
+    return startTime < *dayEnd && endTime > dayStart;
 }
 
 } // namespace calvora

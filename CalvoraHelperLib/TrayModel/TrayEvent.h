@@ -6,6 +6,7 @@
 #pragma once
 
 #include "HelperRPC/AnyCodable.h"
+#include "Platform/Calendar.h"
 #include "Platform/URL.h"
 
 #include <cstdint>
@@ -83,6 +84,23 @@ struct TrayEvent {
     std::optional<std::string> trimmedLocation() const;
     // An http(s) location as a link (scheme lower-cased), else a maps search.
     std::optional<platform::URL> locationMapsUrl() const;
+
+    // "All day", else the start and end in the shared short time style.
+    std::string formattedTime() const;
+    // The time text on one day of the event: arrows stand for the parts
+    // before and after that day, "All day (multi-day)" for a day in between.
+    std::string formattedTime(platform::Instant day, const platform::Calendar& calendar) const;
+    // Local midnight of the event's first day: the UTC date of an all-day
+    // start, the local day of a timed start.
+    platform::Instant firstDay(const platform::Calendar& calendar) const;
+    // Local midnight of the last day the event covers (its end is exclusive;
+    // an event of no length covers its start day).
+    platform::Instant lastCoveredDay(const platform::Calendar& calendar) const;
+    platform::Instant lastCoveredDay() const;
+    // The "yyyy-MM-dd" key of the first day.
+    std::string dateKey() const;
+    // Whether the event covers any part of the day that holds `day`.
+    bool occurs(platform::Instant day, const platform::Calendar& calendar) const;
 };
 
 } // namespace calvora

@@ -43,6 +43,9 @@ TrayModel& TrayModel::shared()
 void TrayModel::invalidateCaches()
 {
     cachedFilteredEvents_.reset();
+    cachedDensityDots_.reset();
+    cachedGroupedDays_.reset();
+    cachedFeedItems_.reset();
 }
 
 void TrayModel::setDisabledCalendars(HiddenCalendars hidden)

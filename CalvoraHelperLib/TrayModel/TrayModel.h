@@ -11,7 +11,9 @@
 #include "CalvoraHelperLib/TrayModel/TrayCalendarItem.h"
 #include "CalvoraHelperLib/TrayModel/TrayEvent.h"
 #include "HelperRPC/AnyCodable.h"
+#include "Platform/Calendar.h"
 #include "Platform/Clock.h"
+#include "Platform/Color.h"
 #include "Platform/ObservableObject.h"
 
 #include <cstdint>
@@ -20,7 +22,9 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <utility>
+#include <variant>
 #include <vector>
 
 namespace calvora {
@@ -32,6 +36,46 @@ public:
     using HiddenCalendars = std::set<HiddenCalendar>;
     // The hidden set as reported to the host: {"accountId", "calendarId"} maps.
     using SerialisedFilter = std::vector<std::map<std::string, std::string>>;
+
+    // One day section of the agenda.
+    struct DayScheduleGroup {
+        std::string id;           // the day key "yyyy-MM-dd"
+        platform::Instant date;   // local midnight of the day
+        std::string dayLabel;     // abbreviated weekday, upper-cased ("MON")
+        std::string dateNumber;   // day of the month without leading zero
+        std::vector<TrayEvent> events; // by start; an event is listed on its first day only
+        bool operator==(const DayScheduleGroup&) const = default;
+    };
+    // A row for one or more days without events ("January 4 – 6").
+    struct EmptyPeriod {
+        std::string id; // "gap_" first key "_" last key
+        std::string text;
+        platform::Instant date; // the first empty day
+        bool operator==(const EmptyPeriod&) const = default;
+    };
+    // A header where the month changes between two day sections.
+    struct MonthHeader {
+        std::string id; // "month_" and the key of the first day shown in the month
+        std::string title;
+        platform::Instant date;
+        bool operator==(const MonthHeader&) const = default;
+    };
+    // One row of the agenda feed.
+    struct ScheduleFeedItem {
+        std::variant<DayScheduleGroup, EmptyPeriod, MonthHeader> row;
+        const std::string& id() const;
+        platform::Instant date() const;
+        bool operator==(const ScheduleFeedItem&) const = default;
+    };
+    // Day key to at most four colours, in the order first met.
+    using DensityDots = std::unordered_map<std::string, std::vector<platform::Color>>;
+    // An event and the whole minutes from the reference time to its start
+    // (0 for an event in progress).
+    struct UpcomingEvent {
+        TrayEvent event;
+        std::int64_t minutesUntil;
+        bool operator==(const UpcomingEvent&) const = default;
+    };
 
     // Seconds since 1970 of the accepted event starts (1900-01-01 and 2100-01-01 UTC).
     static constexpr double kEarliestEventStart = -2208988800.0;
@@ -131,13 +175,48 @@ public:
     // valid until then.
     const std::vector<TrayEvent>& filteredEvents() const;
 
+    // ---- Day groups, agenda feed and density dots (cached like filteredEvents)
+
+    const std::vector<DayScheduleGroup>& groupedScheduleDays() const;
+    // Day sections with gap rows between days more than one day apart and a
+    // header at each change of month.
+    const std::vector<ScheduleFeedItem>& scheduleFeedItems() const;
+    // Every day an event covers (at most its first 60) shows its colour.
+    const DensityDots& densityDotsByDay() const;
+    // Before the popover opens: no hover; selection, month and scroll target today.
+    void prepareForPresentation();
+
+    // ---- Active, upcoming and next events (timed, not completed; not cached)
+
+    // The latest-starting event in progress at `now`.
+    std::optional<TrayEvent> activeEvent(platform::Instant now) const;
+    // The next event starting after `now` and by 23:59:59 of its day, when
+    // it starts within `within` minutes (any time when absent).
+    std::optional<UpcomingEvent> upcomingEvent(std::optional<std::int64_t> within, platform::Instant now,
+                                               const platform::Calendar& calendar) const;
+    // The event in progress (0 minutes), else upcomingEvent.
+    std::optional<UpcomingEvent> nextEvent(std::optional<std::int64_t> within, platform::Instant now,
+                                           const platform::Calendar& calendar) const;
+    // For the hero card: in progress, else starting today within 240 minutes.
+    std::optional<UpcomingEvent> heroNextEvent() const;
+    // The earliest start or end strictly after `after`, on any day.
+    std::optional<platform::Instant> nextScheduleTransitionDate(platform::Instant after) const;
+
     // ---- Month navigation, selection and range requests
 
     // 30 days: range requests closer than this to the last one are dropped.
     static constexpr double kRangeRequestSpacing = 2'592'000;
 
-    void requestMoreEvents(double around);
+    void previousMonth() { stepMonth(-1); }
+    void nextMonth() { stepMonth(+1); }
+    void jumpToToday();
+    void requestScrollTo(platform::Instant date);
+    void selectDate(platform::Instant date);
+    void hoverScheduleDate(std::optional<platform::Instant> date);
     void toggleCalendarCollapse();
+    void requestMoreEvents(double around);
+    // The localized month and year of displayedMonthDate ("January 2026").
+    std::string displayedMonthTitle() const;
     std::optional<double> lastEnsuredRangeDate() const { return lastEnsuredRangeDate_; }
     double highlightedDate() const { return hoveredDate_.value_or(selectedDate_); }
 
@@ -149,6 +228,10 @@ private:
         field = std::move(value);
     }
     SerialisedFilter serialisedFilter() const;
+    void stepMonth(int step);
+    // Moves the displayed month to `date` unless it already shows its month;
+    // answers whether it moved.
+    bool followMonth(platform::Instant date, const platform::Calendar& calendar);
     const FocusSilencing& focus() const { return focus_ ? *focus_ : NothingSilenced::shared(); }
 
     const platform::Clock& clock_;
@@ -175,6 +258,9 @@ private:
     std::vector<TrayCalendarItem> explicitCalendars_;
 
     mutable std::optional<std::vector<TrayEvent>> cachedFilteredEvents_;
+    mutable std::optional<DensityDots> cachedDensityDots_;
+    mutable std::optional<std::vector<DayScheduleGroup>> cachedGroupedDays_;
+    mutable std::optional<std::vector<ScheduleFeedItem>> cachedFeedItems_;
 
     std::int64_t lastAppliedFilterRevision_ = -1;
     std::optional<double> lastEnsuredRangeDate_;

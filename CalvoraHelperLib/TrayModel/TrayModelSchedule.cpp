@@ -1,0 +1,168 @@
+// Day groups, the agenda feed with its gap and month rows, density dots, and
+// the reset before the popover opens.
+#include "CalvoraHelperLib/TrayModel/TrayModel.h"
+
+#include "CalvoraHelperLib/TrayModel/PendingSharedFormatting.h"
+#include "CalvoraHelperLib/TrayModel/TrayFormatters.h"
+#include "Platform/Text.h"
+
+#include <algorithm>
+
+namespace calvora {
+
+namespace {
+
+constexpr int kMaxDotsPerDay = 4;
+constexpr int kMaxDotDaysPerEvent = 60;
+
+// "January 4", "January 4 – 6" or "January 31 – February 1".
+std::string gapText(platform::Instant first, platform::Instant last, const platform::Calendar& calendar,
+                    const TrayFormatters& formatters)
+{
+    auto firstMonth = formatters.monthNameFormatter.format(first);
+    auto lastMonth = formatters.monthNameFormatter.format(last);
+    auto firstDay = std::to_string(calendar.parts(first).day);
+    auto lastDay = std::to_string(calendar.parts(last).day);
+    if (firstMonth != lastMonth)
+        return firstMonth + " " + firstDay + " \u2013 " + lastMonth + " " + lastDay;
+    if (firstDay == lastDay)
+        return firstMonth + " " + firstDay;
+    return firstMonth + " " + firstDay + " \u2013 " + lastDay;
+}
+
+} // namespace
+
+const std::string& TrayModel::ScheduleFeedItem::id() const
+{
+    return std::visit([](const auto& payload) -> const std::string& { return payload.id; }, row);
+}
+
+platform::Instant TrayModel::ScheduleFeedItem::date() const
+{
+    return std::visit([](const auto& payload) { return payload.date; }, row);
+}
+
+const std::vector<TrayModel::DayScheduleGroup>& TrayModel::groupedScheduleDays() const
+{
+    if (cachedGroupedDays_)
+        return *cachedGroupedDays_;
+    auto calendar = platform::Calendar::current();
+    auto formatters = TrayFormatters::current();
+
+    struct Bucket {
+        std::string key;
+        platform::Instant firstDay; // of the bucket's first event
+        std::vector<TrayEvent> events;
+    };
+    std::vector<Bucket> buckets;
+    std::unordered_map<std::string, std::size_t> bucketOfKey;
+    // Many events share a day: format each day once.
+    std::unordered_map<platform::Instant, std::string> keyOfDay;
+    for (const auto& event : filteredEvents()) {
+        auto day = event.firstDay(calendar);
+        auto known = keyOfDay.find(day);
+        if (known == keyOfDay.end())
+            known = keyOfDay.emplace(day, formatters->dateFormatter.format(day)).first;
+        auto [slot, added] = bucketOfKey.try_emplace(known->second, buckets.size());
+        if (added)
+            buckets.push_back({known->second, day, {}});
+        buckets[slot->second].events.push_back(event);
+    }
+    std::stable_sort(buckets.begin(), buckets.end(),
+                     [](const Bucket& a, const Bucket& b) { return a.firstDay < b.firstDay; });
+
+    std::vector<DayScheduleGroup> groups;
+    groups.reserve(buckets.size());
+    for (auto& bucket : buckets) {
+        std::stable_sort(bucket.events.begin(), bucket.events.end(),
+                         [](const TrayEvent& a, const TrayEvent& b) { return a.startTime < b.startTime; });
+        auto day = bucket.events.front().firstDay(calendar);
+        groups.push_back({std::move(bucket.key), calendar.startOfDay(day),
+                          platform::text::uppercased(formatters->dayOfWeekFormatter.format(day)),
+                          formatters->dayNumberFormatter.format(day), std::move(bucket.events)});
+    }
+    cachedGroupedDays_ = std::move(groups);
+    return *cachedGroupedDays_;
+}
+
+const std::vector<TrayModel::ScheduleFeedItem>& TrayModel::scheduleFeedItems() const
+{
+    static const std::vector<ScheduleFeedItem> kNone;
+    if (cachedFeedItems_)
+        return *cachedFeedItems_;
+    const auto& groups = groupedScheduleDays();
+    if (groups.empty())
+        return kNone;
+    auto calendar = platform::Calendar::current();
+    auto formatters = TrayFormatters::current();
+
+    std::vector<ScheduleFeedItem> items;
+    items.reserve(groups.size() * 2);
+    std::optional<platform::Instant> previous;
+    for (const auto& group : groups) {
+        auto start = calendar.startOfDay(group.date);
+        if (previous) {
+            auto days = calendar.daysBetween(*previous, start);
+            if (days && *days >= 2) {
+                auto first = calendar.addingDays(*previous, 1);
+                auto last = calendar.addingDays(start, -1);
+                if (first && last) {
+                    auto& keys = formatters->dateFormatter;
+                    items.push_back({EmptyPeriod{"gap_" + keys.format(*first) + "_" + keys.format(*last),
+                                                 gapText(*first, *last, calendar, *formatters), *first}});
+                }
+            }
+            if (!calendar.isSameMonth(*previous, start))
+                items.push_back({MonthHeader{"month_" + formatters->dateFormatter.format(start),
+                                             formatters->monthYearFormatter.format(start), start}});
+        }
+        items.push_back({group});
+        previous = start;
+    }
+    cachedFeedItems_ = std::move(items);
+    return *cachedFeedItems_;
+}
+
+const TrayModel::DensityDots& TrayModel::densityDotsByDay() const
+{
+    if (cachedDensityDots_)
+        return *cachedDensityDots_;
+    auto calendar = platform::Calendar::current();
+    auto formatters = TrayFormatters::current();
+    DensityDots dots;
+    for (const auto& event : filteredEvents()) {
+        auto color = pending::strictHex(event.colorHex);
+        auto day = event.firstDay(calendar);
+        auto last = event.lastCoveredDay(calendar);
+        if (last < day)
+            continue;
+        for (int step = 0; step < kMaxDotDaysPerEvent; ++step) {
+            auto& colors = dots[formatters->dateFormatter.format(day)];
+            if (colors.size() < kMaxDotsPerDay && std::find(colors.begin(), colors.end(), color) == colors.end())
+                colors.push_back(color);
+            auto next = calendar.addingDays(day, 1);
+            if (!next)
+                break;
+            day = *next;
+            if (day > last)
+                break;
+        }
+    }
+    cachedDensityDots_ = std::move(dots);
+    return *cachedDensityDots_;
+}
+
+void TrayModel::prepareForPresentation()
+{
+    auto now = clock_.now();
+    auto calendar = platform::Calendar::current();
+    setHoveredDate(std::nullopt);
+    if (!calendar.isSameDay(selectedDate_, now))
+        setSelectedDate(now);
+    if (!calendar.isSameMonth(displayedMonthDate_, now))
+        setDisplayedMonthDate(now);
+    if (!requestedScrollDate_ || !calendar.isSameDay(*requestedScrollDate_, now))
+        setRequestedScrollDate(now);
+}
+
+} // namespace calvora
