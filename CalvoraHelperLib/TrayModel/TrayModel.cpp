@@ -4,6 +4,7 @@
 #include "HelperRPC/HelperLog.h"
 
 #include <algorithm>
+#include <numeric>
 #include <unordered_set>
 
 namespace calvora {
@@ -20,6 +21,23 @@ std::vector<Record> decodeAll(const rpc::JSONList& objects)
     for (const auto& object : objects)
         records.push_back(Record::decode(*object.dictValue()));
     return records;
+}
+
+// Stable by start; the events are moved once, not at every step of the sort.
+void sortByStart(std::vector<TrayEvent>& events)
+{
+    auto earlier = [](const TrayEvent& a, const TrayEvent& b) { return a.startTime < b.startTime; };
+    if (std::is_sorted(events.begin(), events.end(), earlier))
+        return;
+    std::vector<std::size_t> order(events.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return earlier(events[a], events[b]); });
+    std::vector<TrayEvent> sorted;
+    sorted.reserve(events.size());
+    for (auto index : order)
+        sorted.push_back(std::move(events[index]));
+    events = std::move(sorted);
 }
 
 bool namesAccount(const std::vector<TrayAccount>& accounts, const std::string& id)
@@ -131,8 +149,7 @@ void TrayModel::update(const rpc::JSONDict& snapshot)
             if (event.startTime >= kEarliestEventStart && event.startTime <= kLatestEventStart)
                 events.push_back(std::move(event));
         }
-        std::stable_sort(events.begin(), events.end(),
-                         [](const TrayEvent& a, const TrayEvent& b) { return a.startTime < b.startTime; });
+        sortByStart(events);
         if (events != events_)
             setEvents(std::move(events));
     }

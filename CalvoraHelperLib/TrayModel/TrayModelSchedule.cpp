@@ -2,6 +2,7 @@
 // the reset before the popover opens.
 #include "CalvoraHelperLib/TrayModel/TrayModel.h"
 
+#include "CalvoraHelperLib/TrayModel/DayResolver.h"
 #include "CalvoraHelperLib/TrayModel/PendingSharedFormatting.h"
 #include "CalvoraHelperLib/TrayModel/TrayFormatters.h"
 #include "Platform/Text.h"
@@ -56,16 +57,13 @@ const std::vector<TrayModel::DayScheduleGroup>& TrayModel::groupedScheduleDays()
     };
     std::vector<Bucket> buckets;
     std::unordered_map<std::string, std::size_t> bucketOfKey;
-    // Many events share a day: format each day once.
-    std::unordered_map<platform::Instant, std::string> keyOfDay;
+    DayResolver days(calendar, *formatters);
     for (const auto& event : filteredEvents()) {
-        auto day = event.firstDay(calendar);
-        auto known = keyOfDay.find(day);
-        if (known == keyOfDay.end())
-            known = keyOfDay.emplace(day, formatters->dateFormatter.format(day)).first;
-        auto [slot, added] = bucketOfKey.try_emplace(known->second, buckets.size());
+        auto day = days.firstDay(event);
+        const auto& key = days.key(day);
+        auto [slot, added] = bucketOfKey.try_emplace(key, buckets.size());
         if (added)
-            buckets.push_back({known->second, day, {}});
+            buckets.push_back({key, day, {}});
         buckets[slot->second].events.push_back(event);
     }
     std::stable_sort(buckets.begin(), buckets.end(),
@@ -76,8 +74,8 @@ const std::vector<TrayModel::DayScheduleGroup>& TrayModel::groupedScheduleDays()
     for (auto& bucket : buckets) {
         std::stable_sort(bucket.events.begin(), bucket.events.end(),
                          [](const TrayEvent& a, const TrayEvent& b) { return a.startTime < b.startTime; });
-        auto day = bucket.events.front().firstDay(calendar);
-        groups.push_back({std::move(bucket.key), calendar.startOfDay(day),
+        auto day = days.firstDay(bucket.events.front());
+        groups.push_back({std::move(bucket.key), days.startOfDay(day),
                           platform::text::uppercased(formatters->dayOfWeekFormatter.format(day)),
                           formatters->dayNumberFormatter.format(day), std::move(bucket.events)});
     }
@@ -129,18 +127,19 @@ const TrayModel::DensityDots& TrayModel::densityDotsByDay() const
         return *cachedDensityDots_;
     auto calendar = platform::Calendar::current();
     auto formatters = TrayFormatters::current();
+    DayResolver days(calendar, *formatters);
     DensityDots dots;
     for (const auto& event : filteredEvents()) {
         auto color = pending::strictHex(event.colorHex);
-        auto day = event.firstDay(calendar);
-        auto last = event.lastCoveredDay(calendar);
+        auto day = days.firstDay(event);
+        auto last = days.lastCoveredDay(event);
         if (last < day)
             continue;
         for (int step = 0; step < kMaxDotDaysPerEvent; ++step) {
-            auto& colors = dots[formatters->dateFormatter.format(day)];
+            auto& colors = dots[days.key(day)];
             if (colors.size() < kMaxDotsPerDay && std::find(colors.begin(), colors.end(), color) == colors.end())
                 colors.push_back(color);
-            auto next = calendar.addingDays(day, 1);
+            auto next = days.nextDay(day);
             if (!next)
                 break;
             day = *next;
