@@ -1,6 +1,7 @@
 #include "CalvoraHelperLib/TrayModel/DayResolver.h"
 
-#include "CalvoraHelperLib/TrayModel/PendingSharedFormatting.h"
+#include "CalvoraHelperLib/Widgets/CalendarDay.h"
+
 
 #include <algorithm>
 #include <cmath>
@@ -34,11 +35,11 @@ platform::Instant DayResolver::allDayDay(platform::Instant instant)
 {
     // The all-day rule reads only the UTC date of the instant.
     if (std::abs(instant) >= kRememberedRange)
-        return pending::allDayDay(instant, true, calendar_);
+        return allDayCalendarDay(instant, true, calendar_);
     auto utcDay = std::floor(instant / 86400);
     auto found = allDayByUTCDay_.find(utcDay);
     if (found == allDayByUTCDay_.end())
-        found = allDayByUTCDay_.emplace(utcDay, pending::allDayDay(instant, true, calendar_)).first;
+        found = allDayByUTCDay_.emplace(utcDay, allDayCalendarDay(instant, true, calendar_)).first;
     return found->second;
 }
 

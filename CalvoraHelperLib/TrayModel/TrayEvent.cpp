@@ -1,7 +1,8 @@
 #include "CalvoraHelperLib/TrayModel/TrayEvent.h"
 
+#include "CalvoraHelperLib/Core/TimeDisplay.h"
 #include "CalvoraHelperLib/TrayModel/LenientJSON.h"
-#include "CalvoraHelperLib/TrayModel/PendingSharedFormatting.h"
+#include "CalvoraHelperLib/Widgets/CalendarDay.h"
 #include "CalvoraHelperLib/TrayModel/TrayFormatters.h"
 #include "Platform/Clock.h"
 #include "Platform/DateFormatter.h"
@@ -136,11 +137,16 @@ std::optional<platform::URL> TrayEvent::locationMapsUrl() const
     return platform::URL::make("https", kMapsHost, "/maps/search/", {{"api", "1"}, {"query", *text}});
 }
 
+std::optional<EventKindGlyph> TrayEvent::kindGlyph() const
+{
+    return calvora::kindGlyph(eventType, isCompleted, summary);
+}
+
 std::string TrayEvent::formattedTime() const
 {
     if (isAllDay)
         return localized("All day");
-    auto time = pending::shortTime();
+    auto time = TimeDisplay::time();
     return time->format(startTime) + " \u2013 " + time->format(endTime);
 }
 
@@ -154,7 +160,7 @@ std::string TrayEvent::formattedTime(platform::Instant day, const platform::Cale
         return formattedTime();
     bool startsBefore = startTime < dayStart;
     bool endsAfter = endTime > *dayEnd;
-    auto time = pending::shortTime();
+    auto time = TimeDisplay::time();
     if (startsBefore && endsAfter)
         return localized("All day (multi-day)");
     if (startsBefore)
@@ -166,13 +172,13 @@ std::string TrayEvent::formattedTime(platform::Instant day, const platform::Cale
 
 platform::Instant TrayEvent::firstDay(const platform::Calendar& calendar) const
 {
-    return pending::allDayDay(startTime, isAllDay, calendar);
+    return allDayCalendarDay(startTime, isAllDay, calendar);
 }
 
 platform::Instant TrayEvent::lastCoveredDay(const platform::Calendar& calendar) const
 {
     if (isAllDay)
-        return pending::allDayDay(endTime - 1, true, calendar);
+        return allDayCalendarDay(endTime - 1, true, calendar);
     return calendar.startOfDay(std::max(endTime - 1, startTime));
 }
 

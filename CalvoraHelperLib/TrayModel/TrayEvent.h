@@ -5,6 +5,7 @@
 // A plain value; the derived values use the current calendar; main thread.
 #pragma once
 
+#include "CalvoraHelperLib/Widgets/EventKindGlyph.h"
 #include "HelperRPC/AnyCodable.h"
 #include "Platform/Calendar.h"
 #include "Platform/URL.h"
@@ -24,14 +25,8 @@ inline constexpr std::string_view maybe = "maybe";
 inline constexpr std::string_view no = "no";
 } // namespace RsvpReply
 
-// Values of TrayEvent::eventType; every other value is an ordinary event.
-namespace TrayEventKind {
-inline constexpr std::int64_t focusTime = 7;
-inline constexpr std::int64_t task = 9;
-inline constexpr std::int64_t workingLocation = 10;
-inline constexpr std::int64_t workingLocationOneOff = 11;
-inline constexpr std::int64_t birthday = 13;
-} // namespace TrayEventKind
+// Values of TrayEvent::eventType (the shared event-kind codes).
+namespace TrayEventKind = EventKindCode;
 
 // Values of TrayEvent::myResponseStatus; 0 and above is an invitation.
 namespace TrayResponseCode {
@@ -77,6 +72,8 @@ struct TrayEvent {
     bool needsRsvp() const { return myResponseStatus == TrayResponseCode::awaiting; }
     bool isTentative() const { return myResponseStatus == TrayResponseCode::tentative; }
 
+    // The badge of a special kind (focus time, task, working location, birthday).
+    std::optional<EventKindGlyph> kindGlyph() const;
     // "Google Meet", "Zoom", "Microsoft Teams" or the localized "Video call";
     // nothing without a conference link.
     std::optional<std::string> conferenceServiceName() const;

@@ -10,6 +10,7 @@
 #include "CalvoraHelperLib/TrayModel/TrayAccount.h"
 #include "CalvoraHelperLib/TrayModel/TrayCalendarItem.h"
 #include "CalvoraHelperLib/TrayModel/TrayEvent.h"
+#include "CalvoraHelperLib/Widgets/CalendarRef.h"
 #include "HelperRPC/AnyCodable.h"
 #include "Platform/Calendar.h"
 #include "Platform/Clock.h"
@@ -20,9 +21,9 @@
 #include <functional>
 #include <map>
 #include <optional>
-#include <set>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -31,9 +32,8 @@ namespace calvora {
 
 class TrayModel {
 public:
-    // Account id and calendar id of a hidden calendar.
-    using HiddenCalendar = std::pair<std::string, std::string>;
-    using HiddenCalendars = std::set<HiddenCalendar>;
+    // The hidden calendars, by account id and calendar id.
+    using HiddenCalendars = std::unordered_set<CalendarRef>;
     // The hidden set as reported to the host: {"accountId", "calendarId"} maps.
     using SerialisedFilter = std::vector<std::map<std::string, std::string>>;
 

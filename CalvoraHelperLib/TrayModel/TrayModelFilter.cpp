@@ -4,6 +4,7 @@
 #include "HelperRPC/HelperLog.h"
 
 #include <algorithm>
+#include <tuple>
 
 namespace calvora {
 
@@ -32,7 +33,7 @@ bool TrayModel::isCalendarVisible(const TrayCalendarItem& calendar) const
 void TrayModel::toggleCalendar(const TrayCalendarItem& calendar)
 {
     auto hidden = disabledCalendars_;
-    HiddenCalendar entry{calendar.accountId, calendar.id};
+    CalendarRef entry{calendar.accountId, calendar.id};
     if (!hidden.erase(entry))
         hidden.insert(std::move(entry));
     setDisabledCalendars(std::move(hidden));
@@ -63,11 +64,18 @@ void TrayModel::toggleShowCompletedTasks()
 
 TrayModel::SerialisedFilter TrayModel::serialisedFilter() const
 {
-    // The set is ordered by account id, then calendar id (byte order).
+    // Ordered by account id, then calendar id (byte order, not collation).
+    std::vector<const CalendarRef*> refs;
+    refs.reserve(disabledCalendars_.size());
+    for (const auto& ref : disabledCalendars_)
+        refs.push_back(&ref);
+    std::sort(refs.begin(), refs.end(), [](const CalendarRef* a, const CalendarRef* b) {
+        return std::tie(a->accountId, a->calendarId) < std::tie(b->accountId, b->calendarId);
+    });
     SerialisedFilter out;
-    out.reserve(disabledCalendars_.size());
-    for (const auto& [accountId, calendarId] : disabledCalendars_)
-        out.push_back({{"accountId", accountId}, {"calendarId", calendarId}});
+    out.reserve(refs.size());
+    for (const auto* ref : refs)
+        out.push_back({{"accountId", ref->accountId}, {"calendarId", ref->calendarId}});
     return out;
 }
 

@@ -3,8 +3,8 @@
 #include "CalvoraHelperLib/TrayModel/TrayModel.h"
 
 #include "CalvoraHelperLib/TrayModel/DayResolver.h"
-#include "CalvoraHelperLib/TrayModel/PendingSharedFormatting.h"
 #include "CalvoraHelperLib/TrayModel/TrayFormatters.h"
+#include "HelperUI/HexColor.h"
 #include "Platform/Text.h"
 
 #include <algorithm>
@@ -22,8 +22,12 @@ std::string gapText(platform::Instant first, platform::Instant last, const platf
 {
     auto firstMonth = formatters.monthNameFormatter.format(first);
     auto lastMonth = formatters.monthNameFormatter.format(last);
-    auto firstDay = std::to_string(calendar.parts(first).day);
-    auto lastDay = std::to_string(calendar.parts(last).day);
+    auto dayOfMonth = [&](platform::Instant day) {
+        auto parts = calendar.parts(day);
+        return parts ? std::to_string(parts->day) : std::string();
+    };
+    auto firstDay = dayOfMonth(first);
+    auto lastDay = dayOfMonth(last);
     if (firstMonth != lastMonth)
         return firstMonth + " " + firstDay + " \u2013 " + lastMonth + " " + lastDay;
     if (firstDay == lastDay)
@@ -130,7 +134,7 @@ const TrayModel::DensityDots& TrayModel::densityDotsByDay() const
     DayResolver days(calendar, *formatters);
     DensityDots dots;
     for (const auto& event : filteredEvents()) {
-        auto color = pending::strictHex(event.colorHex);
+        auto color = colorFromStrictHex(event.colorHex);
         auto day = days.firstDay(event);
         auto last = days.lastCoveredDay(event);
         if (last < day)

@@ -176,7 +176,7 @@ TEST(TrayFormatters, FollowThePinnedZoneLikeTheCalendar)
         auto formatters = calvora::TrayFormatters::current();
         EXPECT_EQ(formatters->dateFormatter.format(instant), key);
         EXPECT_EQ(formatters->dayNumberFormatter.format(instant), day);
-        EXPECT_EQ(std::to_string(platform::Calendar::current().parts(instant).day), day);
+        EXPECT_EQ(std::to_string(platform::Calendar::current().parts(instant)->day), day);
     }
 }
 

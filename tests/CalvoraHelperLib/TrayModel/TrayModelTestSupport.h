@@ -6,6 +6,7 @@
 #include "Platform/UnifiedLog.h"
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 

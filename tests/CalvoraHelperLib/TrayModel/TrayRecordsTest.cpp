@@ -164,6 +164,27 @@ TEST(TrayEventDerived, IdentityAndResponseCodes)
     EXPECT_TRUE(event.isTask());
 }
 
+TEST(TrayEventDerived, KindGlyphFromKindCompletionAndTitle)
+{
+    struct Case {
+        std::int64_t kind;
+        bool completed;
+        const char* summary;
+        std::optional<std::string> symbol;
+    };
+    for (auto c : {Case{7, false, "Deep work", "headphones"}, Case{9, false, "Buy milk", "circle"},
+                   Case{9, true, "Buy milk", "checkmark.circle"}, Case{10, false, " Home ", "house"},
+                   Case{11, false, "Berlin (Office)", "building.2"}, Case{13, false, "Ada", "birthday.cake"},
+                   Case{0, true, "Home", std::nullopt}, Case{12, false, "Home", std::nullopt}}) {
+        TrayEvent event = decodeWith("");
+        event.eventType = c.kind;
+        event.isCompleted = c.completed;
+        event.summary = c.summary;
+        auto glyph = event.kindGlyph();
+        EXPECT_EQ(glyph ? std::optional(glyph->symbol) : std::nullopt, c.symbol) << c.kind << " " << c.summary;
+    }
+}
+
 TEST(TrayEventDerived, ConferenceServiceName)
 {
     struct Case {
