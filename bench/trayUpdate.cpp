@@ -94,7 +94,8 @@ void BM_ParseSnapshotText(benchmark::State& state)
 }
 BENCHMARK(BM_ParseSnapshotText)->Unit(benchmark::kMillisecond);
 
-void BM_UpdateAndFirstReads(benchmark::State& state)
+// update(from:) on a fresh model each time, with or without the first reads.
+void timeFreshUpdates(benchmark::State& state, bool readLists)
 {
     auto& s = setup();
     for (auto _ : state) {
@@ -102,27 +103,18 @@ void BM_UpdateAndFirstReads(benchmark::State& state)
         auto model = std::make_unique<calvora::TrayModel>(s.clock);
         state.ResumeTiming();
         model->update(s.snapshot);
-        readDerivedLists(*model);
+        if (readLists)
+            readDerivedLists(*model);
         state.PauseTiming();
         model.reset();
         state.ResumeTiming();
     }
 }
+
+void BM_UpdateAndFirstReads(benchmark::State& state) { timeFreshUpdates(state, true); }
 BENCHMARK(BM_UpdateAndFirstReads)->Unit(benchmark::kMillisecond);
 
-void BM_UpdateOnly(benchmark::State& state)
-{
-    auto& s = setup();
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto model = std::make_unique<calvora::TrayModel>(s.clock);
-        state.ResumeTiming();
-        model->update(s.snapshot);
-        state.PauseTiming();
-        model.reset();
-        state.ResumeTiming();
-    }
-}
+void BM_UpdateOnly(benchmark::State& state) { timeFreshUpdates(state, false); }
 BENCHMARK(BM_UpdateOnly)->Unit(benchmark::kMillisecond);
 
 void BM_RepeatedSnapshot(benchmark::State& state)

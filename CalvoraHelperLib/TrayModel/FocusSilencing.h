@@ -1,8 +1,10 @@
 // What the tray model asks of the Focus filter: whether a calendar of an
 // account is silenced and whether a filter is in force. The Focus filter
-// controller implements it and, after each change of its choice, raises
-// the model's `focusFilterRevision` so that filtered lists are rebuilt.
-// A model without a filter uses NothingSilenced. Main thread only.
+// controller implements it, hands itself to the helper's model with
+// TrayModel::shared().setFocusFilter(this), and after each change of its
+// choice raises the model's focusFilterRevision by one so that the filtered
+// lists are rebuilt. A model without a filter (the companion sidebar's)
+// uses NothingSilenced. Main thread only.
 #pragma once
 
 #include <string_view>

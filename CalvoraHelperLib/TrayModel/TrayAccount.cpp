@@ -1,6 +1,6 @@
 #include "CalvoraHelperLib/TrayModel/TrayAccount.h"
 
-#include "CalvoraHelperLib/TrayModel/LenientJSON.h"
+#include "HelperRPC/LenientJSON.h"
 #include "Platform/Localization.h"
 
 namespace calvora {
@@ -8,19 +8,19 @@ namespace calvora {
 TrayAccount TrayAccount::decode(const rpc::JSONDict& object)
 {
     TrayAccount account;
-    if (auto* id = lenient::string(object, "id"))
+    if (auto* id = rpc::lenient::string(object, "id"))
         account.id = *id;
-    auto* name = lenient::string(object, "name");
+    auto* name = rpc::lenient::string(object, "name");
     account.name = name ? *name : platform::localization::localized("Unknown");
-    if (auto* color = lenient::string(object, "color"))
+    if (auto* color = rpc::lenient::string(object, "color"))
         account.color = *color;
-    if (auto unread = lenient::integer(object, "unreadCount"))
+    if (auto unread = rpc::lenient::integer(object, "unreadCount"))
         account.unreadCount = *unread;
-    else if (auto pending = lenient::integer(object, "pendingRsvpCount"))
+    else if (auto pending = rpc::lenient::integer(object, "pendingRsvpCount"))
         account.unreadCount = *pending;
-    if (auto* email = lenient::string(object, "email"))
+    if (auto* email = rpc::lenient::string(object, "email"))
         account.email = *email;
-    if (auto needsAuth = lenient::boolean(object, "needsAuth"))
+    if (auto needsAuth = rpc::lenient::boolean(object, "needsAuth"))
         account.needsAuth = *needsAuth;
     return account;
 }

@@ -1,6 +1,6 @@
 #include "CalvoraHelperLib/TrayModel/TrayCalendarItem.h"
 
-#include "CalvoraHelperLib/TrayModel/LenientJSON.h"
+#include "HelperRPC/LenientJSON.h"
 #include "Platform/Localization.h"
 
 namespace calvora {
@@ -8,13 +8,13 @@ namespace calvora {
 TrayCalendarItem TrayCalendarItem::decode(const rpc::JSONDict& object)
 {
     TrayCalendarItem item;
-    if (auto* id = lenient::string(object, "id"))
+    if (auto* id = rpc::lenient::string(object, "id"))
         item.id = *id;
-    if (auto* accountId = lenient::string(object, "accountId"))
+    if (auto* accountId = rpc::lenient::string(object, "accountId"))
         item.accountId = *accountId;
-    auto* name = lenient::string(object, "name");
+    auto* name = rpc::lenient::string(object, "name");
     item.name = name ? *name : platform::localization::localized("Calendar");
-    if (auto* color = lenient::string(object, "colorHex"))
+    if (auto* color = rpc::lenient::string(object, "colorHex"))
         item.colorHex = *color;
     return item;
 }

@@ -1,7 +1,7 @@
 #include "CalvoraHelperLib/TrayModel/TrayEvent.h"
 
 #include "CalvoraHelperLib/Core/TimeDisplay.h"
-#include "CalvoraHelperLib/TrayModel/LenientJSON.h"
+#include "HelperRPC/LenientJSON.h"
 #include "CalvoraHelperLib/Widgets/CalendarDay.h"
 #include "CalvoraHelperLib/TrayModel/TrayFormatters.h"
 #include "Platform/Clock.h"
@@ -27,17 +27,17 @@ constexpr double kDefaultDuration = 3600;
 
 std::optional<std::string> optionalString(const rpc::JSONDict& object, std::string_view key)
 {
-    if (auto* text = lenient::string(object, key))
+    if (auto* text = rpc::lenient::string(object, key))
         return *text;
     return std::nullopt;
 }
 
 std::optional<double> timestamp(const rpc::JSONDict& object, std::string_view key)
 {
-    auto* value = lenient::member(object, key);
+    auto* value = rpc::lenient::member(object, key);
     if (!value)
         return std::nullopt;
-    if (auto instant = lenient::millisecondsInstant(*value))
+    if (auto instant = rpc::lenient::millisecondsInstant(*value))
         return instant;
     if (auto* text = value->stringValue())
         return platform::iso8601::parse(*text);
@@ -56,32 +56,32 @@ TrayEvent TrayEvent::decode(const rpc::JSONDict& object)
 TrayEvent TrayEvent::decode(const rpc::JSONDict& object, double now)
 {
     TrayEvent event;
-    auto* id = lenient::string(object, "id");
+    auto* id = rpc::lenient::string(object, "id");
     event.id = id ? *id : platform::randomUUIDString();
-    if (auto* accountId = lenient::string(object, "accountId"))
+    if (auto* accountId = rpc::lenient::string(object, "accountId"))
         event.accountId = *accountId;
-    if (auto calendarIds = lenient::stringList(object, "calendarIds"))
+    if (auto calendarIds = rpc::lenient::stringList(object, "calendarIds"))
         event.calendarIds = std::move(*calendarIds);
     event.calendarName = optionalString(object, "calendarName");
-    auto* summary = lenient::string(object, "summary");
+    auto* summary = rpc::lenient::string(object, "summary");
     event.summary = summary ? *summary : localized("Untitled Event");
     event.startTime = timestamp(object, "startTime").value_or(now);
     event.endTime = timestamp(object, "endTime").value_or(event.startTime + kDefaultDuration);
-    if (auto isAllDay = lenient::boolean(object, "isAllDay"))
+    if (auto isAllDay = rpc::lenient::boolean(object, "isAllDay"))
         event.isAllDay = *isAllDay;
-    if (auto eventType = lenient::integer(object, "eventType"))
+    if (auto eventType = rpc::lenient::integer(object, "eventType"))
         event.eventType = *eventType;
-    if (auto* color = lenient::string(object, "colorHex"))
+    if (auto* color = rpc::lenient::string(object, "colorHex"))
         event.colorHex = *color;
-    else if (auto* fallbackColor = lenient::string(object, "color"))
+    else if (auto* fallbackColor = rpc::lenient::string(object, "color"))
         event.colorHex = *fallbackColor;
     event.conferenceUrl = optionalString(object, "conferenceUrl");
     event.location = optionalString(object, "location");
-    if (auto status = lenient::integer(object, "myResponseStatus"))
+    if (auto status = rpc::lenient::integer(object, "myResponseStatus"))
         event.myResponseStatus = *status;
     event.organizerEmail = optionalString(object, "organizerEmail");
     event.webUrl = optionalString(object, "webUrl");
-    if (auto isCompleted = lenient::boolean(object, "isCompleted"))
+    if (auto isCompleted = rpc::lenient::boolean(object, "isCompleted"))
         event.isCompleted = *isCompleted;
     return event;
 }

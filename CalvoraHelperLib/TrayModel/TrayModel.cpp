@@ -1,6 +1,6 @@
 #include "CalvoraHelperLib/TrayModel/TrayModel.h"
 
-#include "CalvoraHelperLib/TrayModel/LenientJSON.h"
+#include "HelperRPC/LenientJSON.h"
 #include "HelperRPC/HelperLog.h"
 
 #include <algorithm>
@@ -101,22 +101,22 @@ void TrayModel::update(const rpc::JSONDict& snapshot)
 {
     setIsRefreshing(false);
 
-    if (auto* objects = lenient::objectList(snapshot, "accounts")) {
+    if (auto* objects = rpc::lenient::objectList(snapshot, "accounts")) {
         auto accounts = decodeAll<TrayAccount>(*objects);
         if (accounts != accounts_)
             setAccounts(std::move(accounts));
     }
 
-    if (auto* objects = lenient::objectList(snapshot, "calendars")) {
+    if (auto* objects = rpc::lenient::objectList(snapshot, "calendars")) {
         auto calendars = decodeAll<TrayCalendarItem>(*objects);
         if (calendars != explicitCalendars_)
             setExplicitCalendars(std::move(calendars));
     }
 
-    if (auto* objects = lenient::objectList(snapshot, "hiddenCalendars")) {
+    if (auto* objects = rpc::lenient::objectList(snapshot, "hiddenCalendars")) {
         auto count = std::to_string(objects->size());
         bool apply = true;
-        if (auto revision = lenient::integer(snapshot, "hiddenCalendarsRevision")) {
+        if (auto revision = rpc::lenient::integer(snapshot, "hiddenCalendarsRevision")) {
             if (lastAppliedFilterRevision_ >= *revision) {
                 rpc::HelperLog::info(kLogCategory, "Ignored " + count + " hidden calendar(s) at revision " +
                                                        std::to_string(*revision) + "; already at " +
@@ -129,8 +129,8 @@ void TrayModel::update(const rpc::JSONDict& snapshot)
         if (apply) {
             HiddenCalendars hidden;
             for (const auto& object : *objects) {
-                auto* accountId = lenient::string(*object.dictValue(), "accountId");
-                auto* calendarId = lenient::string(*object.dictValue(), "calendarId");
+                auto* accountId = rpc::lenient::string(*object.dictValue(), "accountId");
+                auto* calendarId = rpc::lenient::string(*object.dictValue(), "calendarId");
                 if (accountId && calendarId)
                     hidden.emplace(*accountId, *calendarId);
             }
@@ -140,7 +140,7 @@ void TrayModel::update(const rpc::JSONDict& snapshot)
         }
     }
 
-    if (auto* objects = lenient::objectList(snapshot, "events")) {
+    if (auto* objects = rpc::lenient::objectList(snapshot, "events")) {
         double now = clock_.now();
         std::vector<TrayEvent> events;
         events.reserve(objects->size());
@@ -157,7 +157,7 @@ void TrayModel::update(const rpc::JSONDict& snapshot)
     // The host's active account only seeds the selection; a selection that
     // still names an account is kept.
     if (!selectedAccountId_ || !namesAccount(accounts_, *selectedAccountId_)) {
-        auto* active = lenient::string(snapshot, "activeAccountId");
+        auto* active = rpc::lenient::string(snapshot, "activeAccountId");
         if (active && namesAccount(accounts_, *active))
             setSelectedAccountId(*active);
         else if (!accounts_.empty())
@@ -166,25 +166,25 @@ void TrayModel::update(const rpc::JSONDict& snapshot)
             setSelectedAccountId(std::nullopt);
     }
 
-    if (auto value = lenient::boolean(snapshot, "isCalendarCollapsed"); value && *value != isCalendarCollapsed_)
+    if (auto value = rpc::lenient::boolean(snapshot, "isCalendarCollapsed"); value && *value != isCalendarCollapsed_)
         setIsCalendarCollapsed(*value);
-    if (auto value = lenient::boolean(snapshot, "isOffline"); value && *value != isOffline_)
+    if (auto value = rpc::lenient::boolean(snapshot, "isOffline"); value && *value != isOffline_)
         setIsOffline(*value);
-    if (auto value = lenient::boolean(snapshot, "isRestricted"); value && *value != isRestricted_)
+    if (auto value = rpc::lenient::boolean(snapshot, "isRestricted"); value && *value != isRestricted_)
         setIsRestricted(*value);
 
     std::optional<double> syncedAt;
-    if (auto* value = lenient::member(snapshot, "lastSyncedAt"))
-        syncedAt = lenient::millisecondsInstant(*value);
+    if (auto* value = rpc::lenient::member(snapshot, "lastSyncedAt"))
+        syncedAt = rpc::lenient::millisecondsInstant(*value);
     if (syncedAt != lastSyncedAt_)
         setLastSyncedAt(syncedAt);
 
-    if (auto value = lenient::boolean(snapshot, "showMenuBarAccountColor");
+    if (auto value = rpc::lenient::boolean(snapshot, "showMenuBarAccountColor");
         value && *value != showMenuBarAccountColor_)
         setShowMenuBarAccountColor(*value);
-    if (auto* mode = lenient::string(snapshot, "menuBarDisplayMode"); mode && *mode != menuBarDisplayMode_)
+    if (auto* mode = rpc::lenient::string(snapshot, "menuBarDisplayMode"); mode && *mode != menuBarDisplayMode_)
         setMenuBarDisplayMode(*mode);
-    if (auto value = lenient::boolean(snapshot, "showCompletedTasks"); value && *value != showCompletedTasks_)
+    if (auto value = rpc::lenient::boolean(snapshot, "showCompletedTasks"); value && *value != showCompletedTasks_)
         setShowCompletedTasksValue(*value);
 }
 

@@ -1,34 +1,34 @@
-#include "CalvoraHelperLib/TrayModel/LenientJSON.h"
+#include "HelperRPC/LenientJSON.h"
 
 #include <cmath>
 
-namespace calvora::lenient {
+namespace rpc::lenient {
 
-const rpc::AnyCodable* member(const rpc::JSONDict& object, std::string_view key)
+const AnyCodable* member(const JSONDict& object, std::string_view key)
 {
     auto found = object.find(key);
     return found == object.end() ? nullptr : &found->second;
 }
 
-const std::string* string(const rpc::JSONDict& object, std::string_view key)
+const std::string* string(const JSONDict& object, std::string_view key)
 {
     auto* value = member(object, key);
     return value ? value->stringValue() : nullptr;
 }
 
-std::optional<std::int64_t> integer(const rpc::JSONDict& object, std::string_view key)
+std::optional<std::int64_t> integer(const JSONDict& object, std::string_view key)
 {
     auto* value = member(object, key);
     return value ? value->intValue() : std::nullopt;
 }
 
-std::optional<bool> boolean(const rpc::JSONDict& object, std::string_view key)
+std::optional<bool> boolean(const JSONDict& object, std::string_view key)
 {
     auto* value = member(object, key);
     return value ? value->boolValue() : std::nullopt;
 }
 
-std::optional<std::vector<std::string>> stringList(const rpc::JSONDict& object, std::string_view key)
+std::optional<std::vector<std::string>> stringList(const JSONDict& object, std::string_view key)
 {
     auto* value = member(object, key);
     auto* elements = value ? value->listValue() : nullptr;
@@ -45,7 +45,7 @@ std::optional<std::vector<std::string>> stringList(const rpc::JSONDict& object, 
     return out;
 }
 
-const rpc::JSONList* objectList(const rpc::JSONDict& object, std::string_view key)
+const JSONList* objectList(const JSONDict& object, std::string_view key)
 {
     auto* value = member(object, key);
     auto* elements = value ? value->listValue() : nullptr;
@@ -57,7 +57,7 @@ const rpc::JSONList* objectList(const rpc::JSONDict& object, std::string_view ke
     return elements;
 }
 
-std::optional<double> millisecondsInstant(const rpc::AnyCodable& value)
+std::optional<double> millisecondsInstant(const AnyCodable& value)
 {
     std::optional<double> milliseconds = value.doubleValue();
     if (!milliseconds)
@@ -68,4 +68,4 @@ std::optional<double> millisecondsInstant(const rpc::AnyCodable& value)
     return *milliseconds / 1000.0;
 }
 
-} // namespace calvora::lenient
+} // namespace rpc::lenient

@@ -12,19 +12,19 @@
 #include <string_view>
 #include <vector>
 
-namespace calvora::lenient {
+namespace rpc::lenient {
 
-const rpc::AnyCodable* member(const rpc::JSONDict& object, std::string_view key);
-const std::string* string(const rpc::JSONDict& object, std::string_view key);
-std::optional<std::int64_t> integer(const rpc::JSONDict& object, std::string_view key);
-std::optional<bool> boolean(const rpc::JSONDict& object, std::string_view key);
+const AnyCodable* member(const JSONDict& object, std::string_view key);
+const std::string* string(const JSONDict& object, std::string_view key);
+std::optional<std::int64_t> integer(const JSONDict& object, std::string_view key);
+std::optional<bool> boolean(const JSONDict& object, std::string_view key);
 // A list whose every element is a string; one other element makes it missing.
-std::optional<std::vector<std::string>> stringList(const rpc::JSONDict& object, std::string_view key);
+std::optional<std::vector<std::string>> stringList(const JSONDict& object, std::string_view key);
 // A list whose every element is an object; one other element makes it missing.
-const rpc::JSONList* objectList(const rpc::JSONDict& object, std::string_view key);
+const JSONList* objectList(const JSONDict& object, std::string_view key);
 
 // A number read as milliseconds since 1970, fractional form first, then
 // whole; answers seconds. Numbers that give no finite instant are missing.
-std::optional<double> millisecondsInstant(const rpc::AnyCodable& value);
+std::optional<double> millisecondsInstant(const AnyCodable& value);
 
-} // namespace calvora::lenient
+} // namespace rpc::lenient
