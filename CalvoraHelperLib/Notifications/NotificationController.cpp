@@ -1,6 +1,7 @@
 #include "CalvoraHelperLib/Notifications/NotificationController.h"
 
 #include "HelperRPC/HelperLog.h"
+#include "HelperRPC/LenientJSON.h"
 #include "Platform/Localization.h"
 
 #include <algorithm>
@@ -13,34 +14,10 @@ using platform::NotificationCategory;
 
 namespace {
 
-// A text member of the params; a member of another kind counts as missing.
-const std::string* text(const rpc::JSONDict& params, std::string_view key)
-{
-    auto found = params.find(key);
-    return found == params.end() ? nullptr : found->second.stringValue();
-}
-
 std::string textOrEmpty(const rpc::JSONDict& params, std::string_view key)
 {
-    auto* value = text(params, key);
+    auto* value = rpc::lenient::string(params, key);
     return value ? *value : std::string();
-}
-
-// "calendarIds" when it is a list of texts only; otherwise empty.
-std::vector<std::string> calendarIds(const rpc::JSONDict& params)
-{
-    auto found = params.find("calendarIds");
-    const rpc::JSONList* list = found == params.end() ? nullptr : found->second.listValue();
-    std::vector<std::string> ids;
-    if (!list)
-        return ids;
-    for (const auto& element : *list) {
-        auto* id = element.stringValue();
-        if (!id)
-            return {};
-        ids.push_back(*id);
-    }
-    return ids;
 }
 
 // Action identifier to the action reported to the host.
@@ -90,8 +67,8 @@ std::vector<NotificationCategory> NotificationController::categories()
 
 std::optional<platform::NotificationContent> NotificationController::makeContent(const rpc::JSONDict& params)
 {
-    auto* key = text(params, "key");
-    auto* title = text(params, "title");
+    auto* key = rpc::lenient::string(params, "key");
+    auto* title = rpc::lenient::string(params, "title");
     if (!key || !title)
         return std::nullopt;
     platform::NotificationContent content;
@@ -103,7 +80,7 @@ std::optional<platform::NotificationContent> NotificationController::makeContent
         content.categoryIdentifier = kInviteCategory;
     else if (kind == "notice")
         content.categoryIdentifier = kNoticeCategory;
-    else if (text(params, "conferenceUrl"))
+    else if (rpc::lenient::string(params, "conferenceUrl"))
         content.categoryIdentifier = kMeetingCallCategory;
     else
         content.categoryIdentifier = kMeetingCategory;
@@ -118,14 +95,14 @@ void NotificationController::dispatch(std::shared_ptr<rpc::StdioTransport> trans
 {
     if (!prepareForDispatch(std::move(transport)))
         return;
-    auto* key = text(params, "key");
+    auto* key = rpc::lenient::string(params, "key");
     if (params.empty() || !key)
         return;
     auto content = makeContent(params);
     if (!content)
         return;
     std::string accountId = textOrEmpty(params, "accountId");
-    auto ids = calendarIds(params);
+    auto ids = rpc::lenient::stringList(params, "calendarIds").value_or(std::vector<std::string>{});
     if (!ids.empty() && isSilenced_
         && std::all_of(ids.begin(), ids.end(),
                        [&](const std::string& calendarId) { return isSilenced_(calendarId, accountId); })) {
