@@ -6,10 +6,13 @@
 
 namespace calvora {
 
+class DefaultHandler;
+
 // The services the methods call. Each is optional so tests can build a
 // dispatcher with only what they exercise; a method whose service is
 // missing is not installed and is answered as an unknown method.
 struct HelperServices {
+    DefaultHandler* defaultHandler = nullptr;
 };
 
 void installHelperMethods(MethodDispatcher& dispatcher, HelperServices& services);
