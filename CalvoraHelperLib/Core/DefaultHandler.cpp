@@ -26,7 +26,7 @@ std::string DefaultHandler::rawValue(Target target)
 
 std::string DefaultHandler::label(Target target)
 {
-    return platform::localized(target == Target::ics ? "Calendar files (.ics)"
+    return platform::localization::localized(target == Target::ics ? "Calendar files (.ics)"
                                                      : "Calendar feeds (webcal://, ical://)");
 }
 
@@ -132,7 +132,7 @@ void DefaultHandler::claim(Target target, Completion completion) const
 {
     auto bundle = appBundle();
     if (!bundle) {
-        completion(platform::localized("Calvora is not running from an app bundle"));
+        completion(platform::localization::localized("Calvora is not running from an app bundle"));
         return;
     }
     std::string bundleName = std::filesystem::path(*bundle).filename().string();
@@ -153,7 +153,7 @@ void DefaultHandler::claim(Target target, Completion completion) const
 
     auto schemes = urlSchemes(target);
     if (schemes.empty()) {
-        completion(platform::localized("macOS does not recognize that type"));
+        completion(platform::localization::localized("macOS does not recognize that type"));
         return;
     }
     std::string joined;

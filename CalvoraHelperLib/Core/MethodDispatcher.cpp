@@ -6,8 +6,7 @@ namespace calvora {
 
 using rpc::AnyCodable;
 
-RPCParams::RPCParams(const std::optional<AnyCodable>& params)
-    : dict_(params ? params->dictValue() : nullptr)
+RPCParams::RPCParams(const AnyCodable* params) : dict_(params ? params->dictValue() : nullptr)
 {
 }
 

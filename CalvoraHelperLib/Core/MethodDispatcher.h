@@ -19,7 +19,15 @@ namespace calvora {
 // they are a dictionary, and each member only when it has the asked kind.
 class RPCParams {
 public:
-    explicit RPCParams(const std::optional<rpc::AnyCodable>& params);
+    // The view borrows the value, which must outlive it.
+    explicit RPCParams(const rpc::AnyCodable* params);
+    explicit RPCParams(const std::optional<rpc::AnyCodable>& params)
+        : RPCParams(params ? &*params : nullptr)
+    {
+    }
+    explicit RPCParams(const rpc::AnyCodable& params) : RPCParams(&params) {}
+    RPCParams(std::optional<rpc::AnyCodable>&&) = delete;
+    RPCParams(rpc::AnyCodable&&) = delete;
 
     // The whole dictionary, or nothing when the params are not one.
     const rpc::JSONDict* all() const { return dict_; }

@@ -1,0 +1,71 @@
+// Starts the built helper as the host does and talks JSON lines to it.
+import { spawn } from 'node:child_process';
+import { once } from 'node:events';
+import path from 'node:path';
+
+export const buildDir = process.env.CALVORA_BUILD_DIR ?? path.resolve('build');
+export const helperPath = path.join(buildDir, 'bin', 'CalvoraHelper');
+
+export class HelperProcess {
+  constructor({ env = {} } = {}) {
+    this.child = spawn(helperPath, [], {
+      stdio: ['pipe', 'pipe', 'pipe'],
+      env: { ...process.env, ...env },
+    });
+    this.stdout = '';
+    this.stderr = '';
+    this.waiters = [];
+    this.child.stdout.setEncoding('utf8');
+    this.child.stderr.setEncoding('utf8');
+    this.child.stdout.on('data', (d) => { this.stdout += d; this.#wake(); });
+    this.child.stderr.on('data', (d) => { this.stderr += d; this.#wake(); });
+    this.exited = once(this.child, 'exit').then(([code, signal]) => ({ code, signal }));
+  }
+
+  #wake() {
+    for (const w of this.waiters.splice(0)) w();
+  }
+
+  // Writes raw bytes (a string or a Buffer) to the helper's standard input.
+  write(bytes) {
+    this.child.stdin.write(bytes);
+  }
+
+  send(request) {
+    this.write(JSON.stringify(request) + '\n');
+  }
+
+  // Output lines parsed as JSON.
+  get messages() {
+    return this.stdout.split('\n').filter((l) => l.length > 0).map((l) => JSON.parse(l));
+  }
+
+  get logLines() {
+    return this.stderr.split('\n').filter((l) => l.length > 0);
+  }
+
+  // Waits until `predicate(this)` holds, or fails after `ms` milliseconds.
+  async until(predicate, ms = 5000) {
+    const deadline = Date.now() + ms;
+    while (!predicate(this)) {
+      const left = deadline - Date.now();
+      if (left <= 0) throw new Error(`timed out; stdout:\n${this.stdout}\nstderr:\n${this.stderr}`);
+      await new Promise((resolve) => {
+        const timer = setTimeout(resolve, left);
+        this.waiters.push(() => { clearTimeout(timer); resolve(); });
+      });
+    }
+  }
+
+  // Resolves with the reply to `id` once it arrives.
+  async reply(id, ms) {
+    await this.until((h) => h.messages.some((m) => m.id === id && !('method' in m)), ms);
+    return this.messages.find((m) => m.id === id && !('method' in m));
+  }
+
+  // Closes standard input and resolves with the exit code and signal.
+  async end() {
+    this.child.stdin.end();
+    return this.exited;
+  }
+}

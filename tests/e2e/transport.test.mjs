@@ -1,0 +1,107 @@
+// The helper's command channel as the host sees it: framing, replies,
+// unknown methods, bad lines, the end of input and termination.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { HelperProcess } from './helper-process.mjs';
+
+const unknown = (id, method) => ({ id, error: `Unknown method: ${method}` });
+
+test('starts with its lifecycle log lines', async () => {
+  const helper = new HelperProcess();
+  await helper.until((h) => h.logLines.includes('I|RPC|Started reading from stdin'));
+  assert.equal(helper.logLines[0], 'I|Lifecycle|CalvoraHelper started');
+  assert.deepEqual(await helper.end(), { code: 0, signal: null });
+});
+
+test('a request split across writes is dispatched once, when its newline arrives', async () => {
+  const helper = new HelperProcess();
+  helper.write('{"id":1,"meth');
+  await new Promise((r) => setTimeout(r, 100));
+  assert.equal(helper.stdout, '');
+  helper.write('od":"x.y"}\n');
+  assert.deepEqual(await helper.reply(1), unknown(1, 'x.y'));
+  await helper.end();
+  assert.equal(helper.messages.length, 1);
+});
+
+test('several requests in one write are answered in order', async () => {
+  const helper = new HelperProcess();
+  helper.write('{"id":1,"method":"a"}\n{"id":2,"method":"b"}\r\n\n{"id":3,"method":"c"}\n');
+  await helper.end();
+  assert.deepEqual(helper.messages, [unknown(1, 'a'), unknown(2, 'b'), unknown(3, 'c')]);
+  // Each reply is one sorted object on its own line.
+  assert.equal(helper.stdout.split('\n')[0], '{"error":"Unknown method: a","id":1}');
+});
+
+test('ids: absent and null get no reply, a string id does not decode, 0 and 3.0 are ids', async () => {
+  const helper = new HelperProcess();
+  helper.write([
+    '{"method":"noId"}',
+    '{"id":null,"method":"nullId"}',
+    '{"id":"5","method":"stringId"}',
+    '{"id":2.5,"method":"fractionalId"}',
+    '{"id":0,"method":"zero"}',
+    '{"id":3.0,"method":"three"}',
+    '',
+  ].join('\n'));
+  const { code } = await helper.end();
+  assert.equal(code, 0);
+  assert.deepEqual(helper.messages, [unknown(0, 'zero'), unknown(3, 'three')]);
+  const logs = helper.logLines;
+  assert.ok(logs.includes('W|RPC|Unknown method: noId'));
+  assert.ok(logs.includes('W|RPC|Unknown method: nullId'));
+  assert.equal(logs.filter((l) => l === 'W|RPC|Failed to decode RPC request from stdin').length, 2);
+});
+
+test('bad lines get one warning each and the helper keeps reading', async () => {
+  const helper = new HelperProcess();
+  const deep = '['.repeat(100000) + ']'.repeat(100000);
+  const bad = [
+    'not json', '[1,2]', '"text"', '{"id":1,"method":5}', '{"id":1}',
+    '{"id":99999999999999999999,"method":"big"}', '{"id":1,"method":"x","params":1e999}',
+    deep, '{"id":1,"method":"x"',
+  ];
+  helper.write(bad.join('\n') + '\n');
+  helper.write(Buffer.from([0x7b, 0x22, 0x6d, 0xff, 0xfe, 0x22, 0x7d, 0x0a])); // invalid UTF-8
+  helper.send({ id: 7, method: 'still.alive' });
+  assert.deepEqual(await helper.reply(7), unknown(7, 'still.alive'));
+  await helper.end();
+  assert.equal(helper.messages.length, 1);
+  assert.equal(
+    helper.logLines.filter((l) => l === 'W|RPC|Failed to decode RPC request from stdin').length,
+    bad.length + 1,
+  );
+});
+
+test('end of input: queued replies are written, a last line without newline is dropped, status 0', async () => {
+  const helper = new HelperProcess();
+  const many = Array.from({ length: 200 }, (_, i) => JSON.stringify({ id: i, method: 'm' })).join('\n');
+  helper.write(many + '\n{"id":999,"method":"unterminated"}');
+  const { code, signal } = await helper.end();
+  assert.deepEqual({ code, signal }, { code: 0, signal: null });
+  assert.equal(helper.messages.length, 200);
+  assert.deepEqual(helper.messages.at(-1), unknown(199, 'm'));
+  assert.ok(helper.logLines.includes('I|RPC|stdin closed — exiting helper process'));
+  assert.ok(!helper.stderr.includes('unterminated'));
+});
+
+for (const signal of ['SIGTERM', 'SIGINT']) {
+  test(`${signal} makes the helper say app.quit and exit`, async () => {
+    const helper = new HelperProcess();
+    await helper.until((h) => h.logLines.includes('I|RPC|Started reading from stdin'));
+    helper.child.kill(signal);
+    const { code } = await helper.exited;
+    assert.equal(code, 0);
+    assert.deepEqual(helper.messages, [{ method: 'app.quit' }]);
+  });
+}
+
+test('a closed standard output does not kill the helper before its input ends', async () => {
+  const helper = new HelperProcess();
+  helper.child.stdout.destroy();
+  helper.send({ id: 1, method: 'x' });
+  helper.send({ id: 2, method: 'y' });
+  await helper.until((h) => h.logLines.includes('W|RPC|Unknown method: y'));
+  const { code, signal } = await helper.end();
+  assert.deepEqual({ code, signal }, { code: 0, signal: null });
+});
