@@ -1,13 +1,39 @@
 // The menu-bar helper program: started by the host with pipes on standard
 // input and output, it serves JSON-RPC requests until its input ends.
 
+#include "CalvoraHelperLib/Core/DefaultHandler.h"
 #include "CalvoraHelperLib/Core/HelperAppDelegate.h"
 #include "CalvoraHelperLib/Core/HelperMethods.h"
 #include "HelperRPC/HelperLog.h"
 #include "Platform/Application.h"
+#include "Platform/Environment.h"
 #include "Platform/FileDescriptor.h"
+#include "Platform/RecordingWorkspace.h"
 
 #include <cassert>
+
+namespace {
+
+// Test-only switch for the end-to-end tests, never set by the host:
+// CALVORA_TEST_WORKSPACE=slow answers every default-application claim one
+// second after it is made (so its reply comes after later replies), and
+// "failing" refuses every claim. Otherwise the desktop's own workspace.
+void selectTestWorkspace(platform::MainLoop& loop)
+{
+    auto mode = platform::Environment::process().value("CALVORA_TEST_WORKSPACE");
+    if (!mode || (*mode != "slow" && *mode != "failing"))
+        return;
+    auto workspace = std::make_unique<platform::RecordingWorkspace>();
+    workspace->addKnownContentType("text/calendar");
+    if (*mode == "slow")
+        workspace->answerAfter(loop, 1.0);
+    else
+        for (const char* target : {"text/calendar", "webcal", "ical"})
+            workspace->failRequestsFor(target, "The operation could not be completed");
+    platform::Workspace::setShared(std::move(workspace));
+}
+
+} // namespace
 
 int main()
 {
@@ -25,7 +51,9 @@ int main()
     rpc::HelperLog::info("Lifecycle", "CalvoraHelper started");
     assert(loop.isMainThread());
 
+    selectTestWorkspace(loop);
     HelperServices services;
+    services.defaultHandler = &DefaultHandler::shared();
     MethodDispatcher dispatcher(transport);
     installHelperMethods(dispatcher, services);
     transport->onMessage([&dispatcher](const rpc::RPCRequest& request) { dispatcher.dispatch(request); });
