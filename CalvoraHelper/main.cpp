@@ -2,8 +2,10 @@
 // input and output, it serves JSON-RPC requests until its input ends.
 
 #include "CalvoraHelperLib/Core/DefaultHandler.h"
+#include "CalvoraHelperLib/Core/FocusFilterController.h"
 #include "CalvoraHelperLib/Core/HelperAppDelegate.h"
 #include "CalvoraHelperLib/Core/HelperMethods.h"
+#include "CalvoraHelperLib/Settings/SettingsModel.h"
 #include "HelperRPC/HelperLog.h"
 #include "Platform/Application.h"
 #include "Platform/Environment.h"
@@ -33,6 +35,11 @@ void selectTestWorkspace(platform::MainLoop& loop)
     platform::Workspace::setShared(std::move(workspace));
 }
 
+// Recomputes the status item's title after a change of the Focus filter.
+// The helper has no status item yet: the menu-bar controller takes this
+// over (its updateTitle) when it arrives.
+void updateMenuBarTitle() {}
+
 } // namespace
 
 int main()
@@ -40,6 +47,7 @@ int main()
     using namespace calvora;
     platform::ignoreBrokenPipeSignal();
     auto& loop = platform::MainLoop::shared();
+    selectTestWorkspace(loop); // before anything uses the workspace
 
     platform::Application app(loop);
     app.installTerminationSignals(); // before any other thread starts
@@ -50,10 +58,13 @@ int main()
     rpc::HelperLog::setSubsystem("com.duzozozizu.calvora");
     rpc::HelperLog::info("Lifecycle", "CalvoraHelper started");
     assert(loop.isMainThread());
+    auto& focusFilter = FocusFilterController::shared();
+    focusFilter.onFilterChanged = [] { updateMenuBarTitle(); };
+    focusFilter.setup(transport); // the first load already refreshes the title
 
-    selectTestWorkspace(loop);
     HelperServices services;
     services.defaultHandler = &DefaultHandler::shared();
+    services.settings = &SettingsModel::shared();
     MethodDispatcher dispatcher(transport);
     installHelperMethods(dispatcher, services);
     transport->onMessage([&dispatcher](const rpc::RPCRequest& request) { dispatcher.dispatch(request); });

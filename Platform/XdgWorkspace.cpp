@@ -186,6 +186,11 @@ bool XdgWorkspace::knowsContentType(const std::string& type) const
 
 std::vector<std::string> XdgWorkspace::applicationsToOpenContentType(const std::string& type) const
 {
+    return openers(type, /*firstOnly=*/false);
+}
+
+std::vector<std::string> XdgWorkspace::openers(const std::string& type, bool firstOnly) const
+{
     std::vector<KeyFile> files;
     for (const auto& path : associationFiles())
         files.push_back(readKeyFile(path));
@@ -206,6 +211,8 @@ std::vector<std::string> XdgWorkspace::applicationsToOpenContentType(const std::
                 if (resolve(id))
                     addUnlessRemoved(id, removed);
         }
+        if (firstOnly && !ids.empty())
+            return {resolve(ids.front())->string()};
     }
     // Then every installed application that declares the type.
     std::set<std::string> removed;
@@ -230,6 +237,8 @@ std::vector<std::string> XdgWorkspace::applicationsToOpenContentType(const std::
             auto declared = semicolonList(desktop["MimeType"]);
             if (std::find(declared.begin(), declared.end(), type) != declared.end())
                 addUnlessRemoved(name, removed);
+            if (firstOnly && !ids.empty())
+                return {resolve(ids.front())->string()};
         }
     }
 
@@ -248,7 +257,7 @@ std::optional<std::string> XdgWorkspace::applicationToOpenURL(const std::string&
     std::string scheme = lowercase(url.substr(0, colon));
     if (scheme.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789+.-") != std::string::npos)
         return std::nullopt;
-    auto applications = applicationsToOpenContentType("x-scheme-handler/" + scheme);
+    auto applications = openers("x-scheme-handler/" + scheme, /*firstOnly=*/true);
     if (applications.empty())
         return std::nullopt;
     return applications.front();

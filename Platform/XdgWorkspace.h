@@ -32,6 +32,9 @@ private:
     std::vector<std::filesystem::path> associationFiles() const;
     std::vector<std::filesystem::path> applicationFolders() const;
     std::optional<std::filesystem::path> resolve(const std::string& desktopId) const;
+    // The applications that open the type, the default first; only the
+    // first when `firstOnly` (which spares reading every desktop entry).
+    std::vector<std::string> openers(const std::string& type, bool firstOnly) const;
     std::optional<std::string> setDefault(const std::string& application, const std::string& type);
 
     UserDirectories directories_;

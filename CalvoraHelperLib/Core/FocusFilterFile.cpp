@@ -2,26 +2,12 @@
 
 #include "CalvoraHelperLib/Core/AppGroup.h"
 #include "HelperRPC/JSON.h"
+#include "HelperRPC/LenientJSON.h"
 #include "Platform/FileAccess.h"
 
 namespace calvora::FocusFilterFile {
 
 namespace {
-
-std::vector<std::string> textList(const rpc::JSONDict& object, std::string_view key)
-{
-    auto found = object.find(key);
-    if (found == object.end() || !found->second.listValue())
-        return {};
-    std::vector<std::string> texts;
-    for (const auto& element : *found->second.listValue()) {
-        auto* text = element.stringValue();
-        if (!text)
-            return {};
-        texts.push_back(*text);
-    }
-    return texts;
-}
 
 std::optional<std::filesystem::path> underHome(const Sources& sources, const char* folder)
 {
@@ -39,10 +25,9 @@ std::optional<Choice> parse(std::string_view text)
         return std::nullopt;
     const auto& object = *json->dictValue();
     Choice choice;
-    choice.activeAccounts = textList(object, "activeAccounts");
-    choice.activeCalendars = textList(object, "activeCalendars");
-    if (auto found = object.find("preventAccess"); found != object.end())
-        choice.preventAccess = found->second.boolValue().value_or(false);
+    choice.activeAccounts = rpc::lenient::stringList(object, "activeAccounts").value_or(std::vector<std::string>{});
+    choice.activeCalendars = rpc::lenient::stringList(object, "activeCalendars").value_or(std::vector<std::string>{});
+    choice.preventAccess = rpc::lenient::boolean(object, "preventAccess").value_or(false);
     return choice;
 }
 

@@ -1,6 +1,8 @@
 #include "CalvoraHelperLib/Core/HelperMethods.h"
 
 #include "CalvoraHelperLib/Core/DefaultHandler.h"
+#include "CalvoraHelperLib/Settings/SettingsModel.h"
+#include "HelperRPC/HelperLog.h"
 
 namespace calvora {
 
@@ -32,12 +34,55 @@ void installDefaultHandlerMethods(MethodDispatcher& dispatcher, DefaultHandler& 
     });
 }
 
+// The host's lists for the settings window; each is used only with its kind.
+void applyBrowserProfiles(const RPCParams& params, SettingsModel& settings)
+{
+    if (auto* all = params.all(); all && all->count("browserProfiles"))
+        if (auto profiles = SettingsModel::decodeBrowserProfiles(all->at("browserProfiles")))
+            settings.setBrowserProfiles(std::move(*profiles));
+}
+
+void applyCalendars(const RPCParams& params, SettingsModel& settings)
+{
+    if (auto calendars = params.dictList("calendars"))
+        settings.setCalendars(SettingsModel::decodeCalendars(*calendars));
+}
+
+void installSettingsMethods(MethodDispatcher& dispatcher, SettingsModel& settings)
+{
+    dispatcher.add("settings.update", [&settings](const RPCParams& params, const RPCReply& reply) {
+        rpc::HelperLog::info("Settings", "Settings updated");
+        if (auto* values = params.dict("settings"))
+            settings.update(*values);
+        applyCalendars(params, settings);
+        reply.ok();
+    });
+
+    dispatcher.add("accounts.update", [&settings](const RPCParams& params, const RPCReply& reply) {
+        auto accounts = params.dictList("accounts").value_or(std::vector<rpc::JSONDict>{});
+        rpc::HelperLog::info("Accounts", "Accounts updated: " + std::to_string(accounts.size()) + " account(s)");
+        settings.setAccounts(std::move(accounts));
+        applyBrowserProfiles(params, settings);
+        applyCalendars(params, settings);
+        reply.ok();
+    });
+
+    dispatcher.add("calendars.update", [&settings](const RPCParams& params, const RPCReply& reply) {
+        auto calendars = params.dictList("calendars").value_or(std::vector<rpc::JSONDict>{});
+        rpc::HelperLog::info("Calendars", "Calendars updated: " + std::to_string(calendars.size()) + " calendar(s)");
+        settings.setCalendars(SettingsModel::decodeCalendars(calendars));
+        reply.ok();
+    });
+}
+
 } // namespace
 
 void installHelperMethods(MethodDispatcher& dispatcher, HelperServices& services)
 {
     if (services.defaultHandler)
         installDefaultHandlerMethods(dispatcher, *services.defaultHandler);
+    if (services.settings)
+        installSettingsMethods(dispatcher, *services.settings);
 }
 
 } // namespace calvora

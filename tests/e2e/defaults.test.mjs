@@ -38,8 +38,7 @@ const entry = (target, handler, isCalvora) => ({
   isCalvora,
 });
 
-// Everything the helper wrote except the Focus filter's start-up report.
-const output = (helper) => helper.messages.filter((m) => m.method !== 'focusFilter.changed');
+const output = (helper) => helper.hostMessages;
 
 test('defaults.query answers the report only when it has an id', async (t) => {
   const d = desktop();
