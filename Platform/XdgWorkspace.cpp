@@ -290,11 +290,13 @@ std::optional<std::string> XdgWorkspace::setDefault(const std::string& applicati
     std::filesystem::create_directories(*directories_.configHome, error);
     auto path = *directories_.configHome / "mimeapps.list";
     std::vector<std::string> text;
-    if (std::filesystem::exists(std::filesystem::symlink_status(path, error))) {
+    unsigned mode = 0644;
+    if (auto status = std::filesystem::symlink_status(path, error); std::filesystem::exists(status)) {
         auto existing = readRegularFile(path, kMaxKeyFileSize);
         if (!existing)
             return "Cannot read " + path.string();
         text = lines(*existing);
+        mode = static_cast<unsigned>(status.permissions() & std::filesystem::perms::mask);
     }
 
     // Replace the type's line in the defaults group, or add one at the
@@ -329,7 +331,7 @@ std::optional<std::string> XdgWorkspace::setDefault(const std::string& applicati
     std::string contents;
     for (const auto& line : text)
         contents += line + "\n";
-    if (auto failure = writeFileAtomically(path, contents, 0644))
+    if (auto failure = writeFileAtomically(path, contents, mode))
         return "Cannot write " + path.string() + ": " + *failure;
     return std::nullopt;
 }
