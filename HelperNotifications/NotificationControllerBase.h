@@ -12,7 +12,7 @@
 
 #include "HelperRPC/StdioTransport.h"
 #include "Platform/MainLoop.h"
-#include "Platform/NotificationCenter.h"
+#include "Platform/UserNotificationCenter.h"
 #include "Platform/ProgramIdentity.h"
 
 #include <memory>
@@ -23,11 +23,11 @@
 
 namespace calvora {
 
-class NotificationControllerBase : public platform::NotificationCenterDelegate,
+class NotificationControllerBase : public platform::UserNotificationCenterDelegate,
                                    public std::enable_shared_from_this<NotificationControllerBase> {
 public:
     struct Collaborators {
-        std::shared_ptr<platform::NotificationCenter> center = platform::NotificationCenter::current();
+        std::shared_ptr<platform::UserNotificationCenter> center = platform::UserNotificationCenter::current();
         platform::ProgramIdentity* identity = &platform::ProgramIdentity::shared();
         platform::MainLoop* loop = &platform::MainLoop::shared();
     };

@@ -2,38 +2,14 @@
 
 #include <cmath>
 #include <nlohmann/json.hpp>
+#include <variant>
+#include <vector>
 
 namespace rpc {
 
 namespace {
 
 using nlohmann::json;
-
-// The parser copes with any depth, but turning the tree into values recurses,
-// so deep nesting is refused before parsing.
-bool nestingWithinLimit(std::string_view text)
-{
-    int depth = 0;
-    bool inString = false, escaped = false;
-    for (char c : text) {
-        if (inString) {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > kMaxJSONDepth)
-                return false;
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return true;
-}
 
 AnyCodable fromNumber(double number)
 {
@@ -44,42 +20,87 @@ AnyCodable fromNumber(double number)
     return AnyCodable(number);
 }
 
-AnyCodable fromJSON(const json& node)
-{
-    switch (node.type()) {
-    case json::value_t::null:
-        return AnyCodable();
-    case json::value_t::boolean:
-        return AnyCodable(node.get<bool>());
-    case json::value_t::number_integer:
-        return AnyCodable(node.get<std::int64_t>());
-    case json::value_t::number_unsigned: {
-        auto value = node.get<std::uint64_t>();
+// Builds values straight from the parser's events, without an intermediate
+// tree. The parser itself never recurses; the depth limit keeps the
+// recursive destruction of deeply nested values bounded.
+class ValueBuilder final : public nlohmann::json_sax<json> {
+public:
+    std::optional<AnyCodable> result;
+    std::string error;
+
+    bool null() override { return put(AnyCodable()); }
+    bool boolean(bool value) override { return put(AnyCodable(value)); }
+    bool number_integer(std::int64_t value) override { return put(AnyCodable(value)); }
+    bool number_unsigned(std::uint64_t value) override
+    {
         if (value <= static_cast<std::uint64_t>(INT64_MAX))
-            return AnyCodable(static_cast<std::int64_t>(value));
-        return AnyCodable(static_cast<double>(value));
+            return put(AnyCodable(static_cast<std::int64_t>(value)));
+        return put(AnyCodable(static_cast<double>(value)));
     }
-    case json::value_t::number_float:
-        return fromNumber(node.get<double>());
-    case json::value_t::string:
-        return AnyCodable(node.get_ref<const std::string&>());
-    case json::value_t::array: {
-        AnyCodable::List list;
-        list.reserve(node.size());
-        for (const auto& element : node)
-            list.push_back(fromJSON(element));
-        return AnyCodable(std::move(list));
+    bool number_float(double value, const std::string&) override { return put(fromNumber(value)); }
+    bool string(std::string& value) override { return put(AnyCodable(std::move(value))); }
+    bool binary(json::binary_t&) override { return fail("binary values are not JSON"); }
+
+    bool start_object(std::size_t) override { return open(Container{AnyCodable::Dict{}, {}}); }
+    bool key(std::string& key) override
+    {
+        stack_.back().pendingKey = std::move(key);
+        return true;
     }
-    case json::value_t::object: {
-        AnyCodable::Dict dict;
-        for (const auto& [key, member] : node.items())
-            dict.emplace(key, fromJSON(member));
-        return AnyCodable(std::move(dict));
+    bool end_object() override { return close(); }
+    bool start_array(std::size_t) override { return open(Container{AnyCodable::List{}, {}}); }
+    bool end_array() override { return close(); }
+
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override
+    {
+        return fail("not valid JSON");
     }
-    default:
-        return AnyCodable();
+
+private:
+    struct Container {
+        std::variant<AnyCodable::Dict, AnyCodable::List> members;
+        std::string pendingKey;
+    };
+
+    bool fail(const char* why)
+    {
+        if (error.empty())
+            error = why;
+        return false;
     }
-}
+
+    bool open(Container container)
+    {
+        if (stack_.size() >= static_cast<std::size_t>(kMaxJSONDepth))
+            return fail("nesting too deep");
+        stack_.push_back(std::move(container));
+        return true;
+    }
+
+    bool close()
+    {
+        Container done = std::move(stack_.back());
+        stack_.pop_back();
+        return std::visit([this](auto& members) { return put(AnyCodable(std::move(members))); },
+                          done.members);
+    }
+
+    bool put(AnyCodable value)
+    {
+        if (stack_.empty()) {
+            result = std::move(value);
+            return true;
+        }
+        Container& top = stack_.back();
+        if (auto* dict = std::get_if<AnyCodable::Dict>(&top.members))
+            dict->insert_or_assign(std::move(top.pendingKey), std::move(value)); // last duplicate wins
+        else
+            std::get<AnyCodable::List>(top.members).push_back(std::move(value));
+        return true;
+    }
+
+    std::vector<Container> stack_;
+};
 
 json toJSON(const AnyCodable& value)
 {
@@ -112,18 +133,14 @@ json toJSON(const AnyCodable& value)
 
 std::optional<AnyCodable> parseJSON(std::string_view text, std::string* error)
 {
-    if (!nestingWithinLimit(text)) {
+    ValueBuilder builder;
+    bool parsed = json::sax_parse(text.begin(), text.end(), &builder);
+    if (!parsed || !builder.result) {
         if (error)
-            *error = "nesting too deep";
+            *error = builder.error.empty() ? "not valid JSON" : builder.error;
         return std::nullopt;
     }
-    json parsed = json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
-    if (parsed.is_discarded()) {
-        if (error)
-            *error = "not valid JSON";
-        return std::nullopt;
-    }
-    return fromJSON(parsed);
+    return std::move(builder.result);
 }
 
 std::string toJSONText(const AnyCodable& value)

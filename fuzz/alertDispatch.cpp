@@ -26,14 +26,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return rpc::StdioTransport::create(*loop, options);
     }();
 
+    // A Focus that silences calendars named like a member of the params.
+    struct Focus final : calvora::FocusSilencing {
+        const rpc::JSONDict* params = nullptr;
+        bool isSilenced(std::string_view calendarId, std::string_view) const override
+        {
+            return params->find(calendarId) != params->end();
+        }
+        bool isFilterActive() const override { return true; }
+    };
+
     auto params = rpc::parseJSON(std::string_view(reinterpret_cast<const char*>(data), size));
     if (!params || !params->dictValue())
         return 0;
     const auto& dict = *params->dictValue();
-    auto center = std::make_shared<platform::LocalNotificationCenter>();
+    Focus focus;
+    focus.params = &dict;
+    auto center = std::make_shared<platform::InMemoryUserNotificationCenter>();
     auto controller = std::make_shared<calvora::NotificationController>(
-        calvora::NotificationControllerBase::Collaborators{center, &identity, loop},
-        [&dict](const std::string& calendarId, const std::string&) { return dict.count(calendarId) != 0; });
+        calvora::NotificationControllerBase::Collaborators{center, &identity, loop}, focus);
     controller->dispatch(transport, dict);
     loop->runUntilIdle();
     for (const auto& notification : center->deliveredNotifications()) {

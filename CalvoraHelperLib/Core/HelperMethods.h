@@ -3,18 +3,20 @@
 #pragma once
 
 #include "CalvoraHelperLib/Core/MethodDispatcher.h"
-#include "CalvoraHelperLib/Notifications/NotificationController.h"
-
-#include <memory>
 
 namespace calvora {
+
+class DefaultHandler;
+class NotificationController;
+class SettingsModel;
 
 // The services the methods call. Each is optional so tests can build a
 // dispatcher with only what they exercise; a method whose service is
 // missing is not installed and is answered as an unknown method.
 struct HelperServices {
-    // "notify.setup", "notify.clearAll", "alert.dispatch", "alert.withdraw".
-    std::shared_ptr<NotificationController> notifications;
+    DefaultHandler* defaultHandler = nullptr;
+    SettingsModel* settings = nullptr;
+    NotificationController* notifications = nullptr;
 };
 
 void installHelperMethods(MethodDispatcher& dispatcher, HelperServices& services);

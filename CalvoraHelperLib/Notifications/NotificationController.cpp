@@ -1,5 +1,6 @@
 #include "CalvoraHelperLib/Notifications/NotificationController.h"
 
+#include "CalvoraHelperLib/Core/FocusFilterController.h"
 #include "HelperRPC/HelperLog.h"
 #include "HelperRPC/LenientJSON.h"
 #include "Platform/Localization.h"
@@ -40,12 +41,13 @@ const char* const kUserInfoKeys[] = {"key", "accountId", "eventId", "deepLink", 
 
 std::shared_ptr<NotificationController> NotificationController::shared()
 {
-    static auto controller = std::make_shared<NotificationController>(Collaborators{});
+    static auto controller =
+        std::make_shared<NotificationController>(Collaborators{}, FocusFilterController::shared());
     return controller;
 }
 
-NotificationController::NotificationController(Collaborators collaborators, SilencedCalendarCheck isSilenced)
-    : NotificationControllerBase("Calvora", std::move(collaborators)), isSilenced_(std::move(isSilenced))
+NotificationController::NotificationController(Collaborators collaborators, const FocusSilencing& focus)
+    : NotificationControllerBase("Calvora", std::move(collaborators)), focus_(focus)
 {
 }
 
@@ -103,9 +105,9 @@ void NotificationController::dispatch(std::shared_ptr<rpc::StdioTransport> trans
         return;
     std::string accountId = textOrEmpty(params, "accountId");
     auto ids = rpc::lenient::stringList(params, "calendarIds").value_or(std::vector<std::string>{});
-    if (!ids.empty() && isSilenced_
-        && std::all_of(ids.begin(), ids.end(),
-                       [&](const std::string& calendarId) { return isSilenced_(calendarId, accountId); })) {
+    if (!ids.empty() && std::all_of(ids.begin(), ids.end(), [&](const std::string& calendarId) {
+            return focus_.isSilenced(calendarId, accountId);
+        })) {
         rpc::HelperLog::info("Focus", "Banner suppressed for " + *key + "; its calendar is silenced by a Focus");
         return;
     }

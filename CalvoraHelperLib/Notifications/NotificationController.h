@@ -7,10 +7,10 @@
 // the base says otherwise.
 #pragma once
 
+#include "CalvoraHelperLib/TrayModel/FocusSilencing.h"
 #include "HelperNotifications/NotificationControllerBase.h"
 #include "HelperRPC/AnyCodable.h"
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,9 +19,6 @@ namespace calvora {
 
 class NotificationController final : public NotificationControllerBase {
 public:
-    // Whether the current Focus silences a calendar (calendar id, account id).
-    using SilencedCalendarCheck = std::function<bool(const std::string& calendarId, const std::string& accountId)>;
-
     // Category identifiers.
     static constexpr const char* kInviteCategory = "calvora.invite";
     static constexpr const char* kMeetingCallCategory = "calvora.meeting.call";
@@ -35,11 +32,13 @@ public:
     static constexpr const char* kRsvpNoAction = "calvora.rsvp.no";
 
     // The helper's controller, created on first use with the program's
-    // notification centre, identity and main loop.
+    // notification centre, identity, main loop and Focus filter.
     static std::shared_ptr<NotificationController> shared();
 
-    // For tests and for the shared instance. Without a check nothing is silenced.
-    NotificationController(Collaborators collaborators, SilencedCalendarCheck isSilenced = {});
+    // `focus` answers which calendars the current Focus silences; it must
+    // outlive the controller.
+    explicit NotificationController(Collaborators collaborators,
+                                    const FocusSilencing& focus = NothingSilenced::shared());
 
     // Posts one banner for the "alert.dispatch" parameters, or nothing.
     void dispatch(std::shared_ptr<rpc::StdioTransport> transport, const rpc::JSONDict& params);
@@ -54,7 +53,7 @@ public:
     static std::optional<platform::NotificationContent> makeContent(const rpc::JSONDict& params);
 
 private:
-    SilencedCalendarCheck isSilenced_;
+    const FocusSilencing& focus_;
 };
 
 } // namespace calvora

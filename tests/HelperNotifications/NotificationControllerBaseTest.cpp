@@ -10,7 +10,7 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-using platform::TestNotificationCenter;
+using platform::TestUserNotificationCenter;
 using testing::json;
 using testing::TransportHarness;
 
@@ -75,7 +75,7 @@ protected:
 
     TransportHarness harness;
     platform::ProgramIdentity identity;
-    std::shared_ptr<TestNotificationCenter> center = std::make_shared<TestNotificationCenter>();
+    std::shared_ptr<TestUserNotificationCenter> center = std::make_shared<TestUserNotificationCenter>();
     std::shared_ptr<Product> product = std::make_shared<Product>(
         "Product", NotificationControllerBase::Collaborators{center, &identity, &harness.loop});
 };
@@ -131,7 +131,7 @@ TEST_F(NotificationControllerBaseTest, RefusedOrFailedPermissionIsLoggedAndStill
                           Case{false, "no service", "E Auth error: no service"},
                           Case{true, std::nullopt, ""}}) {
         TransportHarness local;
-        auto localCenter = std::make_shared<TestNotificationCenter>();
+        auto localCenter = std::make_shared<TestUserNotificationCenter>();
         localCenter->answerAuthorization(c.granted, c.error);
         auto localProduct = std::make_shared<Product>(
             "Product", NotificationControllerBase::Collaborators{localCenter, &identity, &local.loop});

@@ -1,6 +1,9 @@
 // The notification methods of the helper as the host drives them.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
 import { HelperProcess } from './helper-process.mjs';
 
 const inBundle = { env: { CALVORA_BUNDLE_IDENTIFIER: 'com.duzozozizu.calvora' } };
@@ -79,8 +82,37 @@ test('outside the application bundle the helper warns and registers nothing', as
     helper.stderr,
   );
   // No permission event; the request without an id is carried out but never answered.
-  assert.deepEqual(helper.messages, [
+  assert.ok(!helper.messages.some(isAuthorization));
+  assert.deepEqual(helper.messages.filter((m) => 'id' in m), [
     { id: 1, result: 'ok' },
     { id: 2, result: 'ok' },
   ]);
+});
+
+test('a banner whose calendars the Focus silences is suppressed', async (t) => {
+  const root = fs.mkdtempSync(path.join(os.tmpdir(), 'calvora-e2e-alerts-'));
+  t.after(() => fs.rmSync(root, { recursive: true, force: true }));
+  fs.mkdirSync(path.join(root, 'run'), { mode: 0o700 });
+  fs.mkdirSync(path.join(root, 'demo'));
+  // Account a1 stays on; every calendar of a2 is silenced.
+  fs.writeFileSync(
+    path.join(root, 'demo', 'focus-filter.json'),
+    JSON.stringify({ activeAccounts: ['a1'], activeCalendars: [], preventAccess: false }),
+  );
+  const helper = new HelperProcess({
+    env: {
+      ...inBundle.env,
+      XDG_RUNTIME_DIR: path.join(root, 'run'),
+      CALVORA_APP_GROUPS: '',
+      KELVO_TRESK_DEMO: '1',
+      CALVORA_USER_DATA_DIR: path.join(root, 'demo'),
+    },
+  });
+  helper.send({ id: 1, method: 'alert.dispatch', params: { key: 'quiet', title: 'T', accountId: 'a2', calendarIds: ['c1'] } });
+  helper.send({ id: 2, method: 'alert.dispatch', params: { key: 'loud', title: 'T', accountId: 'a1', calendarIds: ['c1'] } });
+  helper.send({ id: 3, method: 'alert.dispatch', params: { key: 'unnamed', title: 'T', accountId: 'a2' } });
+  for (const id of [1, 2, 3]) assert.deepEqual(await helper.reply(id), { id, result: 'ok' });
+  assert.deepEqual(await helper.end(), { code: 0, signal: null });
+  const suppressed = helper.logLines.filter((l) => l.startsWith('I|Focus|Banner suppressed'));
+  assert.deepEqual(suppressed, ['I|Focus|Banner suppressed for quiet; its calendar is silenced by a Focus']);
 });

@@ -14,11 +14,25 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-using platform::TestNotificationCenter;
+using platform::TestUserNotificationCenter;
 using testing::json;
 using testing::TransportHarness;
 
 rpc::JSONDict dict(const std::string& text) { return *json(text).dictValue(); }
+
+// A Focus that silences the listed (calendar, account) pairs and records what it was asked.
+class ScriptedFocus final : public FocusSilencing {
+public:
+    bool isSilenced(std::string_view calendarId, std::string_view accountId) const override
+    {
+        queries.emplace_back(calendarId, accountId);
+        return silenced.count({std::string(calendarId), std::string(accountId)}) != 0;
+    }
+    bool isFilterActive() const override { return !silenced.empty(); }
+
+    std::set<std::pair<std::string, std::string>> silenced;
+    mutable std::vector<std::pair<std::string, std::string>> queries;
+};
 
 class NotificationControllerTest : public ::testing::Test {
 protected:
@@ -53,16 +67,10 @@ protected:
 
     TransportHarness harness;
     platform::ProgramIdentity identity;
-    // (calendar, account) pairs that the Focus silences.
-    std::set<std::pair<std::string, std::string>> silenced;
-    std::vector<std::pair<std::string, std::string>> silenceQueries;
-    std::shared_ptr<TestNotificationCenter> center = std::make_shared<TestNotificationCenter>();
+    ScriptedFocus focus;
+    std::shared_ptr<TestUserNotificationCenter> center = std::make_shared<TestUserNotificationCenter>();
     std::shared_ptr<NotificationController> controller = std::make_shared<NotificationController>(
-        NotificationControllerBase::Collaborators{center, &identity, &harness.loop},
-        [this](const std::string& calendarId, const std::string& accountId) {
-            silenceQueries.emplace_back(calendarId, accountId);
-            return silenced.count({calendarId, accountId}) != 0;
-        });
+        NotificationControllerBase::Collaborators{center, &identity, &harness.loop}, focus);
 };
 
 TEST_F(NotificationControllerTest, CategoriesAndActions)
@@ -160,7 +168,7 @@ TEST_F(NotificationControllerTest, WithoutBundleIdentityDispatchOnlyWarns)
 
 TEST_F(NotificationControllerTest, FocusSilencing)
 {
-    silenced = {{"c1", "a"}, {"c2", "a"}, {"c1", ""}};
+    focus.silenced = {{"c1", "a"}, {"c2", "a"}, {"c1", ""}};
     struct Case {
         std::string what, calendarIds, account;
         bool posted;
@@ -188,7 +196,7 @@ TEST_F(NotificationControllerTest, FocusSilencing)
     EXPECT_THAT(actions(), IsEmpty()) << "a suppressed banner tells the host nothing";
 }
 
-TEST_F(NotificationControllerTest, NothingIsSilencedWithoutAFocusCheck)
+TEST_F(NotificationControllerTest, NothingIsSilencedWithoutAFocusFilter)
 {
     auto plain = std::make_shared<NotificationController>(
         NotificationControllerBase::Collaborators{center, &identity, &harness.loop});
@@ -228,7 +236,7 @@ TEST_F(NotificationControllerTest, AuthorizationIsReportedToTheHost)
                 ElementsAre(json(R"({"method":"notify.authorization","params":{"granted":true,"error":""}})")));
 
     TransportHarness other;
-    auto refusing = std::make_shared<TestNotificationCenter>();
+    auto refusing = std::make_shared<TestUserNotificationCenter>();
     refusing->answerAuthorization(false, "Notifications are not allowed");
     auto refused = std::make_shared<NotificationController>(
         NotificationControllerBase::Collaborators{refusing, &identity, &other.loop});
@@ -283,7 +291,7 @@ class NotificationMethodsTest : public NotificationControllerTest {
 protected:
     NotificationMethodsTest()
     {
-        services.notifications = controller;
+        services.notifications = controller.get();
         installHelperMethods(dispatcher, services);
         harness.transport->onMessage([this](const rpc::RPCRequest& request) { dispatcher.dispatch(request); });
     }

@@ -3,7 +3,7 @@
 // and pending lists, and a delegate that is told how to present a
 // notification and what the user answered. There is no notification centre
 // to show banners on this system, so the program's centre keeps what it
-// would show; TestNotificationCenter also records every call and plays the
+// would show; TestUserNotificationCenter also records every call and plays the
 // user and the system. Calls may come from any thread; completions and
 // delegate calls come on threads of the centre's choosing.
 #pragma once
@@ -88,25 +88,25 @@ inline constexpr NotificationAuthorizationOptions kAuthorizeBadge = 1 << 0;
 inline constexpr NotificationAuthorizationOptions kAuthorizeSound = 1 << 1;
 inline constexpr NotificationAuthorizationOptions kAuthorizeAlert = 1 << 2;
 
-class NotificationCenterDelegate {
+class UserNotificationCenterDelegate {
 public:
-    virtual ~NotificationCenterDelegate() = default;
+    virtual ~UserNotificationCenterDelegate() = default;
     virtual void willPresent(const Notification& notification,
                              std::function<void(NotificationPresentationOptions)> completionHandler)
         = 0;
     virtual void didReceive(const NotificationResponse& response, std::function<void()> completionHandler) = 0;
 };
 
-class NotificationCenter {
+class UserNotificationCenter {
 public:
     // An error is its description; none means success.
     using AuthorizationCompletion = std::function<void(bool granted, std::optional<std::string> error)>;
     using AddCompletion = std::function<void(std::optional<std::string> error)>;
 
-    virtual ~NotificationCenter() = default;
+    virtual ~UserNotificationCenter() = default;
 
     // The centre holds its delegate weakly.
-    virtual void setDelegate(std::weak_ptr<NotificationCenterDelegate> delegate) = 0;
+    virtual void setDelegate(std::weak_ptr<UserNotificationCenterDelegate> delegate) = 0;
     virtual void setNotificationCategories(NotificationCategorySet categories) = 0;
     virtual void requestAuthorization(NotificationAuthorizationOptions options,
                                       AuthorizationCompletion completion)
@@ -123,16 +123,16 @@ public:
     virtual std::vector<NotificationRequest> pendingNotificationRequests() const = 0;
 
     // The program's centre.
-    static std::shared_ptr<NotificationCenter> current();
+    static std::shared_ptr<UserNotificationCenter> current();
 };
 
 // Keeps what would be shown; grants permission; delivers each request at
 // once (its completions run on the calling thread).
-class LocalNotificationCenter : public NotificationCenter {
+class InMemoryUserNotificationCenter : public UserNotificationCenter {
 public:
-    explicit LocalNotificationCenter(const Clock& clock = SystemClock::shared()) : clock_(clock) {}
+    explicit InMemoryUserNotificationCenter(const Clock& clock = SystemClock::shared()) : clock_(clock) {}
 
-    void setDelegate(std::weak_ptr<NotificationCenterDelegate> delegate) override;
+    void setDelegate(std::weak_ptr<UserNotificationCenterDelegate> delegate) override;
     void setNotificationCategories(NotificationCategorySet categories) override;
     void requestAuthorization(NotificationAuthorizationOptions options, AuthorizationCompletion completion) override;
     void add(NotificationRequest request, AddCompletion completion) override;
@@ -145,7 +145,7 @@ public:
     std::vector<Notification> deliveredNotifications() const override;
     std::vector<NotificationRequest> pendingNotificationRequests() const override;
 
-    std::shared_ptr<NotificationCenterDelegate> delegate() const;
+    std::shared_ptr<UserNotificationCenterDelegate> delegate() const;
 
 protected:
     // Delivery of a request; the double may keep it pending instead.
@@ -157,7 +157,7 @@ protected:
 
 private:
     const Clock& clock_;
-    std::weak_ptr<NotificationCenterDelegate> delegate_;
+    std::weak_ptr<UserNotificationCenterDelegate> delegate_;
     NotificationCategorySet categories_;
     std::vector<Notification> delivered_;
     std::vector<NotificationRequest> pending_;
@@ -166,12 +166,12 @@ private:
 // The test double. Completions of permission requests and user responses
 // arrive on threads of its own, which it joins in `waitForCallbacks()` and
 // when it goes away.
-class TestNotificationCenter final : public LocalNotificationCenter {
+class TestUserNotificationCenter final : public InMemoryUserNotificationCenter {
 public:
-    using LocalNotificationCenter::LocalNotificationCenter;
-    ~TestNotificationCenter() override;
+    using InMemoryUserNotificationCenter::InMemoryUserNotificationCenter;
+    ~TestUserNotificationCenter() override;
 
-    void setDelegate(std::weak_ptr<NotificationCenterDelegate> delegate) override;
+    void setDelegate(std::weak_ptr<UserNotificationCenterDelegate> delegate) override;
     void setNotificationCategories(NotificationCategorySet categories) override;
     void requestAuthorization(NotificationAuthorizationOptions options, AuthorizationCompletion completion) override;
     void add(NotificationRequest request, AddCompletion completion) override;

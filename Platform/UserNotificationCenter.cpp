@@ -1,4 +1,4 @@
-#include "Platform/NotificationCenter.h"
+#include "Platform/UserNotificationCenter.h"
 
 #include <algorithm>
 
@@ -21,38 +21,38 @@ std::string joined(const std::vector<std::string>& identifiers)
 
 } // namespace
 
-std::shared_ptr<NotificationCenter> NotificationCenter::current()
+std::shared_ptr<UserNotificationCenter> UserNotificationCenter::current()
 {
-    static auto center = std::make_shared<LocalNotificationCenter>();
+    static auto center = std::make_shared<InMemoryUserNotificationCenter>();
     return center;
 }
 
-void LocalNotificationCenter::setDelegate(std::weak_ptr<NotificationCenterDelegate> delegate)
+void InMemoryUserNotificationCenter::setDelegate(std::weak_ptr<UserNotificationCenterDelegate> delegate)
 {
     std::lock_guard lock(mutex_);
     delegate_ = std::move(delegate);
 }
 
-std::shared_ptr<NotificationCenterDelegate> LocalNotificationCenter::delegate() const
+std::shared_ptr<UserNotificationCenterDelegate> InMemoryUserNotificationCenter::delegate() const
 {
     std::lock_guard lock(mutex_);
     return delegate_.lock();
 }
 
-void LocalNotificationCenter::setNotificationCategories(NotificationCategorySet categories)
+void InMemoryUserNotificationCenter::setNotificationCategories(NotificationCategorySet categories)
 {
     std::lock_guard lock(mutex_);
     categories_ = std::move(categories);
 }
 
-void LocalNotificationCenter::requestAuthorization(NotificationAuthorizationOptions,
+void InMemoryUserNotificationCenter::requestAuthorization(NotificationAuthorizationOptions,
                                                    AuthorizationCompletion completion)
 {
     if (completion)
         completion(true, std::nullopt);
 }
 
-void LocalNotificationCenter::store(NotificationRequest request, bool delivered)
+void InMemoryUserNotificationCenter::store(NotificationRequest request, bool delivered)
 {
     std::lock_guard lock(mutex_);
     auto sameIdentifier = [&](const auto& identifier) { return identifier == request.identifier; };
@@ -64,67 +64,67 @@ void LocalNotificationCenter::store(NotificationRequest request, bool delivered)
         pending_.push_back(std::move(request));
 }
 
-void LocalNotificationCenter::add(NotificationRequest request, AddCompletion completion)
+void InMemoryUserNotificationCenter::add(NotificationRequest request, AddCompletion completion)
 {
     store(std::move(request), deliversAtOnce());
     if (completion)
         completion(std::nullopt);
 }
 
-void LocalNotificationCenter::removeDeliveredNotifications(const std::vector<std::string>& identifiers)
+void InMemoryUserNotificationCenter::removeDeliveredNotifications(const std::vector<std::string>& identifiers)
 {
     std::lock_guard lock(mutex_);
     std::erase_if(delivered_, [&](const Notification& n) { return listed(identifiers, n.request.identifier); });
 }
 
-void LocalNotificationCenter::removePendingNotificationRequests(const std::vector<std::string>& identifiers)
+void InMemoryUserNotificationCenter::removePendingNotificationRequests(const std::vector<std::string>& identifiers)
 {
     std::lock_guard lock(mutex_);
     std::erase_if(pending_, [&](const NotificationRequest& r) { return listed(identifiers, r.identifier); });
 }
 
-void LocalNotificationCenter::removeAllDeliveredNotifications()
+void InMemoryUserNotificationCenter::removeAllDeliveredNotifications()
 {
     std::lock_guard lock(mutex_);
     delivered_.clear();
 }
 
-void LocalNotificationCenter::removeAllPendingNotificationRequests()
+void InMemoryUserNotificationCenter::removeAllPendingNotificationRequests()
 {
     std::lock_guard lock(mutex_);
     pending_.clear();
 }
 
-NotificationCategorySet LocalNotificationCenter::notificationCategories() const
+NotificationCategorySet InMemoryUserNotificationCenter::notificationCategories() const
 {
     std::lock_guard lock(mutex_);
     return categories_;
 }
 
-std::vector<Notification> LocalNotificationCenter::deliveredNotifications() const
+std::vector<Notification> InMemoryUserNotificationCenter::deliveredNotifications() const
 {
     std::lock_guard lock(mutex_);
     return delivered_;
 }
 
-std::vector<NotificationRequest> LocalNotificationCenter::pendingNotificationRequests() const
+std::vector<NotificationRequest> InMemoryUserNotificationCenter::pendingNotificationRequests() const
 {
     std::lock_guard lock(mutex_);
     return pending_;
 }
 
-TestNotificationCenter::~TestNotificationCenter()
+TestUserNotificationCenter::~TestUserNotificationCenter()
 {
     waitForCallbacks();
 }
 
-void TestNotificationCenter::spawn(std::function<void()> work)
+void TestUserNotificationCenter::spawn(std::function<void()> work)
 {
     std::lock_guard lock(threadsMutex_);
     threads_.emplace_back(std::move(work));
 }
 
-void TestNotificationCenter::waitForCallbacks()
+void TestUserNotificationCenter::waitForCallbacks()
 {
     // A callback may start another thread; join until none is left.
     for (;;) {
@@ -140,25 +140,25 @@ void TestNotificationCenter::waitForCallbacks()
     }
 }
 
-void TestNotificationCenter::setDelegate(std::weak_ptr<NotificationCenterDelegate> delegate)
+void TestUserNotificationCenter::setDelegate(std::weak_ptr<UserNotificationCenterDelegate> delegate)
 {
     {
         std::lock_guard lock(mutex_);
         ++delegateChanges_;
     }
-    LocalNotificationCenter::setDelegate(std::move(delegate));
+    InMemoryUserNotificationCenter::setDelegate(std::move(delegate));
 }
 
-void TestNotificationCenter::setNotificationCategories(NotificationCategorySet categories)
+void TestUserNotificationCenter::setNotificationCategories(NotificationCategorySet categories)
 {
     {
         std::lock_guard lock(mutex_);
         categoryChanges_.push_back(categories);
     }
-    LocalNotificationCenter::setNotificationCategories(std::move(categories));
+    InMemoryUserNotificationCenter::setNotificationCategories(std::move(categories));
 }
 
-void TestNotificationCenter::requestAuthorization(NotificationAuthorizationOptions options,
+void TestUserNotificationCenter::requestAuthorization(NotificationAuthorizationOptions options,
                                                   AuthorizationCompletion completion)
 {
     bool granted;
@@ -173,7 +173,7 @@ void TestNotificationCenter::requestAuthorization(NotificationAuthorizationOptio
         spawn([completion = std::move(completion), granted, error] { completion(granted, error); });
 }
 
-void TestNotificationCenter::add(NotificationRequest request, AddCompletion completion)
+void TestUserNotificationCenter::add(NotificationRequest request, AddCompletion completion)
 {
     std::optional<std::string> error;
     {
@@ -187,62 +187,62 @@ void TestNotificationCenter::add(NotificationRequest request, AddCompletion comp
         spawn([completion = std::move(completion), error] { completion(error); });
 }
 
-void TestNotificationCenter::removeDeliveredNotifications(const std::vector<std::string>& identifiers)
+void TestUserNotificationCenter::removeDeliveredNotifications(const std::vector<std::string>& identifiers)
 {
     {
         std::lock_guard lock(mutex_);
         removals_.push_back("removeDelivered:" + joined(identifiers));
     }
-    LocalNotificationCenter::removeDeliveredNotifications(identifiers);
+    InMemoryUserNotificationCenter::removeDeliveredNotifications(identifiers);
 }
 
-void TestNotificationCenter::removePendingNotificationRequests(const std::vector<std::string>& identifiers)
+void TestUserNotificationCenter::removePendingNotificationRequests(const std::vector<std::string>& identifiers)
 {
     {
         std::lock_guard lock(mutex_);
         removals_.push_back("removePending:" + joined(identifiers));
     }
-    LocalNotificationCenter::removePendingNotificationRequests(identifiers);
+    InMemoryUserNotificationCenter::removePendingNotificationRequests(identifiers);
 }
 
-void TestNotificationCenter::removeAllDeliveredNotifications()
+void TestUserNotificationCenter::removeAllDeliveredNotifications()
 {
     {
         std::lock_guard lock(mutex_);
         removals_.push_back("removeAllDelivered");
     }
-    LocalNotificationCenter::removeAllDeliveredNotifications();
+    InMemoryUserNotificationCenter::removeAllDeliveredNotifications();
 }
 
-void TestNotificationCenter::removeAllPendingNotificationRequests()
+void TestUserNotificationCenter::removeAllPendingNotificationRequests()
 {
     {
         std::lock_guard lock(mutex_);
         removals_.push_back("removeAllPending");
     }
-    LocalNotificationCenter::removeAllPendingNotificationRequests();
+    InMemoryUserNotificationCenter::removeAllPendingNotificationRequests();
 }
 
-void TestNotificationCenter::answerAuthorization(bool granted, std::optional<std::string> error)
+void TestUserNotificationCenter::answerAuthorization(bool granted, std::optional<std::string> error)
 {
     std::lock_guard lock(mutex_);
     granted_ = granted;
     authorizationError_ = std::move(error);
 }
 
-void TestNotificationCenter::failAdds(std::optional<std::string> error)
+void TestUserNotificationCenter::failAdds(std::optional<std::string> error)
 {
     std::lock_guard lock(mutex_);
     addError_ = std::move(error);
 }
 
-void TestNotificationCenter::keepRequestsPending(bool pending)
+void TestUserNotificationCenter::keepRequestsPending(bool pending)
 {
     std::lock_guard lock(mutex_);
     keepPending_ = pending;
 }
 
-bool TestNotificationCenter::respond(const std::string& identifier, const std::string& actionIdentifier)
+bool TestUserNotificationCenter::respond(const std::string& identifier, const std::string& actionIdentifier)
 {
     std::optional<Notification> notification;
     for (const auto& delivered : deliveredNotifications())
@@ -260,7 +260,7 @@ bool TestNotificationCenter::respond(const std::string& identifier, const std::s
     return true;
 }
 
-std::optional<NotificationPresentationOptions> TestNotificationCenter::presentInForeground(
+std::optional<NotificationPresentationOptions> TestUserNotificationCenter::presentInForeground(
     const std::string& identifier)
 {
     auto target = delegate();
@@ -273,31 +273,31 @@ std::optional<NotificationPresentationOptions> TestNotificationCenter::presentIn
     return answer;
 }
 
-std::vector<NotificationRequest> TestNotificationCenter::addedRequests() const
+std::vector<NotificationRequest> TestUserNotificationCenter::addedRequests() const
 {
     std::lock_guard lock(mutex_);
     return added_;
 }
 
-std::vector<NotificationCategorySet> TestNotificationCenter::categoryChanges() const
+std::vector<NotificationCategorySet> TestUserNotificationCenter::categoryChanges() const
 {
     std::lock_guard lock(mutex_);
     return categoryChanges_;
 }
 
-std::vector<NotificationAuthorizationOptions> TestNotificationCenter::authorizationRequests() const
+std::vector<NotificationAuthorizationOptions> TestUserNotificationCenter::authorizationRequests() const
 {
     std::lock_guard lock(mutex_);
     return authorizationRequests_;
 }
 
-int TestNotificationCenter::delegateChanges() const
+int TestUserNotificationCenter::delegateChanges() const
 {
     std::lock_guard lock(mutex_);
     return delegateChanges_;
 }
 
-std::vector<std::string> TestNotificationCenter::removals() const
+std::vector<std::string> TestUserNotificationCenter::removals() const
 {
     std::lock_guard lock(mutex_);
     return removals_;
