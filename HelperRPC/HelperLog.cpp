@@ -13,15 +13,15 @@ namespace {
 
 std::mutex& subsystemMutex()
 {
-    static std::mutex mutex;
-    return mutex;
+    static auto* mutex = new std::mutex; // never destroyed: any thread may log at exit
+    return *mutex;
 }
 
 std::string& subsystemStorage()
 {
-    static std::string subsystem =
-        platform::ProgramIdentity::shared().bundleIdentifier.value_or("com.duzozozizu.zaviveze");
-    return subsystem;
+    static auto* subsystem = new std::string(
+        platform::ProgramIdentity::shared().bundleIdentifier.value_or("com.duzozozizu.zaviveze"));
+    return *subsystem;
 }
 
 std::atomic<int> standardError{2};
@@ -39,8 +39,8 @@ void record(char letter, platform::LogType type, std::string_view category, std:
     {
         // One writer at a time, so a line longer than the pipe's atomic
         // size still arrives whole.
-        static std::mutex writeMutex;
-        std::lock_guard lock(writeMutex);
+        static auto* writeMutex = new std::mutex;
+        std::lock_guard lock(*writeMutex);
         platform::writeAll(standardError.load(), line);
     }
     platform::unifiedlog::sink()->write(HelperLog::subsystem(), std::string(category), type,

@@ -9,8 +9,10 @@ MainLoop::MainLoop(const Clock& clock) : clock_(clock), owner_(std::this_thread:
 
 MainLoop& MainLoop::shared()
 {
-    static MainLoop loop;
-    return loop;
+    // Never destroyed: detached threads may still post to it while the
+    // process exits.
+    static MainLoop* loop = new MainLoop;
+    return *loop;
 }
 
 void MainLoop::post(Job job)

@@ -31,13 +31,14 @@ namespace unifiedlog {
 namespace {
 std::shared_ptr<UnifiedLogSink>& current()
 {
-    static std::shared_ptr<UnifiedLogSink> sink = std::make_shared<SyslogSink>();
-    return sink;
+    // Never destroyed, so threads may log while the process exits.
+    static auto* sink = new std::shared_ptr<UnifiedLogSink>(std::make_shared<SyslogSink>());
+    return *sink;
 }
 std::mutex& guard()
 {
-    static std::mutex mutex;
-    return mutex;
+    static auto* mutex = new std::mutex;
+    return *mutex;
 }
 } // namespace
 
