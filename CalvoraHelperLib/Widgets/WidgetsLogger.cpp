@@ -73,18 +73,16 @@ std::optional<std::filesystem::path> widgetAppGroupContainer()
 
 WidgetsLogger& WidgetsLogger::shared()
 {
-    // What the queued writes use is made first, so it outlives the logger
-    // when statics are destroyed at exit.
-    static WidgetsLogger logger([] {
-        platform::ProgramIdentity::shared();
-        platform::unifiedlog::sink();
+    // Never destroyed: any thread may log while the process exits. Its
+    // queue's worker is left running then; lines still queued are lost.
+    static WidgetsLogger* logger = new WidgetsLogger([] {
         Options options;
         options.realHomeDir = platform::realUserHomeDirectory();
         options.processHomeDir = platform::processHomeDirectory;
         options.clock = &platform::SystemClock::shared();
         return options;
     }());
-    return logger;
+    return *logger;
 }
 
 WidgetsLogger::WidgetsLogger(Options options)

@@ -47,7 +47,7 @@ public:
     };
 
     // The process's logger, made on first use with the real home directories
-    // and the system clock; it lives until the process ends.
+    // and the system clock; never destroyed.
     static WidgetsLogger& shared();
 
     explicit WidgetsLogger(Options options);

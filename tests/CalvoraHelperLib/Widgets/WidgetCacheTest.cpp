@@ -1,0 +1,293 @@
+#include "CalvoraHelperLib/Widgets/WidgetCache.h"
+
+#include "HelperRPC/JSON.h"
+#include "Platform/UnifiedLog.h"
+#include "tests/support/TemporaryDirectory.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <sys/stat.h>
+
+namespace {
+
+using calvora::CachedEvent;
+using calvora::WidgetCache;
+using calvora::WidgetsLogger;
+using calvora::testing::TemporaryDirectory;
+using ::testing::HasSubstr;
+
+// A snapshot with every member, each of the right kind.
+const char* kValidSnapshot = R"({
+  "updatedAt": 1797141287123,
+  "events": [
+    {"id": "e1", "accountId": "a", "calendarIds": ["c1", "c2"], "title": "Standup",
+     "start": 1797150000000, "end": 1797151800000.5, "isAllDay": false, "eventType": 0,
+     "isCompleted": false, "colorHex": "#FF0000", "joinUrl": "https://meet/x",
+     "conferenceService": "Meet", "openUrl": "https://cal/e1"},
+    {"id": "e2", "accountId": "a", "calendarIds": [], "title": "Holiday",
+     "start": 1797120000000, "end": 1797206400000, "isAllDay": true}
+  ],
+  "densityDots": {"2026-12-13": [{"accountId": "a", "calendarId": "c1", "colorHex": "#FF0000"}],
+                  "2026-12-14": []},
+  "calendars": [{"accountId": "a", "calendarId": "c1", "accountName": "Work", "name": "Team",
+                 "colorHex": "#FF0000"}],
+  "hiddenCalendars": [{"accountId": "a", "calendarId": "c2"}],
+  "activeAccountId": "a",
+  "isFocusActive": true,
+  "silencedCalendars": [{"accountId": "a", "calendarId": "c1"}]
+})";
+
+// kValidSnapshot with the member at `pointer` replaced by the JSON `value`,
+// or removed when `value` is empty.
+std::string edited(const std::string& pointer, const std::string& value)
+{
+    auto document = nlohmann::json::parse(kValidSnapshot);
+    nlohmann::json::json_pointer at(pointer);
+    if (value.empty())
+        document[at.parent_pointer()].erase(at.back());
+    else
+        document[at] = nlohmann::json::parse(value);
+    return document.dump();
+}
+
+struct DecodeCase {
+    std::string name;
+    std::string text;
+    std::string error; // "" when the document decodes
+};
+
+void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.name; }
+
+class WidgetCacheDecoding : public ::testing::TestWithParam<DecodeCase> {};
+
+TEST_P(WidgetCacheDecoding, AcceptsOnlyTheRightKindsEverywhere)
+{
+    std::string error;
+    auto cache = WidgetCache::decode(GetParam().text, &error);
+    if (GetParam().error.empty()) {
+        EXPECT_TRUE(cache.has_value()) << error;
+    } else {
+        EXPECT_FALSE(cache.has_value());
+        EXPECT_EQ(error.substr(0, GetParam().error.size()), GetParam().error);
+    }
+}
+
+DecodeCase ok(std::string name, std::string pointer, std::string value)
+{
+    return {name, edited(pointer, value), ""};
+}
+DecodeCase bad(std::string name, std::string pointer, std::string value, std::string error)
+{
+    return {name, edited(pointer, value), error};
+}
+
+INSTANTIATE_TEST_SUITE_P(Members, WidgetCacheDecoding, ::testing::Values(
+    DecodeCase{"valid", kValidSnapshot, ""},
+    DecodeCase{"emptyFile", "", "dataCorrupted at the top level"},
+    DecodeCase{"notJSON", "widget cache", "dataCorrupted at the top level"},
+    DecodeCase{"truncated", std::string(kValidSnapshot).substr(0, 200), "dataCorrupted at the top level"},
+    DecodeCase{"array", "[]", "typeMismatch at the top level: Expected an object but found an array."},
+    DecodeCase{"emptyObject", "{}", "keyNotFound at the top level: No value associated with key \"updatedAt\"."},
+    bad("updatedAtString", "/updatedAt", "\"1\"", "typeMismatch at updatedAt: Expected a number but found a string."),
+    bad("updatedAtNull", "/updatedAt", "null", "valueNotFound at updatedAt"),
+    bad("hiddenMissing", "/hiddenCalendars", "", "keyNotFound at the top level: No value associated with key \"hiddenCalendars\"."),
+    bad("hiddenNull", "/hiddenCalendars", "null", "valueNotFound at hiddenCalendars"),
+    bad("eventsObject", "/events", "{}", "typeMismatch at events: Expected an array but found an object."),
+    bad("eventTypeString", "/events/0/eventType", "\"7\"", "typeMismatch at events[0].eventType: Expected an integer but found a string."),
+    bad("eventTypeFraction", "/events/0/eventType", "7.5", "typeMismatch at events[0].eventType"),
+    bad("eventTypeHuge", "/events/0/eventType", "1e30", "typeMismatch at events[0].eventType"),
+    ok("eventTypeWholeDouble", "/events/0/eventType", "7.0"),
+    bad("isAllDayNumber", "/events/0/isAllDay", "1", "typeMismatch at events[0].isAllDay: Expected a boolean but found an integer."),
+    bad("isCompletedString", "/events/0/isCompleted", "\"true\"", "typeMismatch at events[0].isCompleted"),
+    bad("startString", "/events/0/start", "\"1797150000000\"", "typeMismatch at events[0].start"),
+    ok("startFraction", "/events/0/start", "1.5"),
+    ok("startFarOut", "/events/0/start", "1e300"),
+    bad("startMissing", "/events/1/start", "", "keyNotFound at events[1]: No value associated with key \"start\"."),
+    bad("idMissing", "/events/1/id", "", "keyNotFound at events[1]"),
+    bad("titleNull", "/events/1/title", "null", "valueNotFound at events[1].title"),
+    bad("calendarIdNumber", "/events/0/calendarIds/1", "3", "typeMismatch at events[0].calendarIds[1]"),
+    bad("calendarIdNull", "/events/0/calendarIds/0", "null", "valueNotFound at events[0].calendarIds[0]"),
+    bad("calendarIdsNull", "/events/0/calendarIds", "null", "valueNotFound at events[0].calendarIds"),
+    bad("eventNull", "/events/1", "null", "valueNotFound at events[1]"),
+    bad("eventString", "/events/1", "\"e2\"", "typeMismatch at events[1]"),
+    ok("colorNull", "/events/0/colorHex", "null"),
+    bad("colorNumber", "/events/0/colorHex", "255", "typeMismatch at events[0].colorHex"),
+    bad("joinUrlBool", "/events/0/joinUrl", "true", "typeMismatch at events[0].joinUrl"),
+    ok("activeAccountNull", "/activeAccountId", "null"),
+    bad("activeAccountNumber", "/activeAccountId", "5", "typeMismatch at activeAccountId"),
+    ok("focusActiveAbsent", "/isFocusActive", ""),
+    bad("focusActiveString", "/isFocusActive", "\"yes\"", "typeMismatch at isFocusActive"),
+    ok("silencedAbsent", "/silencedCalendars", ""),
+    bad("silencedObject", "/silencedCalendars", "{}", "typeMismatch at silencedCalendars"),
+    bad("refKeyCase", "/silencedCalendars/0", R"({"AccountId": "a", "calendarId": "c1"})", "keyNotFound at silencedCalendars[0]"),
+    bad("hiddenRefNumber", "/hiddenCalendars/0/calendarId", "2", "typeMismatch at hiddenCalendars[0].calendarId"),
+    bad("calendarNameNull", "/calendars/0/name", "null", "valueNotFound at calendars[0].name"),
+    bad("calendarAccountNameMissing", "/calendars/0/accountName", "", "keyNotFound at calendars[0]"),
+    bad("dotColorMissing", "/densityDots/2026-12-13/0/colorHex", "", "keyNotFound at densityDots.2026-12-13[0]"),
+    bad("dotDayNull", "/densityDots/2026-12-14", "null", "valueNotFound at densityDots.2026-12-14"),
+    bad("dotsArray", "/densityDots", "[]", "typeMismatch at densityDots"),
+    ok("dotDayAnyName", "/densityDots/not a day", "[]"),
+    ok("unknownTopMember", "/extra", "{\"x\": [1]}"),
+    ok("unknownEventMember", "/events/0/extra", "null"),
+    ok("silencedByFocusInFile", "/isSilencedByFocus", "true")),
+    [](const auto& info) { return info.param.name; });
+
+TEST(WidgetCacheDecoding, ReadsEveryMember)
+{
+    auto cache = WidgetCache::decode(kValidSnapshot);
+    ASSERT_TRUE(cache);
+    EXPECT_EQ(cache->updatedAt, 1797141287123.0);
+    ASSERT_EQ(cache->events.size(), 2u);
+    const CachedEvent& first = cache->events[0];
+    EXPECT_EQ(first, (CachedEvent{"e1", "a", {"c1", "c2"}, "Standup", 1797150000000.0, 1797151800000.5,
+                                  false, 0, false, "#FF0000", "https://meet/x", "Meet", "https://cal/e1"}));
+    EXPECT_EQ(cache->events[1], (CachedEvent{"e2", "a", {}, "Holiday", 1797120000000.0, 1797206400000.0,
+                                             true, {}, {}, {}, {}, {}, {}}));
+    ASSERT_EQ(cache->densityDots.size(), 2u);
+    EXPECT_EQ(cache->densityDots.at("2026-12-13").at(0).colorHex, "#FF0000");
+    EXPECT_TRUE(cache->densityDots.at("2026-12-14").empty());
+    ASSERT_EQ(cache->calendars.size(), 1u);
+    EXPECT_EQ(cache->calendars[0].accountName, "Work");
+    EXPECT_EQ(cache->hiddenCalendars, (std::vector<calvora::CalendarRef>{{"a", "c2"}}));
+    EXPECT_EQ(cache->activeAccountId, "a");
+    EXPECT_EQ(cache->isFocusActive, true);
+    EXPECT_EQ(cache->silencedCalendars, (std::vector<calvora::CalendarRef>{{"a", "c1"}}));
+    EXPECT_FALSE(cache->isSilencedByFocus);
+}
+
+TEST(WidgetCacheDecoding, AbsentAndNullOptionalsReadAsNone)
+{
+    auto cache = WidgetCache::decode(R"({"updatedAt": 0, "events": [], "densityDots": {},
+        "calendars": [], "hiddenCalendars": [], "activeAccountId": null, "isSilencedByFocus": true})");
+    ASSERT_TRUE(cache);
+    EXPECT_FALSE(cache->activeAccountId);
+    EXPECT_FALSE(cache->isFocusActive);
+    EXPECT_FALSE(cache->silencedCalendars);
+    EXPECT_FALSE(cache->isSilencedByFocus);
+}
+
+TEST(WidgetCacheDecoding, EncodedFormReadsBackTheSameAndOmitsAbsentMembers)
+{
+    auto cache = WidgetCache::decode(kValidSnapshot);
+    ASSERT_TRUE(cache);
+    auto again = WidgetCache::decode(rpc::toJSONText(cache->encoded()));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(*again, *cache);
+
+    auto encodedEmpty = WidgetCache::empty().encoded();
+    EXPECT_EQ(rpc::toJSONText(encodedEmpty),
+              R"({"calendars":[],"densityDots":{},"events":[],"hiddenCalendars":[],"updatedAt":0.0})");
+    auto second = rpc::toJSONText(cache->encoded().dictValue()->at("events").listValue()->at(1));
+    EXPECT_EQ(second.find("eventType"), std::string::npos);
+    EXPECT_EQ(second.find("colorHex"), std::string::npos);
+}
+
+// load(): each outcome and its one log line.
+class WidgetCacheLoading : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        previousSink = platform::unifiedlog::sink();
+        platform::unifiedlog::setSink(sink);
+    }
+    void TearDown() override { platform::unifiedlog::setSink(previousSink); }
+
+    WidgetsLogger::Options options()
+    {
+        WidgetsLogger::Options o;
+        o.container = [this] { return std::optional(container.path()); };
+        o.realHomeDir = container.path().string();
+        o.processHomeDir = [] { return std::string(); };
+        return o;
+    }
+    std::filesystem::path file() const { return container.path() / "widget-cache.json"; }
+    // The one file line's text after the stamp and level, and its level word.
+    std::pair<std::string, std::string> onlyLine()
+    {
+        std::string text = TemporaryDirectory::read(container.path() / "logs" / "widgets-extension.log");
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+        auto levelStart = text.find("] [") + 3;
+        auto levelEnd = text.find(']', levelStart);
+        auto message = text.substr(levelEnd + 2 + std::string("(Widgets) ").size());
+        if (!message.empty())
+            message.pop_back();
+        return {text.substr(levelStart, levelEnd - levelStart), message};
+    }
+
+    TemporaryDirectory container;
+    std::shared_ptr<platform::RecordingLogSink> sink = std::make_shared<platform::RecordingLogSink>();
+    std::shared_ptr<platform::UnifiedLogSink> previousSink;
+};
+
+TEST_F(WidgetCacheLoading, WithoutAContainerGivesTheEmptySnapshotAndAnError)
+{
+    WidgetsLogger logger(options());
+    EXPECT_EQ(WidgetCache::load(std::nullopt, logger), WidgetCache::empty());
+    ASSERT_EQ(sink->records().size(), 1u);
+    EXPECT_EQ(sink->records()[0].message, "No App Group container; this build is not entitled for any group");
+    EXPECT_EQ(sink->records()[0].type, platform::LogType::Error);
+}
+
+TEST_F(WidgetCacheLoading, MissingFileGivesTheEmptySnapshotAndAWarningWithTheHomeShortened)
+{
+    WidgetsLogger logger(options());
+    EXPECT_EQ(WidgetCache::load(file(), logger), WidgetCache::empty());
+    logger.drain();
+    EXPECT_EQ(onlyLine(), std::pair(std::string("warn"), std::string("widget-cache.json not found at ~/widget-cache.json")));
+    EXPECT_EQ(sink->records().at(0).message, "widget-cache.json not found at ~/widget-cache.json");
+}
+
+TEST_F(WidgetCacheLoading, UnreadableFileGivesTheEmptySnapshotAndAReadError)
+{
+    std::filesystem::create_directory(file()); // a folder where the file should be
+    WidgetsLogger logger(options());
+    EXPECT_EQ(WidgetCache::load(file(), logger), WidgetCache::empty());
+    logger.drain();
+    auto [level, message] = onlyLine();
+    EXPECT_EQ(level, "error");
+    EXPECT_THAT(message, ::testing::StartsWith("Failed to read widget-cache.json: "));
+}
+
+TEST_F(WidgetCacheLoading, APipeInPlaceOfTheFileIsUnreadableNotWaitedOn)
+{
+    ASSERT_EQ(::mkfifo(file().c_str(), 0600), 0);
+    WidgetsLogger logger(options());
+    EXPECT_EQ(WidgetCache::load(file(), logger), WidgetCache::empty());
+    logger.drain();
+    EXPECT_THAT(onlyLine().second, ::testing::StartsWith("Failed to read widget-cache.json: "));
+}
+
+TEST_F(WidgetCacheLoading, UndecodableFileGivesTheEmptySnapshotAndTheDecodingError)
+{
+    TemporaryDirectory::write(file(), edited("/events/0/eventType", "\"7\""));
+    WidgetsLogger logger(options());
+    EXPECT_EQ(WidgetCache::load(file(), logger), WidgetCache::empty());
+    logger.drain();
+    EXPECT_EQ(onlyLine(), std::pair(std::string("error"),
+                                    std::string("Failed to decode widget-cache.json: typeMismatch at "
+                                                "events[0].eventType: Expected an integer but found a string.")));
+}
+
+TEST_F(WidgetCacheLoading, EmptyFileGivesTheEmptySnapshotAndTheDecodingError)
+{
+    TemporaryDirectory::write(file(), "");
+    WidgetsLogger logger(options());
+    EXPECT_EQ(WidgetCache::load(file(), logger), WidgetCache::empty());
+    logger.drain();
+    EXPECT_THAT(onlyLine().second, ::testing::StartsWith("Failed to decode widget-cache.json: dataCorrupted"));
+}
+
+TEST_F(WidgetCacheLoading, SuccessLogsTheCountsAndClearsTheFocusFlag)
+{
+    TemporaryDirectory::write(file(), edited("/isSilencedByFocus", "true"));
+    WidgetsLogger logger(options());
+    WidgetCache cache = WidgetCache::load(file(), logger);
+    logger.drain();
+    EXPECT_EQ(cache, *WidgetCache::decode(kValidSnapshot));
+    EXPECT_FALSE(cache.isSilencedByFocus);
+    EXPECT_EQ(onlyLine(), std::pair(std::string("info"), std::string("Loaded widget cache: 2 event(s), 2 day(s) with dots")));
+    EXPECT_EQ(sink->records().at(0).type, platform::LogType::Info);
+}
+
+} // namespace
