@@ -1,6 +1,7 @@
 #include "HelperRPC/JSON.h"
 
 #include <cmath>
+#include <functional>
 #include <nlohmann/json.hpp>
 
 namespace rpc {
@@ -44,41 +45,113 @@ AnyCodable fromNumber(double number)
     return AnyCodable(number);
 }
 
-AnyCodable fromJSON(const json& node)
-{
-    switch (node.type()) {
-    case json::value_t::null:
-        return AnyCodable();
-    case json::value_t::boolean:
-        return AnyCodable(node.get<bool>());
-    case json::value_t::number_integer:
-        return AnyCodable(node.get<std::int64_t>());
-    case json::value_t::number_unsigned: {
-        auto value = node.get<std::uint64_t>();
+// Builds values straight from the parser's events, without an intermediate
+// tree. Elements of the array under the top-level key `streamedKey` go to
+// `onElement` as they complete instead of into the result.
+class ValueBuilder final : public nlohmann::json_sax<json> {
+public:
+    ValueBuilder(std::string_view streamedKey, const std::function<void(AnyCodable&&)>* onElement)
+        : streamedKey_(streamedKey), onElement_(onElement)
+    {
+    }
+
+    std::optional<AnyCodable> result;
+    std::string error;
+
+    bool null() override { return add(AnyCodable()); }
+    bool boolean(bool value) override { return add(AnyCodable(value)); }
+    bool number_integer(number_integer_t value) override { return add(AnyCodable(std::int64_t{value})); }
+    bool number_unsigned(number_unsigned_t value) override
+    {
         if (value <= static_cast<std::uint64_t>(INT64_MAX))
-            return AnyCodable(static_cast<std::int64_t>(value));
-        return AnyCodable(static_cast<double>(value));
+            return add(AnyCodable(static_cast<std::int64_t>(value)));
+        return add(fromNumber(static_cast<double>(value)));
     }
-    case json::value_t::number_float:
-        return fromNumber(node.get<double>());
-    case json::value_t::string:
-        return AnyCodable(node.get_ref<const std::string&>());
-    case json::value_t::array: {
+    bool number_float(number_float_t value, const string_t&) override { return add(fromNumber(value)); }
+    bool string(string_t& value) override { return add(AnyCodable(std::move(value))); }
+    bool binary(binary_t&) override { return false; } // not part of JSON text
+
+    bool start_object(std::size_t) override
+    {
+        frames_.push_back(Frame{true, false, {}, {}, {}});
+        return true;
+    }
+    bool key(string_t& value) override
+    {
+        frames_.back().key = std::move(value);
+        return true;
+    }
+    bool end_object() override { return close(); }
+
+    bool start_array(std::size_t) override
+    {
+        // Only an array that is directly the value of the streamed top-level key.
+        bool streamed = onElement_ && frames_.size() == 1 && frames_.back().isObject &&
+                        frames_.back().key == streamedKey_;
+        frames_.push_back(Frame{false, streamed, {}, {}, {}});
+        return true;
+    }
+    bool end_array() override { return close(); }
+
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& ex) override
+    {
+        error = ex.what();
+        return false;
+    }
+
+private:
+    struct Frame {
+        bool isObject;
+        bool streamed;
         AnyCodable::List list;
-        list.reserve(node.size());
-        for (const auto& element : node)
-            list.push_back(fromJSON(element));
-        return AnyCodable(std::move(list));
-    }
-    case json::value_t::object: {
         AnyCodable::Dict dict;
-        for (const auto& [key, member] : node.items())
-            dict.emplace(key, fromJSON(member));
-        return AnyCodable(std::move(dict));
+        std::string key;
+    };
+
+    bool add(AnyCodable value)
+    {
+        if (frames_.empty()) {
+            result = std::move(value);
+        } else if (Frame& frame = frames_.back(); frame.isObject) {
+            // A repeated key keeps its last value.
+            frame.dict.insert_or_assign(std::move(frame.key), std::move(value));
+        } else if (frame.streamed) {
+            (*onElement_)(std::move(value));
+        } else {
+            frame.list.push_back(std::move(value));
+        }
+        return true;
     }
-    default:
-        return AnyCodable();
+
+    bool close()
+    {
+        Frame frame = std::move(frames_.back());
+        frames_.pop_back();
+        return frame.isObject ? add(AnyCodable(std::move(frame.dict)))
+                              : add(AnyCodable(std::move(frame.list)));
     }
+
+    std::string_view streamedKey_;
+    const std::function<void(AnyCodable&&)>* onElement_;
+    std::vector<Frame> frames_;
+};
+
+std::optional<AnyCodable> parse(std::string_view text, std::string_view streamedKey,
+                                const std::function<void(AnyCodable&&)>* onElement, std::string* error)
+{
+    if (!nestingWithinLimit(text)) {
+        if (error)
+            *error = "nesting too deep";
+        return std::nullopt;
+    }
+    ValueBuilder builder(streamedKey, onElement);
+    bool parsed = json::sax_parse(text.begin(), text.end(), &builder);
+    if (!parsed || !builder.result) {
+        if (error)
+            *error = "not valid JSON";
+        return std::nullopt;
+    }
+    return std::move(builder.result);
 }
 
 json toJSON(const AnyCodable& value)
@@ -112,18 +185,14 @@ json toJSON(const AnyCodable& value)
 
 std::optional<AnyCodable> parseJSON(std::string_view text, std::string* error)
 {
-    if (!nestingWithinLimit(text)) {
-        if (error)
-            *error = "nesting too deep";
-        return std::nullopt;
-    }
-    json parsed = json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
-    if (parsed.is_discarded()) {
-        if (error)
-            *error = "not valid JSON";
-        return std::nullopt;
-    }
-    return fromJSON(parsed);
+    return parse(text, {}, nullptr, error);
+}
+
+std::optional<AnyCodable> parseJSONStreaming(std::string_view text, std::string_view streamedKey,
+                                             const std::function<void(AnyCodable&&)>& onElement,
+                                             std::string* error)
+{
+    return parse(text, streamedKey, &onElement, error);
 }
 
 std::string toJSONText(const AnyCodable& value)

@@ -217,7 +217,34 @@ CachedDot readDot(StrictReader& r, const AnyCodable& value)
                      r.required(dict, "colorHex", stringReader(r))};
 }
 
-WidgetCache readCache(StrictReader& r, const AnyCodable& value)
+// The events, decoded one by one while the document is still being read, so
+// a large snapshot is never held as a whole tree. The first failure is kept
+// and reported when decoding reaches the member "events".
+struct StreamedEvents {
+    std::vector<CachedEvent> events;
+    std::optional<DecodingFailure> failure;
+    size_t count = 0;
+
+    void add(AnyCodable&& element)
+    {
+        size_t index = count++;
+        if (failure)
+            return;
+        StrictReader reader;
+        StrictReader::Step member(reader, "events");
+        StrictReader::Step position(reader, "[" + std::to_string(index) + "]");
+        try {
+            if (element.isNull())
+                reader.fail("valueNotFound", "Expected a value but found null.");
+            events.push_back(readEvent(reader, element));
+        } catch (const DecodingFailure& f) {
+            failure = f;
+            events.clear();
+        }
+    }
+};
+
+WidgetCache readCache(StrictReader& r, const AnyCodable& value, StreamedEvents& streamed)
 {
     const auto& dict = r.object(value);
     auto refs = [&r](const AnyCodable& v) {
@@ -225,8 +252,11 @@ WidgetCache readCache(StrictReader& r, const AnyCodable& value)
     };
     WidgetCache cache;
     cache.updatedAt = r.required(dict, "updatedAt", [&r](const AnyCodable& v) { return r.number(v); });
-    cache.events = r.required(dict, "events", [&r](const AnyCodable& v) {
-        return r.list(v, [&r](const AnyCodable& e) { return readEvent(r, e); });
+    cache.events = r.required(dict, "events", [&r, &streamed](const AnyCodable& v) {
+        r.array(v); // what was streamed was an array; anything else fails here
+        if (streamed.failure)
+            throw *streamed.failure;
+        return std::move(streamed.events);
     });
     cache.densityDots = r.required(dict, "densityDots", [&r](const AnyCodable& v) {
         std::map<std::string, std::vector<CachedDot>> days;
@@ -380,12 +410,15 @@ std::optional<WidgetCache> WidgetCache::decode(std::string_view json, std::strin
 {
     try {
         std::string parseError;
-        auto document = rpc::parseJSON(json, &parseError);
+        StreamedEvents streamed;
+        auto document = rpc::parseJSONStreaming(
+            json, "events", [&streamed](AnyCodable&& element) { streamed.add(std::move(element)); },
+            &parseError);
         if (!document)
             throw DecodingFailure{"dataCorrupted", "",
                                   "The given data was not valid JSON (" + parseError + ")."};
         StrictReader reader;
-        return readCache(reader, *document);
+        return readCache(reader, *document, streamed);
     } catch (const DecodingFailure& failure) {
         if (error)
             *error = failure.description();
