@@ -7,6 +7,9 @@
 
 namespace platform {
 
+// An instant: seconds since 1970-01-01T00:00:00Z, as the wall clock gives it.
+using Instant = double;
+
 class Clock {
 public:
     virtual ~Clock() = default;

@@ -1,0 +1,27 @@
+// Unicode text operations on UTF-8 strings: counting user-perceived
+// characters, case mapping and trimming. Invalid UTF-8 never fails: it counts
+// and maps as U+FFFD, and trimming keeps such bytes as they are. Any thread.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace platform::text {
+
+// User-perceived characters (extended grapheme clusters): "e" followed by a
+// combining accent counts 1, as does a flag emoji.
+std::size_t graphemeCount(std::string_view text);
+
+// Locale-independent case mapping ("straße" upper-cases to "STRASSE").
+std::string uppercased(std::string_view text);
+std::string lowercased(std::string_view text);
+
+// Without white space and line breaks at both ends (Unicode White_Space,
+// which includes line feed, carriage return, U+0085 and U+2028).
+std::string_view trimmingWhitespaceAndNewlines(std::string_view text);
+// Without spaces (Unicode space separators) and tabs at both ends; line
+// breaks stay.
+std::string_view trimmingSpacesAndTabs(std::string_view text);
+
+} // namespace platform::text

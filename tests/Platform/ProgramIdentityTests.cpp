@@ -1,0 +1,83 @@
+#include "Platform/ProgramIdentity.h"
+#include "tests/support/ScratchDirectory.h"
+
+#include <gtest/gtest.h>
+
+using platform::FixedEnvironment;
+using platform::ProgramIdentity;
+using platform::PropertyValue;
+
+namespace {
+
+constexpr const char* kGroups = "com.apple.security.application-groups";
+
+TEST(ProgramIdentity, ReadsTheIdentityFileBesideTheExecutable)
+{
+    calvora::testing::ScratchDirectory dir;
+    dir.write("CalvoraHelper.identity.json", R"({
+        "bundleIdentifier": "com.example.helper",
+        "bundlePath": "/apps/calvora.desktop",
+        "info": {"AppGroupIdentifier": "group.example", "Count": 3},
+        "entitlements": {"com.apple.security.application-groups": ["T.group.one", "T.group.two"]}
+    })");
+    auto identity = ProgramIdentity::load(FixedEnvironment{}, dir / "CalvoraHelper");
+
+    EXPECT_EQ(identity.bundleIdentifier, "com.example.helper");
+    EXPECT_EQ(identity.bundlePath, "/apps/calvora.desktop");
+    EXPECT_EQ(identity.infoString("AppGroupIdentifier"), "group.example");
+    EXPECT_EQ(identity.infoString("Count"), std::nullopt) << "a number is not a text";
+    ASSERT_NE(identity.infoValue("Count"), nullptr);
+    EXPECT_EQ(*identity.infoValue("Count")->intValue(), 3);
+    EXPECT_EQ(identity.infoValue("Missing"), nullptr);
+    ASSERT_NE(identity.entitlement(kGroups), nullptr);
+    EXPECT_EQ(identity.entitlement(kGroups)->stringArray(),
+              (std::vector<std::string>{"T.group.one", "T.group.two"}));
+}
+
+TEST(ProgramIdentity, EnvironmentOverridesTheFile)
+{
+    calvora::testing::ScratchDirectory dir;
+    auto file = dir.write("elsewhere.json", R"({"bundleIdentifier": "from.file",
+        "entitlements": {"com.apple.security.application-groups": ["file.group"]}})");
+    FixedEnvironment environment{{"CALVORA_IDENTITY_FILE", file.string()},
+                                 {"CALVORA_BUNDLE_IDENTIFIER", "from.env"},
+                                 {"CALVORA_BUNDLE_PATH", "/x/calvora.desktop"},
+                                 {"CALVORA_APP_GROUPS", "A.group,B.group"},
+                                 {"CALVORA_APP_GROUP_IDENTIFIER", "group.ext"}};
+    auto identity = ProgramIdentity::load(environment, dir / "NotThere");
+
+    EXPECT_EQ(identity.bundleIdentifier, "from.env");
+    EXPECT_EQ(identity.bundlePath, "/x/calvora.desktop");
+    EXPECT_EQ(identity.entitlement(kGroups)->stringArray(), (std::vector<std::string>{"A.group", "B.group"}));
+    EXPECT_EQ(identity.infoString("AppGroupIdentifier"), "group.ext");
+}
+
+TEST(ProgramIdentity, EmptyGroupVariableIsAnEmptyList)
+{
+    auto identity = ProgramIdentity::load(FixedEnvironment{{"CALVORA_APP_GROUPS", ""}}, std::nullopt);
+    ASSERT_NE(identity.entitlement(kGroups), nullptr);
+    EXPECT_EQ(identity.entitlement(kGroups)->stringArray(), std::vector<std::string>{});
+}
+
+TEST(ProgramIdentity, MalformedFilesLeaveTheIdentityEmpty)
+{
+    for (const char* text : {"", "not json", "[1,2]", "\"text\"", R"({"bundleIdentifier": 7, "info": []})",
+                             R"({"entitlements": {"com.apple.security.application-groups": ["a", null]}})"}) {
+        calvora::testing::ScratchDirectory dir;
+        dir.write("P.identity.json", text);
+        auto identity = ProgramIdentity::load(FixedEnvironment{}, dir / "P");
+        EXPECT_EQ(identity.bundleIdentifier, std::nullopt) << text;
+        EXPECT_TRUE(identity.info.empty()) << text;
+        EXPECT_EQ(identity.entitlement(kGroups), nullptr) << text;
+    }
+}
+
+TEST(ProgramIdentity, ADirectoryOrMissingFileIsIgnored)
+{
+    calvora::testing::ScratchDirectory dir;
+    std::filesystem::create_directories(dir / "P.identity.json");
+    EXPECT_EQ(ProgramIdentity::load(FixedEnvironment{}, dir / "P").bundleIdentifier, std::nullopt);
+    EXPECT_EQ(ProgramIdentity::load(FixedEnvironment{}, dir / "Q").bundleIdentifier, std::nullopt);
+}
+
+} // namespace

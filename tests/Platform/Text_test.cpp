@@ -1,0 +1,59 @@
+#include "Platform/Text.h"
+
+#include "Platform/DateEnvironment.h"
+
+#include <gtest/gtest.h>
+
+using namespace platform::text;
+
+TEST(Text, GraphemeCountCountsWhatAReaderSees)
+{
+    struct Case {
+        std::string text;
+        size_t count;
+    } cases[] = {
+        {"", 0},
+        {"abc", 3},
+        {"e\u0301", 1},                           // e and a combining accent
+        {"\U0001F1E9\U0001F1EA", 1},              // a flag: two regional indicators
+        {"\U0001F468\u200D\U0001F469\u200D\U0001F467", 1}, // a family joined by ZWJ
+        {"\r\n", 1},
+        {"日本", 2},
+        {"\xff\xfe", 2}, // invalid bytes count as replacement characters
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(graphemeCount(c.text), c.count) << c.text;
+}
+
+TEST(Text, CaseMappingIgnoresTheUsersLanguage)
+{
+    platform::ScopedDateEnvironment turkish("tr_TR", "Europe/Istanbul");
+    EXPECT_EQ(uppercased("istanbul"), "ISTANBUL");
+    EXPECT_EQ(uppercased("straße"), "STRASSE");
+    EXPECT_EQ(uppercased("sonntag, 1."), "SONNTAG, 1.");
+    EXPECT_EQ(lowercased("HOME"), "home");
+    EXPECT_EQ(lowercased("(Office)"), "(office)");
+    EXPECT_EQ(uppercased(""), "");
+}
+
+TEST(Text, TrimmingTakesOnlyWhatItNames)
+{
+    struct Case {
+        std::string text;
+        std::string all;          // white space and line breaks
+        std::string spacesAndTabs; // line breaks stay
+    } cases[] = {
+        {"  Home \t", "Home", "Home"},
+        {"\n Home \r\n", "Home", "\n Home \r\n"},
+        {"\u00A0Office\u2003", "Office", "Office"}, // no-break and em spaces
+        {"\u2028x\u0085", "x", "\u2028x\u0085"},
+        {"a b", "a b", "a b"},
+        {" \t\n ", "", "\n"},
+        {"", "", ""},
+        {" \xff ", "\xff", "\xff"}, // invalid bytes are kept, not replaced
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(trimmingWhitespaceAndNewlines(c.text), c.all) << c.text;
+        EXPECT_EQ(trimmingSpacesAndTabs(c.text), c.spacesAndTabs) << c.text;
+    }
+}
