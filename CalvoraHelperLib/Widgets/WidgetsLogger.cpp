@@ -7,8 +7,6 @@
 #include "Platform/UserDatabase.h"
 
 #include <cerrno>
-#include <cmath>
-#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,24 +28,6 @@ struct Descriptor {
     Descriptor& operator=(const Descriptor&) = delete;
 };
 
-// "yyyy-MM-dd HH:mm:ss.SSS" in the device's time zone.
-std::string timeStamp(double instant)
-{
-    double totalMillis = std::floor(instant * 1000 + 0.5);
-    if (!std::isfinite(totalMillis) || std::fabs(totalMillis) > 1e17)
-        totalMillis = 0;
-    auto whole = static_cast<long long>(totalMillis);
-    long long millis = ((whole % 1000) + 1000) % 1000;
-    auto seconds = static_cast<std::time_t>((whole - millis) / 1000);
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    char text[40];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03d", local.tm_year + 1900,
-                  local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
-                  static_cast<int>(millis));
-    return text;
-}
-
 void replaceAll(std::string& text, std::string_view what, std::string_view with)
 {
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
@@ -63,7 +43,10 @@ bool isRedactableHome(std::string_view home)
 
 std::optional<std::string> widgetAppGroupId()
 {
-    return std::nullopt;
+    auto identifier = platform::ProgramIdentity::shared().infoString("AppGroupIdentifier");
+    if (!identifier || identifier->empty())
+        return std::nullopt;
+    return identifier;
 }
 
 std::optional<std::filesystem::path> widgetAppGroupContainer()
@@ -86,7 +69,10 @@ WidgetsLogger& WidgetsLogger::shared()
 }
 
 WidgetsLogger::WidgetsLogger(Options options)
-    : options_(std::move(options)), serialQueue_(std::string(kQueueLabel))
+    : options_(std::move(options)),
+      dateFormatter_(platform::DateFormatter::withPattern("yyyy-MM-dd HH:mm:ss.SSS", platform::Locale::posix(),
+                                                          platform::currentTimeZone())),
+      serialQueue_(std::string(kQueueLabel))
 {
     if (!options_.clock)
         options_.clock = &platform::SystemClock::shared();
@@ -167,7 +153,7 @@ void WidgetsLogger::writeToFile(const std::string& level, const std::string& mes
         (void)::renameat(logsFd.fd, name.c_str(), logsFd.fd, oldName.c_str());
     }
 
-    std::string line = "[" + timeStamp(options_.clock->now()) + "] [" + level + "] (" +
+    std::string line = "[" + dateFormatter_.format(options_.clock->now()) + "] [" + level + "] (" +
                        std::string(kCategory) + ") " +
                        rpc::HelperLog::singleLine(redactText(message)) + "\n";
 

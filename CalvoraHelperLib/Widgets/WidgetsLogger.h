@@ -5,6 +5,7 @@
 #pragma once
 
 #include "Platform/Clock.h"
+#include "Platform/DateFormatter.h"
 #include "Platform/SerialQueue.h"
 
 #include <cstdint>
@@ -75,6 +76,8 @@ private:
     void writeToFile(const std::string& level, const std::string& message);
 
     Options options_;
+    // "yyyy-MM-dd HH:mm:ss.SSS" in the time zone current at construction.
+    platform::DateFormatter dateFormatter_;
     platform::SerialQueue serialQueue_; // last: drained before the rest goes
 };
 

@@ -1,12 +1,12 @@
 #include "app-intents-extension/Sources/CalendarDot/CalendarDot.h"
 
+#include "Platform/Text.h"
+
 #include <cairo.h>
 #include <cmath>
 #include <limits>
 #include <memory>
 #include <numbers>
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
 
 namespace calvora::CalendarDot {
 
@@ -15,40 +15,6 @@ namespace {
 struct Components {
     double red, green, blue;
 };
-
-// White space (Zs and tab) and line breaks (LF to CR, NEL, Zl, Zp).
-bool isSpaceOrLineBreak(UChar32 c)
-{
-    if (c == 0x09 || (c >= 0x0A && c <= 0x0D) || c == 0x85)
-        return true;
-    auto type = u_charType(c);
-    return type == U_SPACE_SEPARATOR || type == U_LINE_SEPARATOR || type == U_PARAGRAPH_SEPARATOR;
-}
-
-std::string_view trimmed(std::string_view text)
-{
-    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-    int32_t length = static_cast<int32_t>(std::min<size_t>(text.size(), INT32_MAX));
-    int32_t begin = 0;
-    while (begin < length) {
-        int32_t next = begin;
-        UChar32 c;
-        U8_NEXT(bytes, next, length, c);
-        if (c < 0 || !isSpaceOrLineBreak(c))
-            break;
-        begin = next;
-    }
-    int32_t end = length;
-    while (end > begin) {
-        int32_t previous = end;
-        UChar32 c;
-        U8_PREV(bytes, begin, previous, c);
-        if (c < 0 || !isSpaceOrLineBreak(c))
-            break;
-        end = previous;
-    }
-    return text.substr(static_cast<size_t>(begin), static_cast<size_t>(end - begin));
-}
 
 int hexDigit(char c)
 {
@@ -63,7 +29,7 @@ int hexDigit(char c)
 
 Components components(std::string_view hex)
 {
-    std::string_view text = trimmed(hex);
+    std::string_view text = platform::text::trimmingWhitespaceAndNewlines(hex);
     if (!text.empty() && text.front() == '#')
         text.remove_prefix(1);
     // Six ASCII hex digits are six characters; any other text is not a colour.

@@ -2,7 +2,7 @@
 
 #include "HelperRPC/JSON.h"
 #include "Platform/UnifiedLog.h"
-#include "tests/support/TemporaryDirectory.h"
+#include "tests/support/ScratchDirectory.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -14,7 +14,7 @@ namespace {
 using calvora::CachedEvent;
 using calvora::WidgetCache;
 using calvora::WidgetsLogger;
-using calvora::testing::TemporaryDirectory;
+using calvora::testing::ScratchDirectory;
 using ::testing::HasSubstr;
 
 // A snapshot with every member, each of the right kind.
@@ -205,7 +205,7 @@ protected:
     // The one file line's text after the stamp and level, and its level word.
     std::pair<std::string, std::string> onlyLine()
     {
-        std::string text = TemporaryDirectory::read(container.path() / "logs" / "widgets-extension.log");
+        std::string text = ScratchDirectory::read(container.path() / "logs" / "widgets-extension.log");
         EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
         auto levelStart = text.find("] [") + 3;
         auto levelEnd = text.find(']', levelStart);
@@ -215,7 +215,7 @@ protected:
         return {text.substr(levelStart, levelEnd - levelStart), message};
     }
 
-    TemporaryDirectory container;
+    ScratchDirectory container;
     std::shared_ptr<platform::RecordingLogSink> sink = std::make_shared<platform::RecordingLogSink>();
     std::shared_ptr<platform::UnifiedLogSink> previousSink;
 };
@@ -260,7 +260,7 @@ TEST_F(WidgetCacheLoading, APipeInPlaceOfTheFileIsUnreadableNotWaitedOn)
 
 TEST_F(WidgetCacheLoading, UndecodableFileGivesTheEmptySnapshotAndTheDecodingError)
 {
-    TemporaryDirectory::write(file(), edited("/events/0/eventType", "\"7\""));
+    container.write("widget-cache.json", edited("/events/0/eventType", "\"7\""));
     WidgetsLogger logger(options());
     EXPECT_EQ(WidgetCache::load(file(), logger), WidgetCache::empty());
     logger.drain();
@@ -271,7 +271,7 @@ TEST_F(WidgetCacheLoading, UndecodableFileGivesTheEmptySnapshotAndTheDecodingErr
 
 TEST_F(WidgetCacheLoading, EmptyFileGivesTheEmptySnapshotAndTheDecodingError)
 {
-    TemporaryDirectory::write(file(), "");
+    container.write("widget-cache.json", "");
     WidgetsLogger logger(options());
     EXPECT_EQ(WidgetCache::load(file(), logger), WidgetCache::empty());
     logger.drain();
@@ -280,7 +280,7 @@ TEST_F(WidgetCacheLoading, EmptyFileGivesTheEmptySnapshotAndTheDecodingError)
 
 TEST_F(WidgetCacheLoading, SuccessLogsTheCountsAndClearsTheFocusFlag)
 {
-    TemporaryDirectory::write(file(), edited("/isSilencedByFocus", "true"));
+    container.write("widget-cache.json", edited("/isSilencedByFocus", "true"));
     WidgetsLogger logger(options());
     WidgetCache cache = WidgetCache::load(file(), logger);
     logger.drain();

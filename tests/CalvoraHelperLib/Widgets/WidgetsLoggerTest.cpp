@@ -1,7 +1,7 @@
 #include "CalvoraHelperLib/Widgets/WidgetsLogger.h"
 
 #include "Platform/UnifiedLog.h"
-#include "tests/support/TemporaryDirectory.h"
+#include "tests/support/ScratchDirectory.h"
 
 #include <cstdlib>
 #include <ctime>
@@ -14,7 +14,7 @@
 namespace {
 
 using calvora::WidgetsLogger;
-using calvora::testing::TemporaryDirectory;
+using calvora::testing::ScratchDirectory;
 using platform::LogType;
 using ::testing::ElementsAre;
 
@@ -27,19 +27,10 @@ protected:
     {
         previousSink = platform::unifiedlog::sink();
         platform::unifiedlog::setSink(sink);
-        if (const char* tz = std::getenv("TZ"))
-            previousTZ = tz;
-        ::setenv("TZ", "Europe/Berlin", 1);
-        ::tzset();
     }
     void TearDown() override
     {
         platform::unifiedlog::setSink(previousSink);
-        if (previousTZ)
-            ::setenv("TZ", previousTZ->c_str(), 1);
-        else
-            ::unsetenv("TZ");
-        ::tzset();
     }
 
     WidgetsLogger::Options options(std::int64_t maxSize = WidgetsLogger::kMaxSizeBytes)
@@ -57,13 +48,13 @@ protected:
     {
         return container.path() / "logs" / "widgets-extension.old.log";
     }
-    std::string fileText() const { return TemporaryDirectory::read(logFile()); }
+    std::string fileText() const { return ScratchDirectory::read(logFile()); }
 
-    TemporaryDirectory container;
+    ScratchDirectory container;
     platform::ManualClock clock{kInstant};
     std::shared_ptr<platform::RecordingLogSink> sink = std::make_shared<platform::RecordingLogSink>();
     std::shared_ptr<platform::UnifiedLogSink> previousSink;
-    std::optional<std::string> previousTZ;
+    std::optional<platform::ScopedDateEnvironment> dates{std::in_place, "de_DE", "Europe/Berlin"};
 };
 
 TEST_F(WidgetsLoggerTest, FirstLineCreatesTheFolderAndFileWithOneStampedLine)
@@ -98,8 +89,8 @@ TEST_F(WidgetsLoggerTest, LevelsGoToTheFileAsWordsAndToTheUnifiedLogAsTypes)
 
 TEST_F(WidgetsLoggerTest, StampIsTheMomentOfWritingInTheDeviceZone)
 {
-    ::setenv("TZ", "America/New_York", 1);
-    ::tzset();
+    dates.reset();
+    dates.emplace("en_US", "America/New_York");
     clock.set(kInstant + 0.877); // 05:54:48.000Z
     WidgetsLogger logger(options());
     logger.info("x");
@@ -159,23 +150,23 @@ TEST_F(WidgetsLoggerTest, RotatesOnlyWhenTheFileIsLargerThanTheBound)
 {
     const std::string stamp = "[2026-12-13 06:54:47.123] [info] (Widgets) ";
     std::filesystem::create_directories(logFile().parent_path());
-    TemporaryDirectory::write(oldLogFile(), "older\n");
+    container.write("logs/widgets-extension.old.log", "older\n");
 
     // Exactly at the bound: appended to.
     const std::int64_t bound = 200;
-    TemporaryDirectory::write(logFile(), std::string(bound - 1, 'a') + "\n");
+    container.write("logs/widgets-extension.log", std::string(bound - 1, 'a') + "\n");
     WidgetsLogger logger(options(bound));
     logger.info("next");
     logger.drain();
     EXPECT_EQ(fileText(), std::string(bound - 1, 'a') + "\n" + stamp + "next\n");
-    EXPECT_EQ(TemporaryDirectory::read(oldLogFile()), "older\n");
+    EXPECT_EQ(ScratchDirectory::read(oldLogFile()), "older\n");
 
     // Now past it: moved over the old file, a new file holds the new line only.
     std::string previous = fileText();
     logger.info("after");
     logger.drain();
     EXPECT_EQ(fileText(), stamp + "after\n");
-    EXPECT_EQ(TemporaryDirectory::read(oldLogFile()), previous);
+    EXPECT_EQ(ScratchDirectory::read(oldLogFile()), previous);
 }
 
 TEST_F(WidgetsLoggerTest, NeverGrowsPastTheBoundByMoreThanOneLine)
@@ -198,16 +189,15 @@ TEST_F(WidgetsLoggerTest, NeverGrowsPastTheBoundByMoreThanOneLine)
 
 TEST_F(WidgetsLoggerTest, NeverFollowsALinkOutOfTheLogsFolder)
 {
-    TemporaryDirectory elsewhere;
-    const auto target = elsewhere.path() / "target";
-    TemporaryDirectory::write(target, "untouched");
+    ScratchDirectory elsewhere;
+    const auto target = elsewhere.write("target", "untouched");
     std::filesystem::create_directories(logFile().parent_path());
     std::filesystem::create_symlink(target, logFile());
 
     WidgetsLogger logger(options());
     logger.info("line");
     logger.drain();
-    EXPECT_EQ(TemporaryDirectory::read(target), "untouched");
+    EXPECT_EQ(ScratchDirectory::read(target), "untouched");
 
     // A linked logs folder is not used either.
     std::filesystem::remove_all(container.path() / "logs");
