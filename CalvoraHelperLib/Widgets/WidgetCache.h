@@ -23,6 +23,15 @@ struct CalendarRef {
     std::string calendarId;
     bool operator==(const CalendarRef&) const = default;
 };
+} // namespace calvora
+template <>
+struct std::hash<calvora::CalendarRef> {
+    std::size_t operator()(const calvora::CalendarRef& ref) const noexcept
+    {
+        return std::hash<std::string>{}(ref.accountId) * 31 + std::hash<std::string>{}(ref.calendarId);
+    }
+};
+namespace calvora {
 
 struct CachedEvent {
     std::string id;
