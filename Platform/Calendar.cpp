@@ -1,5 +1,7 @@
 #include "Platform/Calendar.h"
 
+#include "Platform/ICUSupport.h"
+
 #include <climits>
 #include <cmath>
 
@@ -13,14 +15,7 @@ namespace platform {
 
 namespace {
 
-// About three million years either side of 1970: well inside what the
-// calendar can represent, far beyond any real date.
-constexpr double kLimitSeconds = 1e14;
-
-bool representable(double seconds)
-{
-    return std::isfinite(seconds) && std::fabs(seconds) <= kLimitSeconds;
-}
+using icusupport::isRepresentable;
 
 std::unique_ptr<icu::Calendar> makeCalendar(const Locale& locale, const TimeZone& timeZone, bool gregorian)
 {
@@ -36,10 +31,7 @@ std::unique_ptr<icu::Calendar> makeCalendar(const Locale& locale, const TimeZone
         calendar = std::make_unique<icu::GregorianCalendar>(timeZone.icuZone(), status);
     }
     calendar->setLenient(true);
-    // A wall time that occurs twice means its first occurrence; one that a
-    // daylight-saving change skips means the first moment after the gap.
-    calendar->setRepeatedWallTimeOption(UCAL_WALLTIME_FIRST);
-    calendar->setSkippedWallTimeOption(UCAL_WALLTIME_NEXT_VALID);
+    icusupport::readWallTimesAsFirstValid(*calendar);
     return calendar;
 }
 
@@ -55,9 +47,7 @@ std::vector<std::string> weekdaySymbols(const icu::Calendar& calendar, const Loc
     const icu::UnicodeString* names = symbols.getWeekdays(count, icu::DateFormatSymbols::FORMAT, width);
     // ICU's list starts with an empty entry so that index 1 is Sunday.
     for (int32_t i = UCAL_SUNDAY; i < count && i <= UCAL_SATURDAY; ++i) {
-        std::string name;
-        names[i].toUTF8String(name);
-        out.push_back(std::move(name));
+        out.push_back(icusupport::toUTF8(names[i]));
     }
     return out;
 }
@@ -70,7 +60,7 @@ struct Calendar::Impl {
     // Positions the calendar at the instant; false when it cannot.
     bool at(Instant instant)
     {
-        if (!representable(instant))
+        if (!isRepresentable(instant))
             return false;
         UErrorCode status = U_ZERO_ERROR;
         calendar->setTime(instant * 1000.0, status);
@@ -81,7 +71,7 @@ struct Calendar::Impl {
     {
         UErrorCode status = U_ZERO_ERROR;
         double millis = calendar->getTime(status);
-        if (U_FAILURE(status) || !representable(millis / 1000.0))
+        if (U_FAILURE(status) || !isRepresentable(millis / 1000.0))
             return std::nullopt;
         return millis / 1000.0;
     }
@@ -245,10 +235,10 @@ int Calendar::weekday(Instant instant) const
     return impl_->field(UCAL_DAY_OF_WEEK);
 }
 
-DateParts Calendar::parts(Instant instant) const
+std::optional<DateParts> Calendar::parts(Instant instant) const
 {
     if (!impl_->at(instant))
-        return {};
+        return std::nullopt;
     return DateParts{impl_->field(UCAL_EXTENDED_YEAR), impl_->field(UCAL_MONTH) + 1, impl_->field(UCAL_DATE),
                      impl_->field(UCAL_HOUR_OF_DAY),   impl_->field(UCAL_MINUTE),    impl_->field(UCAL_SECOND)};
 }
@@ -286,7 +276,7 @@ bool Calendar::isSameMonth(Instant a, Instant b) const
 
 std::optional<long long> Calendar::daysBetween(Instant from, Instant to) const
 {
-    if (!representable(to) || !impl_->at(from))
+    if (!isRepresentable(to) || !impl_->at(from))
         return std::nullopt;
     UErrorCode status = U_ZERO_ERROR;
     int32_t days = impl_->calendar->fieldDifference(to * 1000.0, UCAL_DATE, status);

@@ -77,9 +77,11 @@ public:
     // change skips becomes the next time that exists.
     std::optional<Instant> bySettingTime(int hour, int minute, int second, Instant of) const;
 
-    // 1 = Sunday ... 7 = Saturday.
+    // 1 = Sunday ... 7 = Saturday; 0 for an instant it cannot represent.
     int weekday(Instant instant) const;
-    DateParts parts(Instant instant) const;
+    // None for an instant it cannot represent. The year is the calendar's
+    // running year (for Gregorian: 0 is 1 BC).
+    std::optional<DateParts> parts(Instant instant) const;
     // The instant of the wall-clock fields; out-of-range fields roll over
     // (month 13 is January of the next year). None when not representable.
     std::optional<Instant> date(const DateParts& parts) const;

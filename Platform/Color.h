@@ -2,6 +2,10 @@
 // each from 0 to 1. A plain value; any thread.
 #pragma once
 
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
 namespace platform {
 
 struct Color {
@@ -15,6 +19,12 @@ struct Color {
     {
         return Color{red / 255.0, green / 255.0, blue / 255.0, 1.0};
     }
+    // An opaque colour from 0xRRGGBB (higher bits ignored).
+    static constexpr Color fromRGB24(std::uint32_t rgb)
+    {
+        return fromBytes(static_cast<int>((rgb >> 16) & 255), static_cast<int>((rgb >> 8) & 255),
+                         static_cast<int>(rgb & 255));
+    }
     static constexpr Color white() { return {1, 1, 1, 1}; }
     static constexpr Color black() { return {0, 0, 0, 1}; }
     // The system's standard grey (the toolkit's gray colour).
@@ -22,5 +32,10 @@ struct Color {
 
     bool operator==(const Color&) const = default;
 };
+
+// The standard unsigned base-16 reading of a whole text: an optional "+" or
+// "-" sign, then one or more digits 0-9, a-f, A-F, nothing else; "-" only
+// where the value is zero; none when the value does not fit 32 bits.
+std::optional<std::uint32_t> parseUnsignedHex32(std::string_view text);
 
 } // namespace platform

@@ -1,5 +1,7 @@
 #include "Platform/DateEnvironment.h"
 
+#include "Platform/ICUSupport.h"
+
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -12,12 +14,8 @@ namespace platform {
 
 namespace {
 
-std::string toUTF8(const icu::UnicodeString& text)
-{
-    std::string out;
-    text.toUTF8String(out);
-    return out;
-}
+using icusupport::fromUTF8;
+using icusupport::toUTF8;
 
 struct Environment {
     std::mutex mutex;
@@ -51,8 +49,7 @@ Locale Locale::posix()
 
 std::optional<TimeZone> TimeZone::named(std::string_view identifier)
 {
-    auto name = icu::UnicodeString::fromUTF8(icu::StringPiece(identifier.data(), identifier.size()));
-    std::shared_ptr<const icu::TimeZone> zone(icu::TimeZone::createTimeZone(name));
+    std::shared_ptr<const icu::TimeZone> zone(icu::TimeZone::createTimeZone(fromUTF8(identifier)));
     if (!zone || *zone == icu::TimeZone::getUnknown())
         return std::nullopt;
     icu::UnicodeString id;

@@ -1,7 +1,11 @@
 #include "Platform/DateFormatter.h"
 
+#include "Platform/ICUSupport.h"
+
 #include <cmath>
 #include <cstdio>
+#include <map>
+#include <utility>
 
 #include <unicode/calendar.h>
 #include <unicode/datefmt.h>
@@ -15,25 +19,9 @@ namespace platform {
 
 namespace {
 
-// The same range as Calendar's: about three million years around 1970.
-constexpr double kLimitSeconds = 1e14;
-
-bool representable(double seconds)
-{
-    return std::isfinite(seconds) && std::fabs(seconds) <= kLimitSeconds;
-}
-
-icu::UnicodeString fromUTF8(std::string_view text)
-{
-    return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-}
-
-std::string toUTF8(const icu::UnicodeString& text)
-{
-    std::string out;
-    text.toUTF8String(out);
-    return out;
-}
+using icusupport::fromUTF8;
+using icusupport::isRepresentable;
+using icusupport::toUTF8;
 
 // Parsing: strict fields, and a wall time that a daylight-saving change
 // skips reads as the first moment after the gap (as Calendar does).
@@ -42,8 +30,7 @@ void prepare(icu::SimpleDateFormat& format, const icu::TimeZone& zone)
     format.setTimeZone(zone);
     format.setLenient(false);
     std::unique_ptr<icu::Calendar> calendar(format.getCalendar()->clone());
-    calendar->setRepeatedWallTimeOption(UCAL_WALLTIME_FIRST);
-    calendar->setSkippedWallTimeOption(UCAL_WALLTIME_NEXT_VALID);
+    icusupport::readWallTimesAsFirstValid(*calendar);
     format.adoptCalendar(calendar.release());
 }
 
@@ -66,7 +53,7 @@ std::optional<Instant> parseWhole(const icu::SimpleDateFormat& format, std::stri
     UDate millis = format.parse(input, position);
     if (position.getErrorIndex() >= 0 || position.getIndex() != input.length() || input.isEmpty())
         return std::nullopt;
-    if (!representable(millis / 1000.0))
+    if (!isRepresentable(millis / 1000.0))
         return std::nullopt;
     return millis / 1000.0;
 }
@@ -110,18 +97,35 @@ DateFormatter DateFormatter::shortTime(const Locale& locale, const TimeZone& tim
 
 std::string DateFormatter::patternForTemplate(std::string_view skeleton, const Locale& locale)
 {
+    // Building a pattern generator costs far more than formatting, and a
+    // program asks for the same few templates again and again.
+    static std::mutex mutex;
+    static std::map<std::pair<std::string, std::string>, std::string> cache;
+    std::pair<std::string, std::string> key{locale.identifier(), std::string(skeleton)};
+    {
+        std::lock_guard lock(mutex);
+        if (auto found = cache.find(key); found != cache.end())
+            return found->second;
+    }
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::DateTimePatternGenerator> generator(
         icu::DateTimePatternGenerator::createInstance(icu::Locale(locale.identifier().c_str()), status));
     if (U_FAILURE(status) || !generator)
         return {};
-    auto pattern = generator->getBestPattern(fromUTF8(skeleton), status);
-    return U_SUCCESS(status) ? toUTF8(pattern) : std::string();
+    auto best = generator->getBestPattern(fromUTF8(skeleton), status);
+    if (U_FAILURE(status))
+        return {};
+    auto pattern = toUTF8(best);
+    std::lock_guard lock(mutex);
+    if (cache.size() >= 256)
+        cache.clear();
+    cache.emplace(std::move(key), pattern);
+    return pattern;
 }
 
 std::string DateFormatter::format(Instant instant) const
 {
-    if (!representable(instant))
+    if (!isRepresentable(instant))
         return {};
     std::lock_guard lock(*mutex_);
     icu::UnicodeString out;
@@ -153,8 +157,7 @@ DayKeyFormatter::DayKeyFormatter(const TimeZone& timeZone) : impl_(std::make_uni
 {
     UErrorCode status = U_ZERO_ERROR;
     impl_->calendar = std::make_unique<icu::GregorianCalendar>(timeZone.icuZone(), icu::Locale("en_US_POSIX"), status);
-    impl_->calendar->setRepeatedWallTimeOption(UCAL_WALLTIME_FIRST);
-    impl_->calendar->setSkippedWallTimeOption(UCAL_WALLTIME_NEXT_VALID);
+    icusupport::readWallTimesAsFirstValid(*impl_->calendar);
 }
 
 DayKeyFormatter::DayKeyFormatter(DayKeyFormatter&&) noexcept = default;
@@ -162,7 +165,7 @@ DayKeyFormatter::~DayKeyFormatter() = default;
 
 std::string DayKeyFormatter::format(Instant instant) const
 {
-    if (!representable(instant))
+    if (!isRepresentable(instant))
         return {};
     std::lock_guard lock(impl_->mutex);
     UErrorCode status = U_ZERO_ERROR;
@@ -260,7 +263,7 @@ std::optional<Instant> parse(std::string_view text)
 
 std::string formatUTC(Instant instant)
 {
-    if (!representable(instant))
+    if (!isRepresentable(instant))
         return {};
     auto& shared = formats();
     std::lock_guard lock(shared.mutex);

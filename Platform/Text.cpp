@@ -1,5 +1,7 @@
 #include "Platform/Text.h"
 
+#include "Platform/ICUSupport.h"
+
 #include <memory>
 
 #include <unicode/brkiter.h>
@@ -12,17 +14,8 @@ namespace platform::text {
 
 namespace {
 
-icu::UnicodeString fromUTF8(std::string_view text)
-{
-    return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-}
-
-std::string toUTF8(const icu::UnicodeString& text)
-{
-    std::string out;
-    text.toUTF8String(out);
-    return out;
-}
+using icusupport::fromUTF8;
+using icusupport::toUTF8;
 
 template <typename Trimmed>
 std::string_view trimming(std::string_view text, Trimmed trimmed)
@@ -54,12 +47,21 @@ std::string_view trimming(std::string_view text, Trimmed trimmed)
 
 std::size_t graphemeCount(std::string_view text)
 {
-    if (text.empty())
-        return 0;
+    // ASCII: every byte is one character except a CR LF pair, which is one.
+    bool ascii = true;
+    std::size_t pairs = 0;
+    for (std::size_t i = 0; i < text.size() && ascii; ++i) {
+        ascii = static_cast<unsigned char>(text[i]) < 0x80;
+        pairs += text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n';
+    }
+    if (ascii)
+        return text.size() - pairs;
+
     auto unicode = fromUTF8(text);
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::BreakIterator> breaks(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-    if (U_FAILURE(status))
+    thread_local std::unique_ptr<icu::BreakIterator> breaks(
+        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    if (!breaks)
         return static_cast<std::size_t>(unicode.countChar32());
     breaks->setText(unicode);
     std::size_t count = 0;

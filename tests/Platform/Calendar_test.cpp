@@ -194,4 +194,5 @@ TEST(Calendar, InstantsItCannotRepresentDoNotFail)
     EXPECT_FALSE(calendar.isSameDay(nan, nan));
     EXPECT_EQ(calendar.weekday(huge), 0);
     EXPECT_FALSE(calendar.date({2026, 1, 2000000000}));
+    EXPECT_FALSE(calendar.parts(nan));
 }
