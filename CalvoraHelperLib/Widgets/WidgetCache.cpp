@@ -169,6 +169,8 @@ auto stringReader(StrictReader& r)
     return [&r](const AnyCodable& v) { return r.string(v); };
 }
 
+// Read member by member (not with CalendarRef::fromJSON) so that a failure
+// names the member at fault.
 CalendarRef readCalendarRef(StrictReader& r, const AnyCodable& value)
 {
     const auto& dict = r.object(value);
@@ -278,16 +280,11 @@ WidgetCache readCache(StrictReader& r, const AnyCodable& value, StreamedEvents& 
     return cache;
 }
 
-AnyCodable encodeRef(const CalendarRef& ref)
-{
-    return rpc::JSONDict{{"accountId", ref.accountId}, {"calendarId", ref.calendarId}};
-}
-
 AnyCodable encodeRefs(const std::vector<CalendarRef>& refs)
 {
     rpc::JSONList list;
     for (const auto& ref : refs)
-        list.push_back(encodeRef(ref));
+        list.push_back(ref.toJSON());
     return list;
 }
 

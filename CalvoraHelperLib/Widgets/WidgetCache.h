@@ -4,8 +4,12 @@
 // it. Plain values; every function may run on any thread.
 #pragma once
 
+#include "CalvoraHelperLib/Widgets/CalendarRef.h"
+#include "CalvoraHelperLib/Widgets/EventKindGlyph.h"
 #include "CalvoraHelperLib/Widgets/WidgetsLogger.h"
 #include "HelperRPC/AnyCodable.h"
+#include "Platform/Calendar.h"
+#include "Platform/Color.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -15,22 +19,6 @@
 #include <string_view>
 #include <vector>
 
-namespace calvora {
-
-// TEMPORARY until the shared formatting lands.
-struct CalendarRef {
-    std::string accountId;
-    std::string calendarId;
-    bool operator==(const CalendarRef&) const = default;
-};
-} // namespace calvora
-template <>
-struct std::hash<calvora::CalendarRef> {
-    std::size_t operator()(const calvora::CalendarRef& ref) const noexcept
-    {
-        return std::hash<std::string>{}(ref.accountId) * 31 + std::hash<std::string>{}(ref.calendarId);
-    }
-};
 namespace calvora {
 
 struct CachedEvent {
@@ -52,8 +40,25 @@ struct CachedEvent {
 
     bool allDay() const { return isAllDay.value_or(false); }
     // Seconds since 1970.
-    double startInstant() const { return start / 1000; }
-    double endInstant() const { return end / 1000; }
+    platform::Instant startInstant() const { return start / 1000; }
+    platform::Instant endInstant() const { return end / 1000; }
+
+    // For an all-day event, local midnight of the last day it covers (its
+    // exclusive end less 24 hours, read as a UTC date).
+    platform::Instant lastCoveredDay() const;
+    platform::Instant lastCoveredDay(const platform::Calendar& calendar) const;
+    // The badge of a special kind; none for an ordinary event.
+    std::optional<EventKindGlyph> kindGlyph() const;
+    // "All day", or start and end time joined by " – ".
+    std::string timeRange() const;
+};
+
+// One day of the agenda: local midnight and the events listed under it.
+struct DayGroup {
+    platform::Instant day = 0;
+    std::vector<CachedEvent> events;
+
+    bool operator==(const DayGroup&) const = default;
 };
 
 struct CachedCalendar {
@@ -110,6 +115,28 @@ struct WidgetCache {
 
     // The file's JSON form; absent optional members are left out.
     rpc::AnyCodable encoded() const;
+
+    // Queries for the widget views, at the instant `now` in the current
+    // calendar and time zone. Every list keeps the snapshot's order.
+
+    // All-day events whose last day is not before today; other events that
+    // end after `now`.
+    std::vector<CachedEvent> upcoming(platform::Instant now) const;
+    // The first upcoming event that is neither all-day nor a completed task.
+    std::optional<CachedEvent> nextEvent(platform::Instant now) const;
+    // Upcoming all-day events that cover today.
+    std::vector<CachedEvent> allDayToday(platform::Instant now) const;
+    // Upcoming events by day, earliest day first: all-day events under their
+    // first day, timed events under their start day or today when running.
+    std::vector<DayGroup> byDay(platform::Instant now) const;
+    // Today's all-day events, then the rest of today's group.
+    std::vector<CachedEvent> todayEvents(platform::Instant now) const;
+    // The first four distinct dot colours of the day of `day`.
+    std::vector<platform::Color> dots(platform::Instant day) const;
+    // "calvora://date?account=<account>&at=<local midnight of the day in
+    // ISO 8601 UTC>", both percent-encoded but for ASCII letters and digits;
+    // none without an active account.
+    std::optional<std::string> dayDestination(platform::Instant day) const;
 };
 
 } // namespace calvora

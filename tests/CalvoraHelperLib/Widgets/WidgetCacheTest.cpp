@@ -89,6 +89,15 @@ INSTANTIATE_TEST_SUITE_P(Members, WidgetCacheDecoding, ::testing::Values(
     DecodeCase{"truncated", std::string(kValidSnapshot).substr(0, 200), "dataCorrupted at the top level"},
     DecodeCase{"array", "[]", "typeMismatch at the top level: Expected an object but found an array."},
     DecodeCase{"emptyObject", "{}", "keyNotFound at the top level: No value associated with key \"updatedAt\"."},
+    // Members are checked in declaration order, whatever the document's order.
+    DecodeCase{"firstMissingMemberIsReported", R"({"events": [{"id": 1}], "densityDots": {}})",
+               "keyNotFound at the top level: No value associated with key \"updatedAt\"."},
+    DecodeCase{"badEventBeforeMalformedText", R"({"updatedAt": 0, "events": [{"id": 1}], )",
+               "dataCorrupted at the top level"},
+    DecodeCase{"firstBadEventIsReported", R"({"updatedAt": 0, "events": [{"id": "e"}, {"id": 2}], "densityDots": {},
+               "calendars": [], "hiddenCalendars": []})", "keyNotFound at events[0]: No value associated with key \"accountId\"."},
+    DecodeCase{"nestedEventsKeyIsNotTheEventsList", R"({"updatedAt": 0, "events": [], "densityDots": {},
+               "calendars": [], "hiddenCalendars": [], "extra": {"events": [1]}})", ""},
     bad("updatedAtString", "/updatedAt", "\"1\"", "typeMismatch at updatedAt: Expected a number but found a string."),
     bad("updatedAtNull", "/updatedAt", "null", "valueNotFound at updatedAt"),
     bad("hiddenMissing", "/hiddenCalendars", "", "keyNotFound at the top level: No value associated with key \"hiddenCalendars\"."),
@@ -181,6 +190,33 @@ TEST(WidgetCacheDecoding, EncodedFormReadsBackTheSameAndOmitsAbsentMembers)
     auto second = rpc::toJSONText(cache->encoded().dictValue()->at("events").listValue()->at(1));
     EXPECT_EQ(second.find("eventType"), std::string::npos);
     EXPECT_EQ(second.find("colorHex"), std::string::npos);
+}
+
+TEST(WidgetCacheDecoding, DecodesAMillionEventsWithoutKeepingTheWholeTree)
+{
+#ifdef NDEBUG
+    constexpr int kCount = 1'000'000;
+#else
+    constexpr int kCount = 20'000; // the full million takes most of a minute unoptimised
+#endif
+    std::string text = R"({"updatedAt": 0, "densityDots": {}, "calendars": [], "hiddenCalendars": [], "events": [)";
+    for (int i = 0; i < kCount; ++i) {
+        text += i ? "," : "";
+        text += R"({"id":"e)" + std::to_string(i) + R"(","accountId":"a","calendarIds":["c"],"title":"t","start":)" +
+                std::to_string(i) + R"(,"end":)" + std::to_string(i + 1) + "}";
+    }
+    text += "]}";
+    auto cache = WidgetCache::decode(text);
+    ASSERT_TRUE(cache);
+    ASSERT_EQ(cache->events.size(), static_cast<size_t>(kCount));
+    EXPECT_EQ(cache->events.back().id, "e" + std::to_string(kCount - 1));
+
+    // One bad event near the end discards them all.
+    text.replace(text.rfind("\"t\""), 3, "7");
+    std::string error;
+    EXPECT_FALSE(WidgetCache::decode(text, &error));
+    EXPECT_EQ(error, "typeMismatch at events[" + std::to_string(kCount - 1) +
+                         "].title: Expected a string but found an integer.");
 }
 
 // load(): each outcome and its one log line.
