@@ -8,6 +8,8 @@
 #include "Platform/Localization.h"
 
 #include <algorithm>
+#include <iterator>
+#include <map>
 #include <unicode/utf8.h>
 #include <unordered_map>
 #include <unordered_set>
@@ -21,31 +23,65 @@ constexpr double kSecondsPerDay = 86'400;
 using EventRefs = std::vector<const CachedEvent*>;
 
 // The queries share one calendar per call and pass events by pointer; only
-// the public answers copy them.
-struct Today {
+// the public answers copy them. Day starts are remembered for the call, since
+// thousands of events fall on a few dozen days.
+class Today {
+    // First, as `today` is computed with them.
+    std::map<platform::Instant, platform::Instant> days_; // start → end
+    std::unordered_map<platform::Instant, platform::Instant> allDayDays_;
+
+public:
+    explicit Today(platform::Instant at) : now(at), today(startOfDay(at)) {}
+
     platform::Calendar calendar = platform::Calendar::current();
-    platform::Instant now;
-    platform::Instant today;
-    explicit Today(platform::Instant at) : now(at), today(calendar.startOfDay(at)) {}
+    const platform::Instant now;
+    const platform::Instant today;
+
+    // The calendar's start of the day that holds the instant.
+    platform::Instant startOfDay(platform::Instant instant)
+    {
+        auto next = days_.upper_bound(instant);
+        if (next != days_.begin() && instant < std::prev(next)->second)
+            return std::prev(next)->first;
+        auto day = calendar.dateInterval(platform::CalendarUnit::day, instant);
+        if (!day || !day->contains(instant))
+            return calendar.startOfDay(instant);
+        days_.emplace(day->start, day->end);
+        return day->start;
+    }
+
+    // allDayCalendarDay for all-day instants, remembered per instant.
+    platform::Instant allDayDay(platform::Instant instant)
+    {
+        auto [found, isNew] = allDayDays_.try_emplace(instant, 0);
+        if (isNew)
+            found->second = allDayCalendarDay(instant, true, calendar);
+        return found->second;
+    }
+
+    platform::Instant lastCoveredDay(const CachedEvent& event)
+    {
+        return allDayDay(event.endInstant() - kSecondsPerDay);
+    }
 };
 
-EventRefs upcomingRefs(const std::vector<CachedEvent>& events, const Today& t)
+EventRefs upcomingRefs(const std::vector<CachedEvent>& events, Today& t)
 {
     EventRefs kept;
     for (const auto& event : events) {
-        bool relevant = event.allDay() ? !(event.lastCoveredDay(t.calendar) < t.today) : event.endInstant() > t.now;
+        bool relevant = event.allDay() ? !(t.lastCoveredDay(event) < t.today) : event.endInstant() > t.now;
         if (relevant)
             kept.push_back(&event);
     }
     return kept;
 }
 
-EventRefs allDayTodayRefs(const EventRefs& upcoming, const Today& t)
+EventRefs allDayTodayRefs(const EventRefs& upcoming, Today& t)
 {
     EventRefs kept;
     for (const CachedEvent* event : upcoming)
-        if (event->allDay() && !(allDayCalendarDay(event->startInstant(), true, t.calendar) > t.today) &&
-            !(event->lastCoveredDay(t.calendar) < t.today))
+        if (event->allDay() && !(t.allDayDay(event->startInstant()) > t.today) &&
+            !(t.lastCoveredDay(*event) < t.today))
             kept.push_back(event);
     return kept;
 }
@@ -55,16 +91,16 @@ struct RefGroup {
     EventRefs events;
 };
 
-std::vector<RefGroup> byDayRefs(const EventRefs& upcoming, const Today& t)
+std::vector<RefGroup> byDayRefs(const EventRefs& upcoming, Today& t)
 {
     std::vector<RefGroup> groups;
     std::unordered_map<platform::Instant, size_t> indexOfDay;
     for (const CachedEvent* event : upcoming) {
         platform::Instant key;
         if (event->allDay()) {
-            key = allDayCalendarDay(event->startInstant(), true, t.calendar);
+            key = t.allDayDay(event->startInstant());
         } else {
-            platform::Instant started = t.calendar.startOfDay(event->startInstant());
+            platform::Instant started = t.startOfDay(event->startInstant());
             key = t.today >= started ? t.today : started;
         }
         auto [found, isNew] = indexOfDay.try_emplace(key, groups.size());
@@ -147,12 +183,14 @@ std::string CachedEvent::timeRange() const
 
 std::vector<CachedEvent> WidgetCache::upcoming(platform::Instant now) const
 {
-    return copies(upcomingRefs(events, Today(now)));
+    Today t(now);
+    return copies(upcomingRefs(events, t));
 }
 
 std::optional<CachedEvent> WidgetCache::nextEvent(platform::Instant now) const
 {
-    for (const CachedEvent* event : upcomingRefs(events, Today(now)))
+    Today t(now);
+    for (const CachedEvent* event : upcomingRefs(events, t))
         if (!event->allDay() && !event->isCompleted.value_or(false))
             return *event;
     return std::nullopt;
