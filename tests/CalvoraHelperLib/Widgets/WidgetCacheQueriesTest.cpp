@@ -222,6 +222,20 @@ TEST(WidgetCacheQueries, DaysAcrossADaylightSavingChangeAreLocalMidnights)
               }));
 }
 
+TEST(WidgetCacheQueries, ADayWhoseMidnightIsSkippedStartsAtItsFirstMoment)
+{
+    // Santiago moves from 00:00 straight to 01:00 on 6 September 2026.
+    platform::ScopedDateEnvironment pinned("es_CL", "America/Santiago");
+    WidgetCache cache;
+    cache.events = {timed("sunday", at("2026-09-06T10:00:00-03:00"), at("2026-09-06T11:00:00-03:00")),
+                    timed("saturday", at("2026-09-05T22:00:00-04:00"), at("2026-09-05T23:00:00-04:00"))};
+    EXPECT_EQ(groups(cache.byDay(at("2026-09-05T20:00:00-04:00"))),
+              (std::vector<std::pair<double, std::vector<std::string>>>{
+                  {at("2026-09-05T00:00:00-04:00"), {"saturday"}},
+                  {at("2026-09-06T01:00:00-03:00"), {"sunday"}},
+              }));
+}
+
 TEST(WidgetCacheQueries, DotsAreTheFirstFourDistinctColourTextsOfTheLocalDay)
 {
     platform::ScopedDateEnvironment pinned("en_US", "America/New_York");
