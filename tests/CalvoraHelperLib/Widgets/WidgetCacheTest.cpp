@@ -4,6 +4,8 @@
 #include "Platform/UnifiedLog.h"
 #include "tests/support/ScratchDirectory.h"
 
+#include <fstream>
+#include <functional>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -229,27 +231,35 @@ protected:
     }
     void TearDown() override { platform::unifiedlog::setSink(previousSink); }
 
-    WidgetsLogger::Options options()
+    struct Outcome {
+        WidgetCache cache;
+        std::string level;   // the file line's level word
+        std::string message; // the file line's message
+    };
+
+    // Loads with a logger writing into the container (whose path is the home
+    // directory, so it is written "~") and answers the one line it wrote.
+    Outcome load(const std::optional<std::filesystem::path>& file)
     {
-        WidgetsLogger::Options o;
-        o.container = [this] { return std::optional(container.path()); };
-        o.realHomeDir = container.path().string();
-        o.processHomeDir = [] { return std::string(); };
-        return o;
-    }
-    std::filesystem::path file() const { return container.path() / "widget-cache.json"; }
-    // The one file line's text after the stamp and level, and its level word.
-    std::pair<std::string, std::string> onlyLine()
-    {
+        WidgetsLogger::Options options;
+        options.container = [this] { return std::optional(container.path()); };
+        options.realHomeDir = container.path().string();
+        options.processHomeDir = [] { return std::string(); };
+        WidgetsLogger logger(std::move(options));
+        Outcome outcome{WidgetCache::load(file, logger), "", ""};
+        logger.drain();
         std::string text = ScratchDirectory::read(container.path() / "logs" / "widgets-extension.log");
         EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
         auto levelStart = text.find("] [") + 3;
         auto levelEnd = text.find(']', levelStart);
-        auto message = text.substr(levelEnd + 2 + std::string("(Widgets) ").size());
-        if (!message.empty())
-            message.pop_back();
-        return {text.substr(levelStart, levelEnd - levelStart), message};
+        auto messageStart = text.find(") ", levelEnd) + 2;
+        if (levelEnd != std::string::npos && messageStart < text.size()) {
+            outcome.level = text.substr(levelStart, levelEnd - levelStart);
+            outcome.message = text.substr(messageStart, text.size() - messageStart - 1);
+        }
+        return outcome;
     }
+    std::filesystem::path file() const { return container.path() / "widget-cache.json"; }
 
     ScratchDirectory container;
     std::shared_ptr<platform::RecordingLogSink> sink = std::make_shared<platform::RecordingLogSink>();
@@ -258,71 +268,70 @@ protected:
 
 TEST_F(WidgetCacheLoading, WithoutAContainerGivesTheEmptySnapshotAndAnError)
 {
-    WidgetsLogger logger(options());
-    EXPECT_EQ(WidgetCache::load(std::nullopt, logger), WidgetCache::empty());
+    Outcome outcome = load(std::nullopt);
+    EXPECT_EQ(outcome.cache, WidgetCache::empty());
+    EXPECT_EQ(outcome.level, "error");
+    EXPECT_EQ(outcome.message, "No App Group container; this build is not entitled for any group");
     ASSERT_EQ(sink->records().size(), 1u);
-    EXPECT_EQ(sink->records()[0].message, "No App Group container; this build is not entitled for any group");
     EXPECT_EQ(sink->records()[0].type, platform::LogType::Error);
 }
 
-TEST_F(WidgetCacheLoading, MissingFileGivesTheEmptySnapshotAndAWarningWithTheHomeShortened)
+TEST_F(WidgetCacheLoading, MissingFileIsNamedWithTheHomeShortenedInTheUnifiedLogToo)
 {
-    WidgetsLogger logger(options());
-    EXPECT_EQ(WidgetCache::load(file(), logger), WidgetCache::empty());
-    logger.drain();
-    EXPECT_EQ(onlyLine(), std::pair(std::string("warn"), std::string("widget-cache.json not found at ~/widget-cache.json")));
-    EXPECT_EQ(sink->records().at(0).message, "widget-cache.json not found at ~/widget-cache.json");
+    load(file());
+    ASSERT_EQ(sink->records().size(), 1u);
+    EXPECT_EQ(sink->records()[0].message, "widget-cache.json not found at ~/widget-cache.json");
+    EXPECT_EQ(sink->records()[0].type, platform::LogType::Error); // a warning goes out as an error
 }
 
-TEST_F(WidgetCacheLoading, UnreadableFileGivesTheEmptySnapshotAndAReadError)
+struct FailureCase {
+    std::string name;
+    std::function<void(const std::filesystem::path& file)> prepare;
+    std::string level;
+    std::string message; // its beginning
+};
+
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+
+class WidgetCacheLoadFailures : public WidgetCacheLoading, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(WidgetCacheLoadFailures, GiveTheEmptySnapshotAndOneLine)
 {
-    std::filesystem::create_directory(file()); // a folder where the file should be
-    WidgetsLogger logger(options());
-    EXPECT_EQ(WidgetCache::load(file(), logger), WidgetCache::empty());
-    logger.drain();
-    auto [level, message] = onlyLine();
-    EXPECT_EQ(level, "error");
-    EXPECT_THAT(message, ::testing::StartsWith("Failed to read widget-cache.json: "));
+    GetParam().prepare(file());
+    Outcome outcome = load(file());
+    EXPECT_EQ(outcome.cache, WidgetCache::empty());
+    EXPECT_EQ(outcome.level, GetParam().level);
+    EXPECT_EQ(outcome.message.substr(0, GetParam().message.size()), GetParam().message) << outcome.message;
 }
 
-TEST_F(WidgetCacheLoading, APipeInPlaceOfTheFileIsUnreadableNotWaitedOn)
+void writeFile(const std::filesystem::path& file, const std::string& text)
 {
-    ASSERT_EQ(::mkfifo(file().c_str(), 0600), 0);
-    WidgetsLogger logger(options());
-    EXPECT_EQ(WidgetCache::load(file(), logger), WidgetCache::empty());
-    logger.drain();
-    EXPECT_THAT(onlyLine().second, ::testing::StartsWith("Failed to read widget-cache.json: "));
+    std::ofstream(file, std::ios::binary) << text;
 }
 
-TEST_F(WidgetCacheLoading, UndecodableFileGivesTheEmptySnapshotAndTheDecodingError)
-{
-    container.write("widget-cache.json", edited("/events/0/eventType", "\"7\""));
-    WidgetsLogger logger(options());
-    EXPECT_EQ(WidgetCache::load(file(), logger), WidgetCache::empty());
-    logger.drain();
-    EXPECT_EQ(onlyLine(), std::pair(std::string("error"),
-                                    std::string("Failed to decode widget-cache.json: typeMismatch at "
-                                                "events[0].eventType: Expected an integer but found a string.")));
-}
-
-TEST_F(WidgetCacheLoading, EmptyFileGivesTheEmptySnapshotAndTheDecodingError)
-{
-    container.write("widget-cache.json", "");
-    WidgetsLogger logger(options());
-    EXPECT_EQ(WidgetCache::load(file(), logger), WidgetCache::empty());
-    logger.drain();
-    EXPECT_THAT(onlyLine().second, ::testing::StartsWith("Failed to decode widget-cache.json: dataCorrupted"));
-}
+INSTANTIATE_TEST_SUITE_P(Outcomes, WidgetCacheLoadFailures, ::testing::Values(
+    FailureCase{"missing", [](const auto&) {}, "warn", "widget-cache.json not found at ~/widget-cache.json"},
+    FailureCase{"folderInItsPlace", [](const auto& f) { std::filesystem::create_directory(f); }, "error",
+                "Failed to read widget-cache.json: "},
+    FailureCase{"pipeInItsPlace", [](const auto& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); }, "error",
+                "Failed to read widget-cache.json: "},
+    FailureCase{"empty", [](const auto& f) { writeFile(f, ""); }, "error",
+                "Failed to decode widget-cache.json: dataCorrupted at the top level"},
+    FailureCase{"truncated", [](const auto& f) { writeFile(f, std::string(kValidSnapshot).substr(0, 100)); },
+                "error", "Failed to decode widget-cache.json: dataCorrupted at the top level"},
+    FailureCase{"wrongKind", [](const auto& f) { writeFile(f, edited("/events/0/eventType", "\"7\"")); }, "error",
+                "Failed to decode widget-cache.json: typeMismatch at events[0].eventType: Expected an integer "
+                "but found a string."}),
+    [](const auto& info) { return info.param.name; });
 
 TEST_F(WidgetCacheLoading, SuccessLogsTheCountsAndClearsTheFocusFlag)
 {
     container.write("widget-cache.json", edited("/isSilencedByFocus", "true"));
-    WidgetsLogger logger(options());
-    WidgetCache cache = WidgetCache::load(file(), logger);
-    logger.drain();
-    EXPECT_EQ(cache, *WidgetCache::decode(kValidSnapshot));
-    EXPECT_FALSE(cache.isSilencedByFocus);
-    EXPECT_EQ(onlyLine(), std::pair(std::string("info"), std::string("Loaded widget cache: 2 event(s), 2 day(s) with dots")));
+    Outcome outcome = load(file());
+    EXPECT_EQ(outcome.cache, *WidgetCache::decode(kValidSnapshot));
+    EXPECT_FALSE(outcome.cache.isSilencedByFocus);
+    EXPECT_EQ(outcome.level, "info");
+    EXPECT_EQ(outcome.message, "Loaded widget cache: 2 event(s), 2 day(s) with dots");
     EXPECT_EQ(sink->records().at(0).type, platform::LogType::Info);
 }
 
