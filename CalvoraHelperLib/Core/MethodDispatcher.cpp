@@ -1,6 +1,7 @@
 #include "CalvoraHelperLib/Core/MethodDispatcher.h"
 
 #include "HelperRPC/HelperLog.h"
+#include "HelperRPC/LenientJSON.h"
 
 namespace calvora {
 
@@ -12,16 +13,12 @@ RPCParams::RPCParams(const AnyCodable* params) : dict_(params ? params->dictValu
 
 const AnyCodable* RPCParams::member(std::string_view key) const
 {
-    if (!dict_)
-        return nullptr;
-    auto found = dict_->find(key);
-    return found == dict_->end() ? nullptr : &found->second;
+    return dict_ ? rpc::lenient::member(*dict_, key) : nullptr;
 }
 
 const std::string* RPCParams::text(std::string_view key) const
 {
-    auto* value = member(key);
-    return value ? value->stringValue() : nullptr;
+    return dict_ ? rpc::lenient::string(*dict_, key) : nullptr;
 }
 
 const rpc::JSONDict* RPCParams::dict(std::string_view key) const
@@ -38,34 +35,19 @@ const rpc::JSONList* RPCParams::list(std::string_view key) const
 
 std::optional<std::vector<rpc::JSONDict>> RPCParams::dictList(std::string_view key) const
 {
-    auto* elements = list(key);
+    auto* elements = dict_ ? rpc::lenient::objectList(*dict_, key) : nullptr;
     if (!elements)
         return std::nullopt;
     std::vector<rpc::JSONDict> out;
     out.reserve(elements->size());
-    for (const auto& element : *elements) {
-        auto* dict = element.dictValue();
-        if (!dict)
-            return std::nullopt;
-        out.push_back(*dict);
-    }
+    for (const auto& element : *elements)
+        out.push_back(*element.dictValue());
     return out;
 }
 
 std::optional<std::vector<std::string>> RPCParams::textList(std::string_view key) const
 {
-    auto* elements = list(key);
-    if (!elements)
-        return std::nullopt;
-    std::vector<std::string> out;
-    out.reserve(elements->size());
-    for (const auto& element : *elements) {
-        auto* text = element.stringValue();
-        if (!text)
-            return std::nullopt;
-        out.push_back(*text);
-    }
-    return out;
+    return dict_ ? rpc::lenient::stringList(*dict_, key) : std::nullopt;
 }
 
 RPCReply::RPCReply(std::shared_ptr<rpc::StdioTransport> transport, std::optional<std::int64_t> id)

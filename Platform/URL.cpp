@@ -1,0 +1,116 @@
+#include "Platform/URL.h"
+
+namespace platform {
+
+namespace {
+
+bool isAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isUnreserved(char c) { return isAlpha(c) || isDigit(c) || c == '-' || c == '.' || c == '_' || c == '~'; }
+
+// Characters RFC 3986 allows anywhere in a URL (reserved, unreserved, "%").
+bool isURLCharacter(char c)
+{
+    if (isUnreserved(c))
+        return true;
+    switch (c) {
+    case ':': case '/': case '?': case '#': case '[': case ']': case '@':
+    case '!': case '$': case '&': case '\'': case '(': case ')':
+    case '*': case '+': case ',': case ';': case '=': case '%':
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isValidScheme(std::string_view scheme)
+{
+    if (scheme.empty() || !isAlpha(scheme.front()))
+        return false;
+    for (char c : scheme)
+        if (!isAlpha(c) && !isDigit(c) && c != '+' && c != '-' && c != '.')
+            return false;
+    return true;
+}
+
+} // namespace
+
+std::optional<URL> URL::parse(std::string_view text)
+{
+    for (char c : text)
+        if (!isURLCharacter(c))
+            return std::nullopt;
+    auto colon = text.find(':');
+    if (colon == std::string_view::npos || !isValidScheme(text.substr(0, colon)))
+        return std::nullopt;
+
+    URL url;
+    url.text_ = std::string(text);
+    url.schemeLength_ = colon;
+    url.hostStart_ = colon + 1;
+    if (text.substr(colon + 1, 2) == "//") {
+        std::size_t start = colon + 3;
+        std::size_t end = text.find_first_of("/?#", start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        std::string_view authority = text.substr(start, end - start);
+        if (auto at = authority.rfind('@'); at != std::string_view::npos) {
+            start += at + 1;
+            authority.remove_prefix(at + 1);
+        }
+        // Drop a ":port" (digits only) unless it sits inside an IPv6 literal.
+        auto portColon = authority.rfind(':');
+        auto bracket = authority.rfind(']');
+        if (portColon != std::string_view::npos && (bracket == std::string_view::npos || portColon > bracket)) {
+            bool digits = true;
+            for (char c : authority.substr(portColon + 1))
+                digits = digits && isDigit(c);
+            if (!digits)
+                return std::nullopt;
+            authority = authority.substr(0, portColon);
+        }
+        url.hostStart_ = start;
+        url.hostLength_ = authority.size();
+    }
+    return url;
+}
+
+std::string URL::percentEncoded(std::string_view text)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        if (isUnreserved(c)) {
+            out.push_back(c);
+        } else {
+            auto byte = static_cast<unsigned char>(c);
+            out.push_back('%');
+            out.push_back(kHex[byte >> 4]);
+            out.push_back(kHex[byte & 15]);
+        }
+    }
+    return out;
+}
+
+std::optional<URL> URL::make(std::string_view scheme, std::string_view host, std::string_view path,
+                             const QueryItems& query)
+{
+    std::string text = std::string(scheme) + "://" + std::string(host) + std::string(path);
+    for (std::size_t i = 0; i < query.size(); ++i) {
+        text += i == 0 ? '?' : '&';
+        text += percentEncoded(query[i].first);
+        text += '=';
+        text += percentEncoded(query[i].second);
+    }
+    return parse(text);
+}
+
+std::optional<URL> URL::withScheme(std::string_view scheme) const
+{
+    if (!isValidScheme(scheme))
+        return std::nullopt;
+    return parse(std::string(scheme) + text_.substr(schemeLength_));
+}
+
+} // namespace platform

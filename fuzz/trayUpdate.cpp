@@ -1,0 +1,110 @@
+// Arbitrary JSON as "tray.update" snapshots: an object is one snapshot, an
+// array a series of them. Every derived list and event value is then read;
+// nothing may crash, the stored events must stay sorted and inside the
+// accepted years, and a second read must come from the cache.
+#include "CalvoraHelperLib/TrayModel/TrayModel.h"
+#include "HelperRPC/HelperLog.h"
+#include "HelperRPC/JSON.h"
+#include "Platform/DateEnvironment.h"
+#include "Platform/UnifiedLog.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <fcntl.h>
+
+namespace {
+
+void check(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
+
+void readEverything(calvora::TrayModel& model, platform::ManualClock& clock)
+{
+    const auto& events = model.events();
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        check(events[i].startTime >= calvora::TrayModel::kEarliestEventStart);
+        check(events[i].startTime <= calvora::TrayModel::kLatestEventStart);
+        check(i == 0 || events[i - 1].startTime <= events[i].startTime);
+    }
+    const auto* filtered = &model.filteredEvents();
+    const auto* groups = &model.groupedScheduleDays();
+    const auto* feed = &model.scheduleFeedItems();
+    const auto* dots = &model.densityDotsByDay();
+    check(filtered == &model.filteredEvents() && groups == &model.groupedScheduleDays());
+    check(dots == &model.densityDotsByDay());
+    check(feed->empty() || feed == &model.scheduleFeedItems());
+    for (const auto& [key, colors] : *dots)
+        check(colors.size() <= 4 && !colors.empty());
+    for (const auto& item : *feed)
+        (void)item.id(), (void)item.date();
+
+    auto calendar = platform::Calendar::current();
+    std::size_t looked = 0;
+    for (const auto& event : *filtered) {
+        if (++looked > 32)
+            break;
+        (void)event.identity();
+        (void)event.formattedTime();
+        (void)event.formattedTime(event.firstDay(calendar), calendar);
+        (void)event.dateKey();
+        (void)event.occurs(event.endTime, calendar);
+        (void)event.lastCoveredDay(calendar);
+        (void)event.conferenceServiceName();
+        (void)event.locationMapsUrl();
+        for (double now : {event.startTime, event.endTime, event.startTime - 60}) {
+            (void)model.activeEvent(now);
+            (void)model.upcomingEvent(std::nullopt, now, calendar);
+            (void)model.nextEvent(5, now, calendar);
+            (void)model.nextScheduleTransitionDate(now);
+        }
+        model.selectDate(event.startTime);
+        model.hoverScheduleDate(event.endTime);
+    }
+    clock.set(filtered->empty() ? 1767225600 : filtered->front().startTime);
+    (void)model.heroNextEvent();
+    (void)model.hasTasks();
+    (void)model.isFilteringCalendars();
+    (void)model.displayedMonthTitle();
+    model.nextMonth();
+    model.prepareForPresentation();
+    auto calendars = model.availableCalendars();
+    for (std::size_t i = 0; i < calendars.size() && i < 8; ++i) {
+        (void)model.isCalendarVisible(calendars[i]);
+        model.toggleCalendar(calendars[i]);
+    }
+    (void)model.scheduleFeedItems();
+    (void)model.densityDotsByDay();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static bool ready = [] {
+        rpc::HelperLog::setStandardErrorDescriptor(::open("/dev/null", O_WRONLY));
+        platform::unifiedlog::setSink(std::make_shared<platform::RecordingLogSink>());
+        platform::setCurrentLocale(platform::Locale("en_US"));
+        platform::setCurrentTimeZone(*platform::TimeZone::named("America/New_York"));
+        return true;
+    }();
+    (void)ready;
+
+    auto value = rpc::parseJSON(std::string_view(reinterpret_cast<const char*>(data), size));
+    if (!value)
+        return 0;
+    platform::ManualClock clock;
+    calvora::TrayModel model(clock);
+    if (auto* snapshot = value->dictValue()) {
+        model.update(*snapshot);
+        readEverything(model, clock);
+    } else if (auto* series = value->listValue()) {
+        for (const auto& element : *series)
+            if (auto* snapshot = element.dictValue()) {
+                model.update(*snapshot);
+                readEverything(model, clock);
+            }
+    }
+    return 0;
+}
