@@ -10,6 +10,7 @@
 #include "HelperRPC/AnyCodable.h"
 #include "Platform/Calendar.h"
 #include "Platform/Color.h"
+#include "Platform/URL.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -134,9 +135,10 @@ struct WidgetCache {
     // The first four distinct dot colours of the day of `day`.
     std::vector<platform::Color> dots(platform::Instant day) const;
     // "calvora://date?account=<account>&at=<local midnight of the day in
-    // ISO 8601 UTC>", both percent-encoded but for ASCII letters and digits;
-    // none without an active account.
-    std::optional<std::string> dayDestination(platform::Instant day) const;
+    // ISO 8601 UTC>", both percent-encoded but for ASCII letters and digits
+    // (letters of other scripts too: a link carries ASCII only); none without
+    // an active account.
+    std::optional<platform::URL> dayDestination(platform::Instant day) const;
 };
 
 } // namespace calvora

@@ -249,7 +249,7 @@ std::vector<platform::Color> WidgetCache::dots(platform::Instant day) const
     return colours;
 }
 
-std::optional<std::string> WidgetCache::dayDestination(platform::Instant day) const
+std::optional<platform::URL> WidgetCache::dayDestination(platform::Instant day) const
 {
     if (!activeAccountId)
         return std::nullopt;
@@ -260,7 +260,7 @@ std::optional<std::string> WidgetCache::dayDestination(platform::Instant day) co
     auto at = percentEncodedAlphanumerics(platform::iso8601::formatUTC(midnight));
     if (!at)
         return std::nullopt;
-    return "calvora://date?account=" + *account + "&at=" + *at;
+    return platform::URL::parse("calvora://date?account=" + *account + "&at=" + *at);
 }
 
 } // namespace calvora

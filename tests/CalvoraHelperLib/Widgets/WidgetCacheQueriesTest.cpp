@@ -273,7 +273,7 @@ TEST_P(DayDestination, EncodesAllButLettersAndDigits)
     if (std::string(GetParam().link).empty())
         EXPECT_FALSE(link);
     else
-        EXPECT_EQ(link.value_or("none"), GetParam().link);
+        EXPECT_EQ(link ? link->string() : "none", GetParam().link);
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, DayDestination, ::testing::Values(
