@@ -255,9 +255,19 @@ std::optional<Instant> parse(std::string_view text)
         text[4] != '-' || text[10] != 'T')
         return std::nullopt;
     auto& shared = formats();
+    if (text.size() > 19 && text[19] == '.') {
+        // ICU reads at most milliseconds and overflows (even divides by zero)
+        // on long fractions, so digits past the third are dropped first.
+        std::size_t end = 20;
+        while (end < text.size() && isDigit(text[end]))
+            ++end;
+        std::string trimmed(text);
+        if (end > 23)
+            trimmed.erase(23, end - 23);
+        std::lock_guard lock(shared.mutex);
+        return parseWhole(*shared.fractional, trimmed);
+    }
     std::lock_guard lock(shared.mutex);
-    if (text.size() > 19 && text[19] == '.')
-        return parseWhole(*shared.fractional, text);
     return parseWhole(*shared.whole, text);
 }
 

@@ -132,7 +132,7 @@ void TrayModel::update(const rpc::JSONDict& snapshot)
                 auto* accountId = rpc::lenient::string(*object.dictValue(), "accountId");
                 auto* calendarId = rpc::lenient::string(*object.dictValue(), "calendarId");
                 if (accountId && calendarId)
-                    hidden.emplace(*accountId, *calendarId);
+                    hidden.insert(CalendarRef{*accountId, *calendarId});
             }
             if (hidden != disabledCalendars_)
                 setDisabledCalendars(std::move(hidden));
