@@ -1,19 +1,53 @@
 // The menu-bar helper program: started by the host with pipes on standard
 // input and output, it serves JSON-RPC requests until its input ends.
 
+#include "CalvoraHelperLib/Core/DefaultHandler.h"
+#include "CalvoraHelperLib/Core/FocusFilterController.h"
 #include "CalvoraHelperLib/Core/HelperAppDelegate.h"
 #include "CalvoraHelperLib/Core/HelperMethods.h"
+#include "CalvoraHelperLib/Settings/SettingsModel.h"
 #include "HelperRPC/HelperLog.h"
 #include "Platform/Application.h"
+#include "Platform/Environment.h"
 #include "Platform/FileDescriptor.h"
+#include "Platform/RecordingWorkspace.h"
 
 #include <cassert>
+
+namespace {
+
+// Test-only switch for the end-to-end tests, never set by the host:
+// CALVORA_TEST_WORKSPACE=slow answers every default-application claim one
+// second after it is made (so its reply comes after later replies), and
+// "failing" refuses every claim. Otherwise the desktop's own workspace.
+void selectTestWorkspace(platform::MainLoop& loop)
+{
+    auto mode = platform::Environment::process().value("CALVORA_TEST_WORKSPACE");
+    if (!mode || (*mode != "slow" && *mode != "failing"))
+        return;
+    auto workspace = std::make_unique<platform::RecordingWorkspace>();
+    workspace->addKnownContentType("text/calendar");
+    if (*mode == "slow")
+        workspace->answerAfter(loop, 1.0);
+    else
+        for (const char* target : {"text/calendar", "webcal", "ical"})
+            workspace->failRequestsFor(target, "The operation could not be completed");
+    platform::Workspace::setShared(std::move(workspace));
+}
+
+// Recomputes the status item's title after a change of the Focus filter.
+// The helper has no status item yet: the menu-bar controller takes this
+// over (its updateTitle) when it arrives.
+void updateMenuBarTitle() {}
+
+} // namespace
 
 int main()
 {
     using namespace calvora;
     platform::ignoreBrokenPipeSignal();
     auto& loop = platform::MainLoop::shared();
+    selectTestWorkspace(loop); // before anything uses the workspace
 
     platform::Application app(loop);
     app.installTerminationSignals(); // before any other thread starts
@@ -24,8 +58,13 @@ int main()
     rpc::HelperLog::setSubsystem("com.duzozozizu.calvora");
     rpc::HelperLog::info("Lifecycle", "CalvoraHelper started");
     assert(loop.isMainThread());
+    auto& focusFilter = FocusFilterController::shared();
+    focusFilter.onFilterChanged = [] { updateMenuBarTitle(); };
+    focusFilter.setup(transport); // the first load already refreshes the title
 
     HelperServices services;
+    services.defaultHandler = &DefaultHandler::shared();
+    services.settings = &SettingsModel::shared();
     MethodDispatcher dispatcher(transport);
     installHelperMethods(dispatcher, services);
     transport->onMessage([&dispatcher](const rpc::RPCRequest& request) { dispatcher.dispatch(request); });

@@ -3,38 +3,14 @@
 #include <cmath>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <variant>
+#include <vector>
 
 namespace rpc {
 
 namespace {
 
 using nlohmann::json;
-
-// The parser copes with any depth, but turning the tree into values recurses,
-// so deep nesting is refused before parsing.
-bool nestingWithinLimit(std::string_view text)
-{
-    int depth = 0;
-    bool inString = false, escaped = false;
-    for (char c : text) {
-        if (inString) {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > kMaxJSONDepth)
-                return false;
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return true;
-}
 
 AnyCodable fromNumber(double number)
 {
@@ -46,109 +22,113 @@ AnyCodable fromNumber(double number)
 }
 
 // Builds values straight from the parser's events, without an intermediate
-// tree. Elements of the array under the top-level key `streamedKey` go to
-// `onElement` as they complete instead of into the result.
+// tree. The parser itself never recurses; the depth limit keeps the
+// recursive destruction of deeply nested values bounded. Elements of the
+// array under the top-level key `streamedKey` go to `onElement` as they
+// complete instead of into the result.
 class ValueBuilder final : public nlohmann::json_sax<json> {
 public:
-    ValueBuilder(std::string_view streamedKey, const std::function<void(AnyCodable&&)>* onElement)
-        : streamedKey_(streamedKey), onElement_(onElement)
+    ValueBuilder() = default;
+    ValueBuilder(std::string_view streamedKey, const std::function<void(AnyCodable&&)>& onElement)
+        : streamedKey_(streamedKey), onElement_(&onElement)
     {
     }
 
     std::optional<AnyCodable> result;
     std::string error;
 
-    bool null() override { return add(AnyCodable()); }
-    bool boolean(bool value) override { return add(AnyCodable(value)); }
-    bool number_integer(number_integer_t value) override { return add(AnyCodable(std::int64_t{value})); }
-    bool number_unsigned(number_unsigned_t value) override
+    bool null() override { return put(AnyCodable()); }
+    bool boolean(bool value) override { return put(AnyCodable(value)); }
+    bool number_integer(std::int64_t value) override { return put(AnyCodable(value)); }
+    bool number_unsigned(std::uint64_t value) override
     {
         if (value <= static_cast<std::uint64_t>(INT64_MAX))
-            return add(AnyCodable(static_cast<std::int64_t>(value)));
-        return add(fromNumber(static_cast<double>(value)));
+            return put(AnyCodable(static_cast<std::int64_t>(value)));
+        return put(AnyCodable(static_cast<double>(value)));
     }
-    bool number_float(number_float_t value, const string_t&) override { return add(fromNumber(value)); }
-    bool string(string_t& value) override { return add(AnyCodable(std::move(value))); }
-    bool binary(binary_t&) override { return false; } // not part of JSON text
+    bool number_float(double value, const std::string&) override { return put(fromNumber(value)); }
+    bool string(std::string& value) override { return put(AnyCodable(std::move(value))); }
+    bool binary(json::binary_t&) override { return fail("binary values are not JSON"); }
 
-    bool start_object(std::size_t) override
+    bool start_object(std::size_t) override { return open(Container{AnyCodable::Dict{}, {}, false}); }
+    bool key(std::string& key) override
     {
-        frames_.push_back(Frame{true, false, {}, {}, {}});
-        return true;
-    }
-    bool key(string_t& value) override
-    {
-        frames_.back().key = std::move(value);
+        stack_.back().pendingKey = std::move(key);
         return true;
     }
     bool end_object() override { return close(); }
-
     bool start_array(std::size_t) override
     {
-        // Only an array that is directly the value of the streamed top-level key.
-        bool streamed = onElement_ && frames_.size() == 1 && frames_.back().isObject &&
-                        frames_.back().key == streamedKey_;
-        frames_.push_back(Frame{false, streamed, {}, {}, {}});
-        return true;
+        // Only the array that is directly the value of the streamed top-level key.
+        bool streamed = onElement_ && stack_.size() == 1 &&
+                        std::holds_alternative<AnyCodable::Dict>(stack_.back().members) &&
+                        stack_.back().pendingKey == streamedKey_;
+        return open(Container{AnyCodable::List{}, {}, streamed});
     }
     bool end_array() override { return close(); }
 
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& ex) override
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override
     {
-        error = ex.what();
-        return false;
+        return fail("not valid JSON");
     }
 
 private:
-    struct Frame {
-        bool isObject;
+    struct Container {
+        std::variant<AnyCodable::Dict, AnyCodable::List> members;
+        std::string pendingKey;
         bool streamed;
-        AnyCodable::List list;
-        AnyCodable::Dict dict;
-        std::string key;
     };
 
-    bool add(AnyCodable value)
+    bool fail(const char* why)
     {
-        if (frames_.empty()) {
-            result = std::move(value);
-        } else if (Frame& frame = frames_.back(); frame.isObject) {
-            // A repeated key keeps its last value.
-            frame.dict.insert_or_assign(std::move(frame.key), std::move(value));
-        } else if (frame.streamed) {
-            (*onElement_)(std::move(value));
-        } else {
-            frame.list.push_back(std::move(value));
-        }
+        if (error.empty())
+            error = why;
+        return false;
+    }
+
+    bool open(Container container)
+    {
+        if (stack_.size() >= static_cast<std::size_t>(kMaxJSONDepth))
+            return fail("nesting too deep");
+        stack_.push_back(std::move(container));
         return true;
     }
 
     bool close()
     {
-        Frame frame = std::move(frames_.back());
-        frames_.pop_back();
-        return frame.isObject ? add(AnyCodable(std::move(frame.dict)))
-                              : add(AnyCodable(std::move(frame.list)));
+        Container done = std::move(stack_.back());
+        stack_.pop_back();
+        return std::visit([this](auto& members) { return put(AnyCodable(std::move(members))); },
+                          done.members);
     }
 
+    bool put(AnyCodable value)
+    {
+        if (stack_.empty()) {
+            result = std::move(value);
+            return true;
+        }
+        Container& top = stack_.back();
+        if (auto* dict = std::get_if<AnyCodable::Dict>(&top.members))
+            dict->insert_or_assign(std::move(top.pendingKey), std::move(value)); // last duplicate wins
+        else if (top.streamed)
+            (*onElement_)(std::move(value));
+        else
+            std::get<AnyCodable::List>(top.members).push_back(std::move(value));
+        return true;
+    }
+
+    std::vector<Container> stack_;
     std::string_view streamedKey_;
-    const std::function<void(AnyCodable&&)>* onElement_;
-    std::vector<Frame> frames_;
+    const std::function<void(AnyCodable&&)>* onElement_ = nullptr;
 };
 
-std::optional<AnyCodable> parse(std::string_view text, std::string_view streamedKey,
-                                const std::function<void(AnyCodable&&)>* onElement, std::string* error)
+std::optional<AnyCodable> parseWith(ValueBuilder& builder, std::string_view text, std::string* error)
 {
-    if (!nestingWithinLimit(text)) {
-        if (error)
-            *error = "nesting too deep";
-        return std::nullopt;
-    }
-    ValueBuilder builder(streamedKey, onElement);
     bool parsed = json::sax_parse(text.begin(), text.end(), &builder);
     if (!parsed || !builder.result) {
         if (error)
-            *error = "not valid JSON";
+            *error = builder.error.empty() ? "not valid JSON" : builder.error;
         return std::nullopt;
     }
     return std::move(builder.result);
@@ -185,14 +165,16 @@ json toJSON(const AnyCodable& value)
 
 std::optional<AnyCodable> parseJSON(std::string_view text, std::string* error)
 {
-    return parse(text, {}, nullptr, error);
+    ValueBuilder builder;
+    return parseWith(builder, text, error);
 }
 
 std::optional<AnyCodable> parseJSONStreaming(std::string_view text, std::string_view streamedKey,
                                              const std::function<void(AnyCodable&&)>& onElement,
                                              std::string* error)
 {
-    return parse(text, streamedKey, &onElement, error);
+    ValueBuilder builder(streamedKey, onElement);
+    return parseWith(builder, text, error);
 }
 
 std::string toJSONText(const AnyCodable& value)

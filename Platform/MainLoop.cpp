@@ -149,18 +149,18 @@ void TestLoop::runUntilIdle()
 
 void TestLoop::advance(double seconds)
 {
-    const double target = clock_.monotonic() + seconds;
+    const double target = manualClock_.monotonic() + seconds;
     runUntilIdle();
     for (;;) {
         auto due = nextTimerDue();
         if (!due || *due > target)
             break;
-        if (*due > clock_.monotonic())
-            clock_.advance(*due - clock_.monotonic());
+        if (*due > manualClock_.monotonic())
+            manualClock_.advance(*due - manualClock_.monotonic());
         runUntilIdle();
     }
-    if (target > clock_.monotonic())
-        clock_.advance(target - clock_.monotonic());
+    if (target > manualClock_.monotonic())
+        manualClock_.advance(target - manualClock_.monotonic());
     runUntilIdle();
 }
 

@@ -76,20 +76,27 @@ private:
     int status_ = 0;
 };
 
-// A loop on virtual time for tests: nothing waits, time moves only by `advance`.
-class TestLoop final : public MainLoop {
-public:
-    TestLoop() : MainLoop(clock_) {}
-    explicit TestLoop(double startInstant) : MainLoop(clock_), clock_(startInstant) {}
+namespace detail {
+// Holds the test loop's clock in a base, so that it is built before the loop
+// that keeps a reference to it.
+struct ManualClockHolder {
+    ManualClockHolder() = default;
+    explicit ManualClockHolder(double startInstant) : manualClock_(startInstant) {}
+    ManualClock manualClock_;
+};
+} // namespace detail
 
-    ManualClock& manualClock() { return clock_; }
+// A loop on virtual time for tests: nothing waits, time moves only by `advance`.
+class TestLoop final : private detail::ManualClockHolder, public MainLoop {
+public:
+    TestLoop() : ManualClockHolder(), MainLoop(manualClock_) {}
+    explicit TestLoop(double startInstant) : ManualClockHolder(startInstant), MainLoop(manualClock_) {}
+
+    ManualClock& manualClock() { return manualClock_; }
     // Runs posted jobs and timers already due until nothing is left to run now.
     void runUntilIdle();
     // Moves virtual time forward, firing each timer at its own due time, in order.
     void advance(double seconds);
-
-private:
-    ManualClock clock_;
 };
 
 } // namespace platform

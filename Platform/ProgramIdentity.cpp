@@ -1,15 +1,15 @@
 #include "Platform/ProgramIdentity.h"
 
-#include <fstream>
+#include "Platform/FileAccess.h"
+
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <system_error>
 
 namespace platform {
 
 namespace {
 
-constexpr std::uintmax_t kMaxIdentityFileSize = 1 << 20;
+constexpr std::size_t kMaxIdentityFileSize = 1 << 20;
 constexpr const char* kAppGroupsEntitlement = "com.apple.security.application-groups";
 
 // JSON null has no property-list form: a member or element holding one
@@ -49,22 +49,6 @@ std::optional<PropertyValue> propertyValue(const nlohmann::json& json)
     default:
         return std::nullopt;
     }
-}
-
-std::optional<std::string> readSmallFile(const std::filesystem::path& path)
-{
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error))
-        return std::nullopt;
-    auto size = std::filesystem::file_size(path, error);
-    if (error || size > kMaxIdentityFileSize)
-        return std::nullopt;
-    std::ifstream stream(path, std::ios::binary);
-    if (!stream)
-        return std::nullopt;
-    std::ostringstream text;
-    text << stream.rdbuf();
-    return text.str();
 }
 
 std::vector<std::string> splitOnCommas(const std::string& text)
@@ -138,7 +122,7 @@ ProgramIdentity ProgramIdentity::load(const Environment& environment,
     else if (executable && executable->has_filename())
         file = executable->parent_path() / (executable->filename().string() + ".identity.json");
     if (file)
-        if (auto text = readSmallFile(*file))
+        if (auto text = readRegularFile(*file, kMaxIdentityFileSize))
             identity.applyFileText(*text);
 
     if (auto id = environment.value("CALVORA_BUNDLE_IDENTIFIER"); id && !id->empty())

@@ -1,11 +1,88 @@
 #include "CalvoraHelperLib/Core/HelperMethods.h"
 
+#include "CalvoraHelperLib/Core/DefaultHandler.h"
+#include "CalvoraHelperLib/Settings/SettingsModel.h"
+#include "HelperRPC/HelperLog.h"
+
 namespace calvora {
+
+namespace {
+
+void installDefaultHandlerMethods(MethodDispatcher& dispatcher, DefaultHandler& handler)
+{
+    // Without an id nothing happens: the report is not even built.
+    dispatcher.add("defaults.query", [&handler](const RPCParams&, const RPCReply& reply) {
+        if (reply.expectsReply())
+            reply.result(handler.report());
+    });
+
+    // The only method that answers after its handler returns: the event
+    // "defaults.changed" first, then the reply, once the claim completes.
+    auto transport = dispatcher.transport();
+    dispatcher.add("defaults.claim", [&handler, transport](const RPCParams& params, const RPCReply& reply) {
+        const std::string* raw = params.text("target");
+        std::string rawTarget = raw ? *raw : "";
+        auto target = DefaultHandler::target(rawTarget);
+        if (!target) {
+            reply.error("Unknown target " + rawTarget);
+            return;
+        }
+        handler.claim(*target, [&handler, transport, reply](std::optional<std::string> error) {
+            transport->sendEvent("defaults.changed", handler.report());
+            reply.result(rpc::JSONDict{{"ok", !error.has_value()}, {"error", error.value_or("")}});
+        });
+    });
+}
+
+// The host's lists for the settings window; each is used only with its kind.
+void applyBrowserProfiles(const RPCParams& params, SettingsModel& settings)
+{
+    if (auto* all = params.all(); all && all->count("browserProfiles"))
+        if (auto profiles = SettingsModel::decodeBrowserProfiles(all->at("browserProfiles")))
+            settings.setBrowserProfiles(std::move(*profiles));
+}
+
+void applyCalendars(const RPCParams& params, SettingsModel& settings)
+{
+    if (auto calendars = params.dictList("calendars"))
+        settings.setCalendars(SettingsModel::decodeCalendars(*calendars));
+}
+
+void installSettingsMethods(MethodDispatcher& dispatcher, SettingsModel& settings)
+{
+    dispatcher.add("settings.update", [&settings](const RPCParams& params, const RPCReply& reply) {
+        rpc::HelperLog::info("Settings", "Settings updated");
+        if (auto* values = params.dict("settings"))
+            settings.update(*values);
+        applyCalendars(params, settings);
+        reply.ok();
+    });
+
+    dispatcher.add("accounts.update", [&settings](const RPCParams& params, const RPCReply& reply) {
+        auto accounts = params.dictList("accounts").value_or(std::vector<rpc::JSONDict>{});
+        rpc::HelperLog::info("Accounts", "Accounts updated: " + std::to_string(accounts.size()) + " account(s)");
+        settings.setAccounts(std::move(accounts));
+        applyBrowserProfiles(params, settings);
+        applyCalendars(params, settings);
+        reply.ok();
+    });
+
+    dispatcher.add("calendars.update", [&settings](const RPCParams& params, const RPCReply& reply) {
+        auto calendars = params.dictList("calendars").value_or(std::vector<rpc::JSONDict>{});
+        rpc::HelperLog::info("Calendars", "Calendars updated: " + std::to_string(calendars.size()) + " calendar(s)");
+        settings.setCalendars(SettingsModel::decodeCalendars(calendars));
+        reply.ok();
+    });
+}
+
+} // namespace
 
 void installHelperMethods(MethodDispatcher& dispatcher, HelperServices& services)
 {
-    (void)dispatcher;
-    (void)services;
+    if (services.defaultHandler)
+        installDefaultHandlerMethods(dispatcher, *services.defaultHandler);
+    if (services.settings)
+        installSettingsMethods(dispatcher, *services.settings);
 }
 
 } // namespace calvora

@@ -6,10 +6,15 @@
 
 namespace calvora {
 
+class DefaultHandler;
+class SettingsModel;
+
 // The services the methods call. Each is optional so tests can build a
 // dispatcher with only what they exercise; a method whose service is
 // missing is not installed and is answered as an unknown method.
 struct HelperServices {
+    DefaultHandler* defaultHandler = nullptr;
+    SettingsModel* settings = nullptr;
 };
 
 void installHelperMethods(MethodDispatcher& dispatcher, HelperServices& services);

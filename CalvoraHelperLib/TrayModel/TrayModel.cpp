@@ -188,16 +188,22 @@ void TrayModel::update(const rpc::JSONDict& snapshot)
         setShowCompletedTasksValue(*value);
 }
 
-std::vector<TrayCalendarItem> TrayModel::availableCalendars() const
+std::vector<TrayCalendarItem> calendarRows(const std::vector<TrayCalendarItem>& listed,
+                                           const std::vector<TrayAccount>& accounts)
 {
-    if (!explicitCalendars_.empty())
-        return explicitCalendars_;
+    if (!listed.empty())
+        return listed;
     std::vector<TrayCalendarItem> rows;
     std::unordered_set<std::string> seen;
-    for (const auto& account : accounts_)
+    for (const auto& account : accounts)
         if (seen.insert(account.id).second)
             rows.push_back({account.id, account.id, account.name, account.color});
     return rows;
+}
+
+std::vector<TrayCalendarItem> TrayModel::availableCalendars() const
+{
+    return calendarRows(explicitCalendars_, accounts_);
 }
 
 } // namespace calvora

@@ -30,6 +30,12 @@
 
 namespace calvora {
 
+// The calendars a model knows: the host's listed rows, else one row per
+// account (the first account of each id), named and coloured after it.
+// The tray model and the settings model both follow this rule.
+std::vector<TrayCalendarItem> calendarRows(const std::vector<TrayCalendarItem>& listed,
+                                           const std::vector<TrayAccount>& accounts);
+
 class TrayModel {
 public:
     // The hidden calendars, by account id and calendar id.

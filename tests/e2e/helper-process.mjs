@@ -40,6 +40,15 @@ export class HelperProcess {
     return this.stdout.split('\n').filter((l) => l.length > 0).map((l) => JSON.parse(l));
   }
 
+  // The output without the Focus filter's report at start-up (the first
+  // "focusFilter.changed", which every helper sends once it has read the
+  // Focus-filter file).
+  get hostMessages() {
+    const messages = this.messages;
+    const first = messages.findIndex((m) => m.method === 'focusFilter.changed');
+    return first < 0 ? messages : messages.filter((_, i) => i !== first);
+  }
+
   get logLines() {
     return this.stderr.split('\n').filter((l) => l.length > 0);
   }

@@ -17,20 +17,20 @@ test('a request split across writes is dispatched once, when its newline arrives
   const helper = new HelperProcess();
   helper.write('{"id":1,"meth');
   await new Promise((r) => setTimeout(r, 100));
-  assert.equal(helper.stdout, '');
+  assert.deepEqual(helper.hostMessages, []);
   helper.write('od":"x.y"}\n');
   assert.deepEqual(await helper.reply(1), unknown(1, 'x.y'));
   await helper.end();
-  assert.equal(helper.messages.length, 1);
+  assert.equal(helper.hostMessages.length, 1);
 });
 
 test('several requests in one write are answered in order', async () => {
   const helper = new HelperProcess();
   helper.write('{"id":1,"method":"a"}\n{"id":2,"method":"b"}\r\n\n{"id":3,"method":"c"}\n');
   await helper.end();
-  assert.deepEqual(helper.messages, [unknown(1, 'a'), unknown(2, 'b'), unknown(3, 'c')]);
+  assert.deepEqual(helper.hostMessages, [unknown(1, 'a'), unknown(2, 'b'), unknown(3, 'c')]);
   // Each reply is one sorted object on its own line.
-  assert.equal(helper.stdout.split('\n')[0], '{"error":"Unknown method: a","id":1}');
+  assert.ok(helper.stdout.split('\n').includes('{"error":"Unknown method: a","id":1}'));
 });
 
 test('ids: absent and null get no reply, a string id does not decode, 0 and 3.0 are ids', async () => {
@@ -46,7 +46,7 @@ test('ids: absent and null get no reply, a string id does not decode, 0 and 3.0 
   ].join('\n'));
   const { code } = await helper.end();
   assert.equal(code, 0);
-  assert.deepEqual(helper.messages, [unknown(0, 'zero'), unknown(3, 'three')]);
+  assert.deepEqual(helper.hostMessages, [unknown(0, 'zero'), unknown(3, 'three')]);
   const logs = helper.logLines;
   assert.ok(logs.includes('W|RPC|Unknown method: noId'));
   assert.ok(logs.includes('W|RPC|Unknown method: nullId'));
@@ -66,7 +66,7 @@ test('bad lines get one warning each and the helper keeps reading', async () => 
   helper.send({ id: 7, method: 'still.alive' });
   assert.deepEqual(await helper.reply(7), unknown(7, 'still.alive'));
   await helper.end();
-  assert.equal(helper.messages.length, 1);
+  assert.equal(helper.hostMessages.length, 1);
   assert.equal(
     helper.logLines.filter((l) => l === 'W|RPC|Failed to decode RPC request from stdin').length,
     bad.length + 1,
@@ -79,8 +79,8 @@ test('end of input: queued replies are written, a last line without newline is d
   helper.write(many + '\n{"id":999,"method":"unterminated"}');
   const { code, signal } = await helper.end();
   assert.deepEqual({ code, signal }, { code: 0, signal: null });
-  assert.equal(helper.messages.length, 200);
-  assert.deepEqual(helper.messages.at(-1), unknown(199, 'm'));
+  assert.equal(helper.hostMessages.length, 200);
+  assert.deepEqual(helper.hostMessages.at(-1), unknown(199, 'm'));
   assert.ok(helper.logLines.includes('I|RPC|stdin closed — exiting helper process'));
   assert.ok(!helper.stderr.includes('unterminated'));
 });
@@ -92,7 +92,7 @@ for (const signal of ['SIGTERM', 'SIGINT']) {
     helper.child.kill(signal);
     const { code } = await helper.exited;
     assert.equal(code, 0);
-    assert.deepEqual(helper.messages, [{ method: 'app.quit' }]);
+    assert.deepEqual(helper.hostMessages, [{ method: 'app.quit' }]);
   });
 }
 

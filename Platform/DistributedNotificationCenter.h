@@ -1,0 +1,100 @@
+// Notifications by name between the user's processes: any process posts a
+// name, and every observer of that name, in any process of the same user,
+// has its handler run once on its main loop. Nothing travels with the name.
+// The default center works through a private per-user folder (below);
+// LocalNotificationCenter keeps everything in the process for tests.
+// addObserver/removeObserver on the main thread; post from any thread.
+#pragma once
+
+#include "Platform/MainLoop.h"
+#include "Platform/UserDirectories.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace platform {
+
+class DistributedNotificationCenter {
+public:
+    using ObserverId = std::uint64_t;
+    using Handler = std::function<void()>;
+
+    explicit DistributedNotificationCenter(MainLoop& loop);
+    virtual ~DistributedNotificationCenter();
+    DistributedNotificationCenter(const DistributedNotificationCenter&) = delete;
+    DistributedNotificationCenter& operator=(const DistributedNotificationCenter&) = delete;
+
+    // The handler runs on the loop once for every posting of `name` from
+    // now on, until the observer is removed.
+    ObserverId addObserver(const std::string& name, Handler handler);
+    void removeObserver(ObserverId id);
+    // Answers whether the posting went out.
+    virtual bool post(const std::string& name) = 0;
+
+    // The program's center: the per-user folder center on the shared loop.
+    static DistributedNotificationCenter& defaultCenter();
+
+    // A name that can be posted: one plain file name without "@", at most
+    // 200 bytes.
+    static bool isValidName(const std::string& name);
+
+protected:
+    // Queues the handlers of every current observer of `name`. Any thread.
+    void deliver(const std::string& name);
+    std::vector<std::string> observedNames() const;
+    // Called after an observer of a name not observed before is added.
+    virtual void startObserving(const std::string&) {}
+
+private:
+    struct Registry;
+    MainLoop& loop_;
+    std::shared_ptr<Registry> registry_;
+};
+
+// The folder center: posting creates (and at once removes) a file named
+// "<name>@<unique>" in the folder; observers watch the folder with inotify
+// on one thread of their own, which the center stops and joins when it is
+// destroyed. The folder must be a real directory owned by the user and
+// closed to everyone else, or nothing is posted or delivered.
+class FolderNotificationCenter final : public DistributedNotificationCenter {
+public:
+    FolderNotificationCenter(MainLoop& loop, std::filesystem::path folder);
+    ~FolderNotificationCenter() override;
+
+    bool post(const std::string& name) override;
+
+    // $XDG_RUNTIME_DIR/calvora-notifications, else
+    // /tmp/calvora-notifications-<uid>.
+    static std::filesystem::path userFolder(const UserDirectories& directories);
+
+private:
+    void startObserving(const std::string& name) override;
+    bool prepareFolder() const;
+    void watch();
+
+    std::filesystem::path folder_;
+    int inotify_ = -1;
+    int wake_ = -1;
+    std::thread watcher_;
+};
+
+// In-process double: posting delivers to this center's observers only, and
+// the names posted are recorded.
+class LocalNotificationCenter final : public DistributedNotificationCenter {
+public:
+    explicit LocalNotificationCenter(MainLoop& loop) : DistributedNotificationCenter(loop) {}
+    bool post(const std::string& name) override;
+    std::vector<std::string> posted() const;
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<std::string> posted_;
+};
+
+} // namespace platform

@@ -1,0 +1,48 @@
+// The desktop's register of applications: which applications open a type of
+// file, which one opens a URL, an application's display name, and making an
+// application the default for a type or a URL scheme. Applications are
+// named by path; on this platform that is the path of the application's
+// desktop entry. Queries run on the caller's thread. A request to set a
+// default answers its completion exactly once, on a thread of the
+// workspace's choosing (possibly before the request returns).
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// The file extension of an application bundle on this platform.
+inline constexpr const char* kApplicationBundleExtension = ".desktop";
+
+class Workspace {
+public:
+    // Nothing on success, or the failure's description.
+    using Completion = std::function<void(std::optional<std::string> error)>;
+
+    virtual ~Workspace() = default;
+
+    // Whether the system knows the content type (a MIME type here).
+    virtual bool knowsContentType(const std::string& type) const = 0;
+    // The applications that open the type, the default first.
+    virtual std::vector<std::string> applicationsToOpenContentType(const std::string& type) const = 0;
+    // The application that opens the URL (only its scheme counts), if any.
+    virtual std::optional<std::string> applicationToOpenURL(const std::string& url) const = 0;
+    // The name the desktop shows for the application.
+    virtual std::string displayName(const std::string& application) const = 0;
+
+    virtual void setDefaultApplicationForContentType(const std::string& application, const std::string& type,
+                                                     Completion completion) = 0;
+    virtual void setDefaultApplicationForURLScheme(const std::string& application, const std::string& scheme,
+                                                   Completion completion) = 0;
+
+    // The program's workspace: the desktop's own unless the program chose
+    // another with `setShared` before the first use.
+    static Workspace& shared();
+    static void setShared(std::unique_ptr<Workspace> workspace);
+};
+
+} // namespace platform

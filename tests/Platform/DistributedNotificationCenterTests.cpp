@@ -1,0 +1,125 @@
+#include "Platform/DistributedNotificationCenter.h"
+#include "tests/support/ScratchDirectory.h"
+
+#include <chrono>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <thread>
+
+namespace {
+
+using platform::FolderNotificationCenter;
+using platform::LocalNotificationCenter;
+using platform::TestLoop;
+
+constexpr const char* kName = "com.duzozozizu.calvora.focusFilterChanged";
+
+// The folder center's watcher is a real thread reading real inotify events:
+// run the loop until the condition holds, giving up after five seconds.
+template <typename Condition>
+bool runUntil(TestLoop& loop, Condition condition)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        loop.runUntilIdle();
+    }
+    return true;
+}
+
+TEST(LocalNotificationCenter, DeliversEachPostingOnTheLoopToObserversOfThatName)
+{
+    TestLoop loop;
+    LocalNotificationCenter center(loop);
+    int calls = 0, others = 0;
+    center.addObserver(kName, [&] { ++calls; });
+    center.addObserver("other", [&] { ++others; });
+    center.post(kName);
+    center.post(kName);
+    EXPECT_EQ(calls, 0) << "delivered through the loop";
+    loop.runUntilIdle();
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(others, 0);
+    EXPECT_EQ(center.posted(), (std::vector<std::string>{kName, kName}));
+}
+
+TEST(LocalNotificationCenter, RemovedObserversAndDestroyedCentersDeliverNothing)
+{
+    TestLoop loop;
+    int calls = 0;
+    {
+        LocalNotificationCenter center(loop);
+        auto id = center.addObserver(kName, [&] { ++calls; });
+        center.post(kName);
+        center.removeObserver(id);
+        loop.runUntilIdle();
+        center.addObserver(kName, [&] { ++calls; });
+        center.post(kName);
+    }
+    loop.runUntilIdle();
+    EXPECT_EQ(calls, 0);
+}
+
+TEST(FolderNotificationCenter, PostingFromAnotherCenterReachesEveryObserver)
+{
+    calvora::testing::ScratchDirectory dir;
+    auto folder = dir / "notifications";
+    TestLoop loop;
+    FolderNotificationCenter observing(loop, folder), alsoObserving(loop, folder), posting(loop, folder);
+    int first = 0, second = 0, unrelated = 0;
+    observing.addObserver(kName, [&] { ++first; });
+    observing.addObserver("unrelated", [&] { ++unrelated; });
+    alsoObserving.addObserver(kName, [&] { ++second; });
+
+    ASSERT_TRUE(posting.post(kName));
+    ASSERT_TRUE(posting.post(kName));
+    EXPECT_TRUE(runUntil(loop, [&] { return first == 2 && second == 2; })) << first << " " << second;
+    EXPECT_EQ(unrelated, 0);
+    EXPECT_TRUE(std::filesystem::is_empty(folder)) << "postings leave no files behind";
+
+    struct stat status {};
+    ASSERT_EQ(::stat(folder.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0700u);
+}
+
+TEST(FolderNotificationCenter, AFileCreatedByAnyProgramCountsAsAPosting)
+{
+    calvora::testing::ScratchDirectory dir;
+    TestLoop loop;
+    FolderNotificationCenter center(loop, dir / "n");
+    int calls = 0;
+    center.addObserver(kName, [&] { ++calls; });
+    std::ofstream(dir / "n" / (std::string(kName) + "@from-another-program")).put('x');
+    EXPECT_TRUE(runUntil(loop, [&] { return calls == 1; }));
+}
+
+TEST(FolderNotificationCenter, RefusesBadNamesAndFoldersOthersCouldWrite)
+{
+    calvora::testing::ScratchDirectory dir;
+    TestLoop loop;
+    FolderNotificationCenter good(loop, dir / "n");
+    for (const char* name : {"", "..", "a/b", "a@b"})
+        EXPECT_FALSE(good.post(name)) << name;
+    EXPECT_FALSE(good.post(std::string(201, 'x')));
+
+    std::filesystem::create_directory(dir / "open");
+    std::filesystem::permissions(dir / "open", std::filesystem::perms::owner_all | std::filesystem::perms::group_all);
+    EXPECT_FALSE(FolderNotificationCenter(loop, dir / "open").post(kName));
+
+    std::filesystem::create_directory_symlink(dir / "n", dir / "link");
+    EXPECT_FALSE(FolderNotificationCenter(loop, dir / "link").post(kName));
+    EXPECT_FALSE(FolderNotificationCenter(loop, dir / "missing-parent" / "n").post(kName));
+}
+
+TEST(FolderNotificationCenter, UserFolderPrefersTheRuntimeDirectory)
+{
+    platform::UserDirectories directories;
+    EXPECT_EQ(FolderNotificationCenter::userFolder(directories).parent_path(), "/tmp");
+    directories.runtimeDir = "/run/user/1000";
+    EXPECT_EQ(FolderNotificationCenter::userFolder(directories), "/run/user/1000/calvora-notifications");
+}
+
+} // namespace

@@ -1,0 +1,141 @@
+// "defaults.query" and "defaults.claim" against a private XDG desktop: the
+// helper reads and writes only the temporary folders the test names.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { HelperProcess } from './helper-process.mjs';
+
+function desktop() {
+  const root = fs.mkdtempSync(path.join(os.tmpdir(), 'calvora-e2e-defaults-'));
+  const write = (file, text) => {
+    fs.mkdirSync(path.dirname(path.join(root, file)), { recursive: true });
+    fs.writeFileSync(path.join(root, file), text);
+  };
+  write('share/mime/types', 'text/plain\ntext/calendar\n');
+  write('data/applications/calvora.desktop', '[Desktop Entry]\nType=Application\nName=Calvora\nExec=calvora\n');
+  write('share/applications/organizer.desktop',
+    '[Desktop Entry]\nType=Application\nName=Organizer\nExec=o\nMimeType=text/calendar;x-scheme-handler/webcal;\n');
+  fs.mkdirSync(path.join(root, 'run'), { mode: 0o700 });
+  const bundle = path.join(root, 'data/applications/calvora.desktop');
+  const env = {
+    XDG_CONFIG_HOME: path.join(root, 'config'),
+    XDG_CONFIG_DIRS: path.join(root, 'etc'),
+    XDG_DATA_HOME: path.join(root, 'data'),
+    XDG_DATA_DIRS: path.join(root, 'share'),
+    XDG_RUNTIME_DIR: path.join(root, 'run'),
+    CALVORA_IDENTITY_FILE: path.join(root, 'no-identity.json'),
+    CALVORA_BUNDLE_PATH: bundle,
+  };
+  return { root, env, bundle, cleanup: () => fs.rmSync(root, { recursive: true, force: true }) };
+}
+
+const entry = (target, handler, isCalvora) => ({
+  target,
+  label: target === 'ics' ? 'Calendar files (.ics)' : 'Calendar feeds (webcal://, ical://)',
+  handler,
+  isCalvora,
+});
+
+const output = (helper) => helper.hostMessages;
+
+test('defaults.query answers the report only when it has an id', async (t) => {
+  const d = desktop();
+  t.after(d.cleanup);
+  const helper = new HelperProcess({ env: d.env });
+  helper.send({ method: 'defaults.query' });
+  helper.send({ id: 1, method: 'defaults.query', params: 'ignored' });
+  await helper.end();
+  assert.deepEqual(output(helper), [{
+    id: 1,
+    result: { canClaim: true, handlers: [entry('ics', 'Organizer', false), entry('webcal', 'Organizer', false)] },
+  }]);
+});
+
+test('defaults.claim sends defaults.changed first, then its reply, and writes only the user mimeapps.list', async (t) => {
+  const d = desktop();
+  t.after(d.cleanup);
+  const helper = new HelperProcess({ env: d.env });
+  helper.send({ id: 7, method: 'defaults.claim', params: { target: 'webcal' } });
+  await helper.reply(7);
+  helper.send({ id: 8, method: 'defaults.claim', params: { target: 'ics' } });
+  await helper.reply(8);
+  await helper.end();
+  const report = (webcal, ics) => ({ canClaim: true, handlers: [ics, webcal] });
+  assert.deepEqual(output(helper), [
+    { method: 'defaults.changed', params: report(entry('webcal', 'Calvora', true), entry('ics', 'Organizer', false)) },
+    { id: 7, result: { ok: true, error: '' } },
+    { method: 'defaults.changed', params: report(entry('webcal', 'Calvora', true), entry('ics', 'Calvora', true)) },
+    { id: 8, result: { ok: true, error: '' } },
+  ]);
+  assert.equal(
+    fs.readFileSync(path.join(d.env.XDG_CONFIG_HOME, 'mimeapps.list'), 'utf8'),
+    '[Default Applications]\nx-scheme-handler/webcal=calvora.desktop\nx-scheme-handler/ical=calvora.desktop\n'
+      + 'text/calendar=calvora.desktop\n',
+  );
+  assert.ok(helper.logLines.includes('I|Defaults|Claiming schemes webcal, ical for calvora.desktop'));
+  assert.ok(helper.logLines.includes('I|Defaults|Claiming ics for calvora.desktop'));
+});
+
+test('defaults.claim targets are compared exactly', async (t) => {
+  const d = desktop();
+  t.after(d.cleanup);
+  const helper = new HelperProcess({ env: d.env });
+  helper.send({ id: 1, method: 'defaults.claim', params: { target: 'ICS' } });
+  helper.send({ id: 2, method: 'defaults.claim' });
+  helper.send({ id: 3, method: 'defaults.claim', params: { target: 42 } });
+  helper.send({ id: 4, method: 'defaults.claim', params: { target: 'ical' } });
+  helper.send({ id: 5, method: 'defaults.claim', params: [{ target: 'ics' }] });
+  helper.send({ method: 'defaults.claim', params: { target: 'nope' } });
+  helper.send({ id: 6, method: 'Defaults.claim', params: { target: 'ics' } });
+  await helper.end();
+  assert.deepEqual(output(helper), [
+    { id: 1, error: 'Unknown target ICS' },
+    { id: 2, error: 'Unknown target ' },
+    { id: 3, error: 'Unknown target ' },
+    { id: 4, error: 'Unknown target ical' },
+    { id: 5, error: 'Unknown target ' },
+    { id: 6, error: 'Unknown method: Defaults.claim' },
+  ]);
+  assert.ok(!fs.existsSync(path.join(d.env.XDG_CONFIG_HOME, 'mimeapps.list')));
+});
+
+test('outside an application bundle nothing can be claimed', async (t) => {
+  const d = desktop();
+  t.after(d.cleanup);
+  const helper = new HelperProcess({ env: { ...d.env, CALVORA_BUNDLE_PATH: '' } });
+  helper.send({ id: 1, method: 'defaults.claim', params: { target: 'ics' } });
+  await helper.end();
+  const [event, reply] = output(helper);
+  assert.equal(event.method, 'defaults.changed');
+  assert.equal(event.params.canClaim, false);
+  assert.deepEqual(reply, { id: 1, result: { ok: false, error: 'Calvora is not running from an app bundle' } });
+});
+
+test('a slow claim is answered after the replies to later requests', async (t) => {
+  const d = desktop();
+  t.after(d.cleanup);
+  const helper = new HelperProcess({ env: { ...d.env, CALVORA_TEST_WORKSPACE: 'slow' } });
+  helper.send({ id: 1, method: 'defaults.claim', params: { target: 'webcal' } });
+  helper.send({ id: 2, method: 'defaults.query' });
+  helper.send({ id: 3, method: 'tray.nothing' });
+  const first = await helper.reply(1);
+  await helper.end();
+  assert.deepEqual(first, { id: 1, result: { ok: true, error: '' } });
+  const ids = output(helper).map((m) => m.id ?? m.method);
+  assert.deepEqual(ids, [2, 3, 'defaults.changed', 1]);
+  assert.equal(output(helper)[2].params.handlers[1].isCalvora, true);
+});
+
+test('a refused claim answers ok false with the first failure, warned once', async (t) => {
+  const d = desktop();
+  t.after(d.cleanup);
+  const helper = new HelperProcess({ env: { ...d.env, CALVORA_TEST_WORKSPACE: 'failing' } });
+  helper.send({ id: 4, method: 'defaults.claim', params: { target: 'webcal' } });
+  await helper.reply(4); // a claim still open when the input ends is never answered
+  await helper.end();
+  assert.deepEqual(output(helper).at(-1), { id: 4, result: { ok: false, error: 'The operation could not be completed' } });
+  assert.deepEqual(helper.logLines.filter((l) => l.startsWith('W|Defaults|')),
+    ['W|Defaults|Claim for webcal failed: The operation could not be completed']);
+});
