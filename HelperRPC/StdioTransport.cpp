@@ -103,10 +103,10 @@ void StdioTransport::sendResponse(std::int64_t id, std::optional<AnyCodable> res
 
 void StdioTransport::sendEvent(const std::string& method, std::optional<JSONDict> params)
 {
-    std::optional<AnyCodable> wrapped;
+    RPCEvent event{method, std::nullopt};
     if (params)
-        wrapped = AnyCodable(std::move(*params));
-    write(RPCEvent{method, std::move(wrapped)}.encode());
+        event.params.emplace(std::move(*params));
+    write(event.encode());
 }
 
 } // namespace rpc
