@@ -4,7 +4,8 @@
 #include "Platform/FileDescriptor.h"
 #include "Platform/ProgramIdentity.h"
 #include "Platform/UnifiedLog.h"
-#include "Platform/UserDatabase.h"
+#include "Platform/Environment.h"
+#include "Platform/GroupContainer.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -41,17 +42,21 @@ bool isRedactableHome(std::string_view home)
 
 } // namespace
 
-std::optional<std::string> widgetAppGroupId()
+std::optional<std::string> widgetAppGroupId(const platform::ProgramIdentity& identity)
 {
-    auto identifier = platform::ProgramIdentity::shared().infoString("AppGroupIdentifier");
+    auto identifier = identity.infoString("AppGroupIdentifier");
     if (!identifier || identifier->empty())
         return std::nullopt;
     return identifier;
 }
 
-std::optional<std::filesystem::path> widgetAppGroupContainer()
+std::optional<std::filesystem::path> widgetAppGroupContainer(const platform::ProgramIdentity& identity,
+                                                             const platform::UserDirectories& directories)
 {
-    return std::nullopt;
+    auto identifier = widgetAppGroupId(identity);
+    if (!identifier)
+        return std::nullopt;
+    return platform::groupContainerPath(*identifier, directories);
 }
 
 WidgetsLogger& WidgetsLogger::shared()
@@ -60,8 +65,15 @@ WidgetsLogger& WidgetsLogger::shared()
     // queue's worker is left running then; lines still queued are lost.
     static WidgetsLogger* logger = new WidgetsLogger([] {
         Options options;
-        options.realHomeDir = platform::realUserHomeDirectory();
-        options.processHomeDir = platform::processHomeDirectory;
+        if (auto home = platform::UserDirectories::realUserHome())
+            options.realHomeDir = home->string();
+        options.processHomeDir = [] {
+            auto home = platform::Environment::process().value("HOME");
+            if (home && !home->empty())
+                return *home;
+            auto real = platform::UserDirectories::realUserHome();
+            return real ? real->string() : std::string();
+        };
         options.clock = &platform::SystemClock::shared();
         return options;
     }());

@@ -6,7 +6,9 @@
 
 #include "Platform/Clock.h"
 #include "Platform/DateFormatter.h"
+#include "Platform/ProgramIdentity.h"
 #include "Platform/SerialQueue.h"
+#include "Platform/UserDirectories.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -17,12 +19,15 @@
 
 namespace calvora {
 
-// The extension's app-group identifier: the program key "AppGroupIdentifier",
-// none when it is missing or empty. Read afresh on every call.
-std::optional<std::string> widgetAppGroupId();
+// The extension's app-group identifier: the Info key "AppGroupIdentifier",
+// none when it is missing, not a text or empty. Read afresh on every call.
+std::optional<std::string> widgetAppGroupId(
+    const platform::ProgramIdentity& identity = platform::ProgramIdentity::shared());
 
 // The container directory of `widgetAppGroupId()`, or none.
-std::optional<std::filesystem::path> widgetAppGroupContainer();
+std::optional<std::filesystem::path> widgetAppGroupContainer(
+    const platform::ProgramIdentity& identity = platform::ProgramIdentity::shared(),
+    const platform::UserDirectories& directories = platform::UserDirectories::current());
 
 class WidgetsLogger {
 public:
@@ -36,12 +41,12 @@ public:
 
     struct Options {
         // The app-group container, asked again for every line; none drops the line.
-        std::function<std::optional<std::filesystem::path>()> container = widgetAppGroupContainer;
+        std::function<std::optional<std::filesystem::path>()> container = [] { return widgetAppGroupContainer(); };
         // A file larger than this is rotated before the next line.
         std::int64_t maxSizeBytes = kMaxSizeBytes;
-        // The user-database home; shown as "~" in file lines.
+        // The real user's home (user database); shown as "~" in file lines.
         std::optional<std::string> realHomeDir;
-        // The process's own home, asked on every redaction; also shown as "~".
+        // The process's own home (HOME), asked on every redaction; also "~".
         std::function<std::string()> processHomeDir;
         // The time of each line (the moment it is written).
         const platform::Clock* clock = nullptr;

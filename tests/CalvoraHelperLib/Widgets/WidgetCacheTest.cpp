@@ -1,7 +1,9 @@
 #include "CalvoraHelperLib/Widgets/WidgetCache.h"
 
 #include "HelperRPC/JSON.h"
+#include "Platform/ProgramIdentity.h"
 #include "Platform/UnifiedLog.h"
+#include "Platform/UserDirectories.h"
 #include "tests/support/ScratchDirectory.h"
 
 #include <fstream>
@@ -282,6 +284,42 @@ TEST_F(WidgetCacheLoading, MissingFileIsNamedWithTheHomeShortenedInTheUnifiedLog
     ASSERT_EQ(sink->records().size(), 1u);
     EXPECT_EQ(sink->records()[0].message, "widget-cache.json not found at ~/widget-cache.json");
     EXPECT_EQ(sink->records()[0].type, platform::LogType::Error); // a warning goes out as an error
+}
+
+TEST(WidgetAppGroup, IdentifierIsTheInfoKeyWhenItIsANonEmptyText)
+{
+    platform::ProgramIdentity identity;
+    EXPECT_FALSE(calvora::widgetAppGroupId(identity));
+    identity.info["AppGroupIdentifier"] = "";
+    EXPECT_FALSE(calvora::widgetAppGroupId(identity));
+    identity.info["AppGroupIdentifier"] = 7;
+    EXPECT_FALSE(calvora::widgetAppGroupId(identity));
+    identity.info["AppGroupIdentifier"] = "7QX2R5TLW8.group.com.duzozozizu.calvora";
+    EXPECT_EQ(calvora::widgetAppGroupId(identity), "7QX2R5TLW8.group.com.duzozozizu.calvora");
+}
+
+TEST(WidgetAppGroup, ContainerIsTheGroupsFolderUnderTheUsersDataDirectory)
+{
+    platform::ProgramIdentity identity;
+    identity.info["AppGroupIdentifier"] = "team.group.calvora";
+    auto directories = platform::UserDirectories::forHome("/home/ada", platform::FixedEnvironment{});
+    EXPECT_EQ(calvora::widgetAppGroupContainer(identity, directories),
+              std::filesystem::path("/home/ada/.local/share/group-containers/team.group.calvora"));
+    identity.info["AppGroupIdentifier"] = "../escape";
+    EXPECT_FALSE(calvora::widgetAppGroupContainer(identity, directories));
+    EXPECT_FALSE(calvora::widgetAppGroupContainer(platform::ProgramIdentity{}, directories));
+}
+
+TEST_F(WidgetCacheLoading, AGroupWithoutAContainerIsNamedInTheError)
+{
+    auto& shared = platform::ProgramIdentity::shared();
+    auto saved = shared.info;
+    shared.info["AppGroupIdentifier"] = "a/b"; // no container can hold it
+    EXPECT_FALSE(WidgetCache::fileURL());
+    Outcome outcome = load(WidgetCache::fileURL());
+    shared.info = saved;
+    EXPECT_EQ(outcome.cache, WidgetCache::empty());
+    EXPECT_EQ(outcome.message, "No App Group container; this build is not entitled for a/b");
 }
 
 struct FailureCase {
