@@ -39,6 +39,15 @@ const char* kindName(const AnyCodable& value)
     }
 }
 
+// "[3]": a list position in a coding path.
+std::string indexComponent(size_t index)
+{
+    std::string component(1, '[');
+    component += std::to_string(index);
+    component += ']';
+    return component;
+}
+
 // Reads records strictly from a parsed document, tracking the coding path
 // for the failure text. Failures unwind to `decode` as DecodingFailure.
 class StrictReader {
@@ -145,7 +154,7 @@ public:
         std::vector<decltype(read(std::declval<const AnyCodable&>()))> out;
         out.reserve(elements.size());
         for (size_t i = 0; i < elements.size(); ++i) {
-            Step step(*this, "[" + std::to_string(i) + "]");
+            Step step(*this, indexComponent(i));
             if (elements[i].isNull())
                 fail("valueNotFound", "Expected a value but found null.");
             out.push_back(read(elements[i]));
@@ -234,7 +243,7 @@ struct StreamedEvents {
             return;
         StrictReader reader;
         StrictReader::Step member(reader, "events");
-        StrictReader::Step position(reader, "[" + std::to_string(index) + "]");
+        StrictReader::Step position(reader, indexComponent(index));
         try {
             if (element.isNull())
                 reader.fail("valueNotFound", "Expected a value but found null.");
@@ -435,9 +444,13 @@ AnyCodable WidgetCache::encoded() const
     rpc::JSONDict dots;
     for (const auto& [day, list] : densityDots) {
         rpc::JSONList encoded;
-        for (const auto& dot : list)
-            encoded.push_back(rpc::JSONDict{
-                {"accountId", dot.accountId}, {"calendarId", dot.calendarId}, {"colorHex", dot.colorHex}});
+        for (const auto& dot : list) {
+            rpc::JSONDict member;
+            member.emplace("accountId", dot.accountId);
+            member.emplace("calendarId", dot.calendarId);
+            member.emplace("colorHex", dot.colorHex);
+            encoded.emplace_back(std::move(member));
+        }
         dots.emplace(day, std::move(encoded));
     }
     rpc::JSONList calendarList;
