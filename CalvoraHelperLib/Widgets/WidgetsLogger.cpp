@@ -165,9 +165,15 @@ void WidgetsLogger::writeToFile(const std::string& level, const std::string& mes
         (void)::renameat(logsFd.fd, name.c_str(), logsFd.fd, oldName.c_str());
     }
 
-    std::string line = "[" + dateFormatter_.format(options_.clock->now()) + "] [" + level + "] (" +
-                       std::string(kCategory) + ") " +
-                       rpc::HelperLog::singleLine(redactText(message)) + "\n";
+    std::string line(1, '[');
+    line += dateFormatter_.format(options_.clock->now());
+    line += "] [";
+    line += level;
+    line += "] (";
+    line += kCategory;
+    line += ") ";
+    line += rpc::HelperLog::singleLine(redactText(message));
+    line += '\n';
 
     Descriptor file(::openat(logsFd.fd, name.c_str(),
                              O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
