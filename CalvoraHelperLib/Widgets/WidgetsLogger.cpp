@@ -29,10 +29,19 @@ struct Descriptor {
     Descriptor& operator=(const Descriptor&) = delete;
 };
 
-void replaceAll(std::string& text, std::string_view what, std::string_view with)
+// Every occurrence of `what` replaced, left to right, in one pass.
+std::string replacingAll(std::string_view text, std::string_view what, std::string_view with)
 {
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
-        text.replace(at, what.size(), with);
+    std::string result;
+    result.reserve(text.size());
+    size_t from = 0;
+    for (size_t at = text.find(what); at != std::string_view::npos; at = text.find(what, from)) {
+        result.append(text.substr(from, at - from));
+        result.append(with);
+        from = at + what.size();
+    }
+    result.append(text.substr(from));
+    return result;
 }
 
 bool isRedactableHome(std::string_view home)
@@ -125,11 +134,11 @@ std::string WidgetsLogger::redactText(std::string_view text) const
 {
     std::string result(text);
     if (options_.realHomeDir && isRedactableHome(*options_.realHomeDir))
-        replaceAll(result, *options_.realHomeDir, "~");
+        result = replacingAll(result, *options_.realHomeDir, "~");
     if (options_.processHomeDir) {
         std::string home = options_.processHomeDir();
         if (isRedactableHome(home))
-            replaceAll(result, home, "~");
+            result = replacingAll(result, home, "~");
     }
     return result;
 }
