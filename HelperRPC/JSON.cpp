@@ -1,6 +1,7 @@
 #include "HelperRPC/JSON.h"
 
 #include <cmath>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <variant>
 #include <vector>
@@ -22,9 +23,17 @@ AnyCodable fromNumber(double number)
 
 // Builds values straight from the parser's events, without an intermediate
 // tree. The parser itself never recurses; the depth limit keeps the
-// recursive destruction of deeply nested values bounded.
+// recursive destruction of deeply nested values bounded. Elements of the
+// array under the top-level key `streamedKey` go to `onElement` as they
+// complete instead of into the result.
 class ValueBuilder final : public nlohmann::json_sax<json> {
 public:
+    ValueBuilder() = default;
+    ValueBuilder(std::string_view streamedKey, const std::function<void(AnyCodable&&)>& onElement)
+        : streamedKey_(streamedKey), onElement_(&onElement)
+    {
+    }
+
     std::optional<AnyCodable> result;
     std::string error;
 
@@ -41,14 +50,21 @@ public:
     bool string(std::string& value) override { return put(AnyCodable(std::move(value))); }
     bool binary(json::binary_t&) override { return fail("binary values are not JSON"); }
 
-    bool start_object(std::size_t) override { return open(Container{AnyCodable::Dict{}, {}}); }
+    bool start_object(std::size_t) override { return open(Container{AnyCodable::Dict{}, {}, false}); }
     bool key(std::string& key) override
     {
         stack_.back().pendingKey = std::move(key);
         return true;
     }
     bool end_object() override { return close(); }
-    bool start_array(std::size_t) override { return open(Container{AnyCodable::List{}, {}}); }
+    bool start_array(std::size_t) override
+    {
+        // Only the array that is directly the value of the streamed top-level key.
+        bool streamed = onElement_ && stack_.size() == 1 &&
+                        std::holds_alternative<AnyCodable::Dict>(stack_.back().members) &&
+                        stack_.back().pendingKey == streamedKey_;
+        return open(Container{AnyCodable::List{}, {}, streamed});
+    }
     bool end_array() override { return close(); }
 
     bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override
@@ -60,6 +76,7 @@ private:
     struct Container {
         std::variant<AnyCodable::Dict, AnyCodable::List> members;
         std::string pendingKey;
+        bool streamed;
     };
 
     bool fail(const char* why)
@@ -94,13 +111,28 @@ private:
         Container& top = stack_.back();
         if (auto* dict = std::get_if<AnyCodable::Dict>(&top.members))
             dict->insert_or_assign(std::move(top.pendingKey), std::move(value)); // last duplicate wins
+        else if (top.streamed)
+            (*onElement_)(std::move(value));
         else
             std::get<AnyCodable::List>(top.members).push_back(std::move(value));
         return true;
     }
 
     std::vector<Container> stack_;
+    std::string_view streamedKey_;
+    const std::function<void(AnyCodable&&)>* onElement_ = nullptr;
 };
+
+std::optional<AnyCodable> parseWith(ValueBuilder& builder, std::string_view text, std::string* error)
+{
+    bool parsed = json::sax_parse(text.begin(), text.end(), &builder);
+    if (!parsed || !builder.result) {
+        if (error)
+            *error = builder.error.empty() ? "not valid JSON" : builder.error;
+        return std::nullopt;
+    }
+    return std::move(builder.result);
+}
 
 json toJSON(const AnyCodable& value)
 {
@@ -134,13 +166,15 @@ json toJSON(const AnyCodable& value)
 std::optional<AnyCodable> parseJSON(std::string_view text, std::string* error)
 {
     ValueBuilder builder;
-    bool parsed = json::sax_parse(text.begin(), text.end(), &builder);
-    if (!parsed || !builder.result) {
-        if (error)
-            *error = builder.error.empty() ? "not valid JSON" : builder.error;
-        return std::nullopt;
-    }
-    return std::move(builder.result);
+    return parseWith(builder, text, error);
+}
+
+std::optional<AnyCodable> parseJSONStreaming(std::string_view text, std::string_view streamedKey,
+                                             const std::function<void(AnyCodable&&)>& onElement,
+                                             std::string* error)
+{
+    ValueBuilder builder(streamedKey, onElement);
+    return parseWith(builder, text, error);
 }
 
 std::string toJSONText(const AnyCodable& value)

@@ -7,6 +7,7 @@
 
 #include "HelperRPC/AnyCodable.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +19,15 @@ inline constexpr int kMaxJSONDepth = 512;
 // Parses one JSON text. On failure answers nothing and, when `error` is
 // given, stores a short description there.
 std::optional<AnyCodable> parseJSON(std::string_view text, std::string* error = nullptr);
+
+// Reads like parseJSON, for documents too large to hold twice: each element
+// of the array that is the value of the top-level key `streamedKey` is handed
+// to `onElement` as soon as it is read, in order, and not kept, so that
+// member reads back as an empty array. Elements already handed over stay
+// handed over when the text turns out malformed further on.
+std::optional<AnyCodable> parseJSONStreaming(std::string_view text, std::string_view streamedKey,
+                                             const std::function<void(AnyCodable&&)>& onElement,
+                                             std::string* error = nullptr);
 
 // Compact JSON with sorted keys; invalid UTF-8 in strings becomes U+FFFD.
 std::string toJSONText(const AnyCodable& value);

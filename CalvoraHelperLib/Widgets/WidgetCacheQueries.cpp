@@ -1,0 +1,266 @@
+// The snapshot's queries for the widget views (declared in WidgetCache.h).
+#include "CalvoraHelperLib/Widgets/WidgetCache.h"
+
+#include "CalvoraHelperLib/Widgets/CalendarDay.h"
+#include "CalvoraHelperLib/Widgets/LenientHexColor.h"
+#include "CalvoraHelperLib/Widgets/WidgetFormat.h"
+#include "Platform/DateFormatter.h"
+#include "Platform/Localization.h"
+
+#include <algorithm>
+#include <iterator>
+#include <map>
+#include <unicode/utf8.h>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace calvora {
+
+namespace {
+
+constexpr double kSecondsPerDay = 86'400;
+
+using EventRefs = std::vector<const CachedEvent*>;
+
+// The queries share one calendar per call and pass events by pointer; only
+// the public answers copy them. Day starts are remembered for the call, since
+// thousands of events fall on a few dozen days.
+class Today {
+    // First, as `today` is computed with them.
+    std::map<platform::Instant, platform::Instant> days_; // start → end
+    std::unordered_map<platform::Instant, platform::Instant> allDayDays_;
+
+public:
+    explicit Today(platform::Instant at) : now(at), today(startOfDay(at)) {}
+
+    platform::Calendar calendar = platform::Calendar::current();
+    const platform::Instant now;
+    const platform::Instant today;
+
+    // The calendar's start of the day that holds the instant.
+    platform::Instant startOfDay(platform::Instant instant)
+    {
+        auto next = days_.upper_bound(instant);
+        if (next != days_.begin() && instant < std::prev(next)->second)
+            return std::prev(next)->first;
+        auto day = calendar.dateInterval(platform::CalendarUnit::day, instant);
+        if (!day || !day->contains(instant))
+            return calendar.startOfDay(instant);
+        days_.emplace(day->start, day->end);
+        return day->start;
+    }
+
+    // allDayCalendarDay for all-day instants, remembered per instant.
+    platform::Instant allDayDay(platform::Instant instant)
+    {
+        auto [found, isNew] = allDayDays_.try_emplace(instant, 0);
+        if (isNew)
+            found->second = allDayCalendarDay(instant, true, calendar);
+        return found->second;
+    }
+
+    platform::Instant lastCoveredDay(const CachedEvent& event)
+    {
+        return allDayDay(event.endInstant() - kSecondsPerDay);
+    }
+};
+
+EventRefs upcomingRefs(const std::vector<CachedEvent>& events, Today& t)
+{
+    EventRefs kept;
+    for (const auto& event : events) {
+        bool relevant = event.allDay() ? !(t.lastCoveredDay(event) < t.today) : event.endInstant() > t.now;
+        if (relevant)
+            kept.push_back(&event);
+    }
+    return kept;
+}
+
+EventRefs allDayTodayRefs(const EventRefs& upcoming, Today& t)
+{
+    EventRefs kept;
+    for (const CachedEvent* event : upcoming)
+        if (event->allDay() && !(t.allDayDay(event->startInstant()) > t.today) &&
+            !(t.lastCoveredDay(*event) < t.today))
+            kept.push_back(event);
+    return kept;
+}
+
+struct RefGroup {
+    platform::Instant day;
+    EventRefs events;
+};
+
+std::vector<RefGroup> byDayRefs(const EventRefs& upcoming, Today& t)
+{
+    std::vector<RefGroup> groups;
+    std::unordered_map<platform::Instant, size_t> indexOfDay;
+    for (const CachedEvent* event : upcoming) {
+        platform::Instant key;
+        if (event->allDay()) {
+            key = t.allDayDay(event->startInstant());
+        } else {
+            platform::Instant started = t.startOfDay(event->startInstant());
+            key = t.today >= started ? t.today : started;
+        }
+        auto [found, isNew] = indexOfDay.try_emplace(key, groups.size());
+        if (isNew)
+            groups.push_back({key, {}});
+        groups[found->second].events.push_back(event);
+    }
+    std::stable_sort(groups.begin(), groups.end(),
+                     [](const RefGroup& a, const RefGroup& b) { return a.day < b.day; });
+    return groups;
+}
+
+std::vector<CachedEvent> copies(const EventRefs& refs)
+{
+    std::vector<CachedEvent> out;
+    out.reserve(refs.size());
+    for (const CachedEvent* event : refs)
+        out.push_back(*event);
+    return out;
+}
+
+bool isValidUTF8(std::string_view text)
+{
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = static_cast<int64_t>(text.size());
+    for (int64_t i = 0; i < length;) {
+        UChar32 c;
+        U8_NEXT(bytes, i, length, c);
+        if (c < 0)
+            return false;
+    }
+    return true;
+}
+
+// Every byte but ASCII letters and digits as %XX; none for text that is not
+// UTF-8, which no link can carry.
+std::optional<std::string> percentEncodedAlphanumerics(std::string_view text)
+{
+    if (!isValidUTF8(text))
+        return std::nullopt;
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size() * 3);
+    for (unsigned char c : text) {
+        if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 0xF];
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+platform::Instant CachedEvent::lastCoveredDay(const platform::Calendar& calendar) const
+{
+    return allDayCalendarDay(endInstant() - kSecondsPerDay, true, calendar);
+}
+
+platform::Instant CachedEvent::lastCoveredDay() const
+{
+    return lastCoveredDay(platform::Calendar::current());
+}
+
+std::optional<EventKindGlyph> CachedEvent::kindGlyph() const
+{
+    return calvora::kindGlyph(eventType, isCompleted, title);
+}
+
+std::string CachedEvent::timeRange() const
+{
+    if (allDay())
+        return platform::localization::localized("All day");
+    auto formatter = WidgetFormat::timeFormatter();
+    return formatter->format(startInstant()) + " \u2013 " + formatter->format(endInstant());
+}
+
+std::vector<CachedEvent> WidgetCache::upcoming(platform::Instant now) const
+{
+    Today t(now);
+    return copies(upcomingRefs(events, t));
+}
+
+std::optional<CachedEvent> WidgetCache::nextEvent(platform::Instant now) const
+{
+    Today t(now);
+    for (const CachedEvent* event : upcomingRefs(events, t))
+        if (!event->allDay() && !event->isCompleted.value_or(false))
+            return *event;
+    return std::nullopt;
+}
+
+std::vector<CachedEvent> WidgetCache::allDayToday(platform::Instant now) const
+{
+    Today t(now);
+    return copies(allDayTodayRefs(upcomingRefs(events, t), t));
+}
+
+std::vector<DayGroup> WidgetCache::byDay(platform::Instant now) const
+{
+    Today t(now);
+    std::vector<DayGroup> groups;
+    for (auto& group : byDayRefs(upcomingRefs(events, t), t))
+        groups.push_back({group.day, copies(group.events)});
+    return groups;
+}
+
+std::vector<CachedEvent> WidgetCache::todayEvents(platform::Instant now) const
+{
+    Today t(now);
+    const EventRefs upcoming = upcomingRefs(events, t);
+    EventRefs today = allDayTodayRefs(upcoming, t);
+    std::unordered_set<std::string_view> listed;
+    for (const CachedEvent* event : today)
+        listed.insert(event->id);
+    for (const auto& group : byDayRefs(upcoming, t)) {
+        if (!t.calendar.isSameDay(group.day, now))
+            continue;
+        for (const CachedEvent* event : group.events)
+            if (!listed.contains(event->id))
+                today.push_back(event);
+        break;
+    }
+    return copies(today);
+}
+
+std::vector<platform::Color> WidgetCache::dots(platform::Instant day) const
+{
+    std::vector<platform::Color> colours;
+    auto found = densityDots.find(WidgetFormat::dayKeyFormatter()->format(day));
+    if (found == densityDots.end())
+        return colours;
+    std::vector<std::string_view> distinct;
+    for (const auto& dot : found->second) {
+        if (std::find(distinct.begin(), distinct.end(), dot.colorHex) != distinct.end())
+            continue;
+        distinct.push_back(dot.colorHex);
+        if (distinct.size() == 4)
+            break;
+    }
+    for (auto text : distinct)
+        colours.push_back(colorFromLenientHex(text));
+    return colours;
+}
+
+std::optional<platform::URL> WidgetCache::dayDestination(platform::Instant day) const
+{
+    if (!activeAccountId)
+        return std::nullopt;
+    auto account = percentEncodedAlphanumerics(*activeAccountId);
+    if (!account)
+        return std::nullopt;
+    auto midnight = platform::Calendar::current().startOfDay(day);
+    auto at = percentEncodedAlphanumerics(platform::iso8601::formatUTC(midnight));
+    if (!at)
+        return std::nullopt;
+    return platform::URL::parse("calvora://date?account=" + *account + "&at=" + *at);
+}
+
+} // namespace calvora

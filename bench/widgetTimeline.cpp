@@ -1,0 +1,148 @@
+// The widget extension's work for one timeline request on a large snapshot:
+// decoding 5,000 events, narrowing them to a calendar selection, and the
+// queries the up-next, agenda and month views run for each of the 24
+// timeline entries.
+#include "CalvoraHelperLib/Widgets/WidgetCache.h"
+#include "HelperRPC/JSON.h"
+#include "Platform/Calendar.h"
+#include "Platform/DateEnvironment.h"
+#include "widgets/CalendarSelection.h"
+
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <set>
+
+namespace {
+
+constexpr int kEvents = 5000;
+constexpr double kNow = 1797141287; // 2026-12-13T05:54:47Z
+
+// 5,000 events over 60 days in 3 accounts of 4 calendars each: one in ten
+// all-day, the rest timed, with dots for every day.
+std::string snapshotText()
+{
+    using rpc::AnyCodable;
+    rpc::JSONList events, calendars;
+    rpc::JSONDict dots;
+    for (int account = 0; account < 3; ++account)
+        for (int calendar = 0; calendar < 4; ++calendar)
+            calendars.push_back(rpc::JSONDict{{"accountId", "account" + std::to_string(account)},
+                                              {"calendarId", "cal" + std::to_string(calendar)},
+                                              {"accountName", "Account " + std::to_string(account)},
+                                              {"name", "Calendar " + std::to_string(calendar)},
+                                              {"colorHex", "#1A2B3" + std::to_string(calendar)}});
+    const double firstDay = 1797120000; // 2026-12-13T00:00:00Z
+    for (int i = 0; i < kEvents; ++i) {
+        int day = i % 60 - 2;
+        double start = firstDay + day * 86400.0 + (i % 24) * 1800.0;
+        bool allDay = i % 10 == 0;
+        rpc::JSONDict event{{"id", "event" + std::to_string(i)},
+                            {"accountId", "account" + std::to_string(i % 3)},
+                            {"calendarIds", rpc::JSONList{"cal" + std::to_string(i % 4)}},
+                            {"title", "Event number " + std::to_string(i)},
+                            {"start", (allDay ? firstDay + day * 86400.0 : start) * 1000},
+                            {"end", (allDay ? firstDay + (day + 1) * 86400.0 : start + 2700) * 1000},
+                            {"colorHex", "#039BE5"},
+                            {"joinUrl", "https://meet.example/abc-defg-hij"}};
+        if (allDay)
+            event.emplace("isAllDay", true);
+        if (i % 7 == 0)
+            event.emplace("eventType", std::int64_t{9});
+        events.push_back(std::move(event));
+    }
+    for (int day = 0; day < 60; ++day) {
+        rpc::JSONList list;
+        for (int calendar = 0; calendar < 6; ++calendar)
+            list.push_back(rpc::JSONDict{{"accountId", "account" + std::to_string(calendar % 3)},
+                                         {"calendarId", "cal" + std::to_string(calendar % 4)},
+                                         {"colorHex", "#1A2B3" + std::to_string(calendar)}});
+        dots.emplace("2026-12-" + std::to_string(10 + day % 20), std::move(list)); // repeated days fold
+    }
+    return rpc::toJSONText(rpc::JSONDict{{"updatedAt", kNow * 1000},
+                                         {"events", std::move(events)},
+                                         {"densityDots", std::move(dots)},
+                                         {"calendars", std::move(calendars)},
+                                         {"hiddenCalendars", rpc::JSONList{}},
+                                         {"activeAccountId", "account0"}});
+}
+
+const std::string& text()
+{
+    static const std::string shared = snapshotText();
+    return shared;
+}
+
+// The entry dates: now, then each coming start or end, 24 in all.
+std::vector<double> entryDates(const calvora::WidgetCache& cache)
+{
+    std::set<double> transitions;
+    for (const auto& event : cache.events)
+        for (double instant : {event.startInstant(), event.endInstant()})
+            if (instant > kNow)
+                transitions.insert(instant);
+    std::vector<double> dates{kNow};
+    for (double instant : transitions) {
+        if (dates.size() == 24)
+            break;
+        dates.push_back(instant);
+    }
+    return dates;
+}
+
+// What the three widget views ask of one entry's snapshot.
+void runEntryQueries(const calvora::WidgetCache& cache, double date, const platform::Calendar& calendar)
+{
+    benchmark::DoNotOptimize(cache.nextEvent(date));
+    benchmark::DoNotOptimize(cache.allDayToday(date));
+    benchmark::DoNotOptimize(cache.byDay(date));
+    benchmark::DoNotOptimize(cache.todayEvents(date));
+    double cell = calendar.dateInterval(platform::CalendarUnit::month, date)->start;
+    for (int i = 0; i < 42; ++i) {
+        benchmark::DoNotOptimize(cache.dots(cell));
+        benchmark::DoNotOptimize(cache.dayDestination(cell));
+        cell = calendar.addingDays(cell, 1).value_or(cell);
+    }
+}
+
+std::vector<calvora::WidgetCalendarEntity> selection(const calvora::WidgetCache& cache)
+{
+    auto entities = calvora::WidgetCalendarQuery([&] { return cache; }).loadEntities();
+    entities.pop_back(); // one calendar left out
+    return entities;
+}
+
+void BM_DecodeSnapshot(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(calvora::WidgetCache::decode(text()));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text().size()));
+}
+BENCHMARK(BM_DecodeSnapshot)->Unit(benchmark::kMillisecond);
+
+void BM_EntryQueries(benchmark::State& state)
+{
+    platform::ScopedDateEnvironment pinned("en_US", "Europe/Berlin");
+    auto cache = *calvora::WidgetCache::decode(text());
+    auto calendar = platform::Calendar::current();
+    for (auto _ : state)
+        runEntryQueries(cache, kNow, calendar);
+}
+BENCHMARK(BM_EntryQueries)->Unit(benchmark::kMillisecond);
+
+// One whole timeline request: decode, narrow, 24 entries of queries.
+void BM_WidgetTimeline(benchmark::State& state)
+{
+    platform::ScopedDateEnvironment pinned("en_US", "Europe/Berlin");
+    auto chosen = selection(*calvora::WidgetCache::decode(text()));
+    for (auto _ : state) {
+        auto cache = calvora::showing(*calvora::WidgetCache::decode(text()), chosen);
+        auto calendar = platform::Calendar::current();
+        for (double date : entryDates(cache))
+            runEntryQueries(cache, date, calendar);
+    }
+}
+BENCHMARK(BM_WidgetTimeline)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
