@@ -66,8 +66,14 @@ const std::string& DayResolver::key(platform::Instant day)
 std::optional<platform::Instant> DayResolver::nextDay(platform::Instant day)
 {
     auto found = nextDays_.find(day);
-    if (found == nextDays_.end())
-        found = nextDays_.emplace(day, calendar_.addingDays(day, 1)).first;
+    if (found == nextDays_.end()) {
+        // From the start of the next day: where a day begins after a skipped
+        // midnight (01:00), one day later is 01:00, past the next midnight.
+        auto next = calendar_.addingDays(day, 1);
+        if (next)
+            next = calendar_.startOfDay(*next);
+        found = nextDays_.emplace(day, next).first;
+    }
     return found->second;
 }
 

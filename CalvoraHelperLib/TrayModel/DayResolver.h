@@ -25,7 +25,8 @@ public:
     platform::Instant lastCoveredDay(const TrayEvent& event);
     // The "yyyy-MM-dd" key of a day.
     const std::string& key(platform::Instant day);
-    // The day one calendar day later; none when it cannot be formed.
+    // The start of the day one calendar day later (midnight, also after a
+    // day that began at 01:00); none when it cannot be formed.
     std::optional<platform::Instant> nextDay(platform::Instant day);
 
 private:

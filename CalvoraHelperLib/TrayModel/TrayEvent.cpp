@@ -46,6 +46,17 @@ std::optional<double> timestamp(const rpc::JSONDict& object, std::string_view ke
 
 std::string localized(std::string_view english) { return platform::localization::localized(english); }
 
+// The start of the day after the one that starts at `dayStart`; also where
+// that day begins after a skipped midnight (01:00), whose next day still
+// begins at midnight.
+std::optional<platform::Instant> nextDayStart(platform::Instant dayStart, const platform::Calendar& calendar)
+{
+    auto next = calendar.addingDays(dayStart, 1);
+    if (!next)
+        return std::nullopt;
+    return calendar.startOfDay(*next);
+}
+
 } // namespace
 
 TrayEvent TrayEvent::decode(const rpc::JSONDict& object)
@@ -155,7 +166,7 @@ std::string TrayEvent::formattedTime(platform::Instant day, const platform::Cale
     if (isAllDay)
         return localized("All day");
     auto dayStart = calendar.startOfDay(day);
-    auto dayEnd = calendar.addingDays(dayStart, 1);
+    auto dayEnd = nextDayStart(dayStart, calendar);
     if (!dayEnd)
         return formattedTime();
     bool startsBefore = startTime < dayStart;
@@ -192,7 +203,7 @@ std::string TrayEvent::dateKey() const
 bool TrayEvent::occurs(platform::Instant day, const platform::Calendar& calendar) const
 {
     auto dayStart = calendar.startOfDay(day);
-    auto dayEnd = calendar.addingDays(dayStart, 1);
+    auto dayEnd = nextDayStart(dayStart, calendar);
     if (!dayEnd)
         return false;
     if (isAllDay)

@@ -104,11 +104,17 @@ const std::vector<TrayModel::ScheduleFeedItem>& TrayModel::scheduleFeedItems() c
     for (const auto& group : groups) {
         auto start = calendar.startOfDay(group.date);
         if (previous) {
-            auto days = calendar.daysBetween(*previous, start);
+            // Counted noon to noon: a day that starts after a skipped
+            // midnight (01:00) is still a whole day before the next midnight.
+            auto previousNoon = calendar.bySettingTime(12, 0, 0, *previous);
+            auto noon = calendar.bySettingTime(12, 0, 0, start);
+            auto days = previousNoon && noon ? calendar.daysBetween(*previousNoon, *noon) : std::nullopt;
             if (days && *days >= 2) {
                 auto first = calendar.addingDays(*previous, 1);
                 auto last = calendar.addingDays(start, -1);
                 if (first && last) {
+                    first = calendar.startOfDay(*first);
+                    last = calendar.startOfDay(*last);
                     auto& keys = formatters->dateFormatter;
                     items.push_back({EmptyPeriod{"gap_" + keys.format(*first) + "_" + keys.format(*last),
                                                  gapText(*first, *last, calendar, *formatters), *first}});

@@ -34,7 +34,8 @@ TEST(DayResolver, AnswersWhatTheCalendarAnswers)
             ASSERT_EQ(days.lastCoveredDay(event), event.lastCoveredDay(calendar)) << zone;
             auto day = days.firstDay(event);
             ASSERT_EQ(days.key(day), formatters->dateFormatter.format(day));
-            ASSERT_EQ(days.nextDay(day), calendar.addingDays(day, 1));
+            // The start of the next day, also after a day that began at 01:00.
+            ASSERT_EQ(days.nextDay(day), calendar.startOfDay(*calendar.addingDays(day, 1))) << zone;
         }
     }
 }

@@ -86,6 +86,10 @@ INSTANTIATE_TEST_SUITE_P(Days, TrayEventDayText, ::testing::Values(
                 "2026-03-08T12:00:00-04:00", "All day (multi-day)"},
     DayTextCase{"America/New_York", "2026-03-08T00:00:00-05:00", "2026-03-09T00:00:00-04:00",
                 "2026-03-08T12:00:00-04:00", "00:00 \u2013 00:00"},
+    // Santiago's 6 September 2026 starts at 01:00 (midnight is skipped) and
+    // still ends at the next midnight.
+    DayTextCase{"America/Santiago", "2026-09-06T22:00:00-03:00", "2026-09-07T00:30:00-03:00",
+                "2026-09-06T12:00:00-03:00", "22:00 \u2192"},
     DayTextCase{"Asia/Kolkata", "2026-01-31T23:30:00+05:30", "2026-02-01T01:00:00+05:30",
                 "2026-01-31T10:00:00+05:30", "23:30 \u2192"}));
 
@@ -153,6 +157,10 @@ INSTANTIATE_TEST_SUITE_P(Zones, TrayEventCoverage, ::testing::Values(
     // A timed instant falls on its local day: the UTC date differs in the west.
     CoverageCase{"America/New_York", timed("2026-12-13T00:00:00Z", "2026-12-13T01:00:00Z"),
                  "2026-12-12", "2026-12-12", {"2026-12-12"}, {"2026-12-13"}},
+    // Santiago's 6 September 2026 starts at 01:00 (midnight is skipped) and
+    // ends at the next midnight: a meeting at 00:30 the next day is not on it.
+    CoverageCase{"America/Santiago", timed("2026-09-07T00:30:00-03:00", "2026-09-07T01:30:00-03:00"),
+                 "2026-09-07", "2026-09-07", {"2026-09-07"}, {"2026-09-06"}},
     // Across the autumn change (25-hour day).
     CoverageCase{"America/New_York", timed("2026-10-31T23:00:00-04:00", "2026-11-02T00:00:00-05:00"),
                  "2026-10-31", "2026-11-01", {"2026-10-31", "2026-11-01"}, {"2026-11-02"}}));

@@ -97,6 +97,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, TrayModelFeed, ::testing::Values(
              {timed("a", "2026-03-07T09:00:00-05:00", "2026-03-07T10:00:00-05:00"),
               timed("b", "2026-03-09T09:00:00-04:00", "2026-03-09T10:00:00-04:00")},
              {"day 2026-03-07", "gap gap_2026-03-08_2026-03-08|March 8|2026-03-08", "day 2026-03-09"}},
+    // Santiago skips the midnight of 6 September 2026 (its day starts at
+    // 01:00); the Monday after it is still an empty day of its own.
+    FeedCase{"AfterASkippedMidnight", "America/Santiago",
+             {timed("a", "2026-09-06T10:00:00-03:00", "2026-09-06T11:00:00-03:00"),
+              timed("b", "2026-09-08T10:00:00-03:00", "2026-09-08T11:00:00-03:00")},
+             {"day 2026-09-06", "gap gap_2026-09-07_2026-09-07|September 7|2026-09-07", "day 2026-09-08"}},
     // An all-day event keeps its UTC date in the west; the multi-day event
     // is listed on its first day only.
     FeedCase{"AllDayAndMultiDayAtMonthEnd", "America/Los_Angeles",
@@ -202,6 +208,12 @@ TEST_F(TrayModelSchedule, DotsOnEveryCoveredDayUpToSixty)
              // 90 all-day days from 1 January: the first 60 only (to 1 March).
              {"UTC", allDay("e", "2026-01-01T00:00:00Z", "2026-04-01T00:00:00Z", "#0e0000"),
               {"2026-01-01", "2026-03-01"}, {"2026-03-02", "2026-03-31"}, 60},
+             // From a day that starts after a skipped midnight (Santiago,
+             // 6 September 2026, 01:00): the next day is marked too.
+             {"America/Santiago", allDay("g", "2026-09-06T00:00:00Z", "2026-09-08T00:00:00Z", "#100000"),
+              {"2026-09-06", "2026-09-07"}, {"2026-09-08"}, 2},
+             {"America/Santiago", timed("h", "2026-09-06T10:00:00-03:00", "2026-09-07T10:00:00-03:00", "#110000"),
+              {"2026-09-06", "2026-09-07"}, {"2026-09-05", "2026-09-08"}, 2},
              // An end before the start adds nothing.
              {"UTC", allDay("f", "2026-01-05T00:00:00Z", "2026-01-05T00:00:00Z", "#0f0000"), {}, {"2026-01-05"}, 0},
          }) {
