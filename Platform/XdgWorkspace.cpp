@@ -212,7 +212,8 @@ std::vector<std::string> XdgWorkspace::openers(const std::string& type, bool fir
                     addUnlessRemoved(id, removed);
         }
         if (firstOnly && !ids.empty())
-            return {resolve(ids.front())->string()};
+            if (auto path = resolve(ids.front())) // gone meanwhile: keep looking
+                return {path->string()};
     }
     // Then every installed application that declares the type.
     std::set<std::string> removed;
@@ -238,7 +239,8 @@ std::vector<std::string> XdgWorkspace::openers(const std::string& type, bool fir
             if (std::find(declared.begin(), declared.end(), type) != declared.end())
                 addUnlessRemoved(name, removed);
             if (firstOnly && !ids.empty())
-                return {resolve(ids.front())->string()};
+                if (auto path = resolve(ids.front()))
+                    return {path->string()};
         }
     }
 
