@@ -11,11 +11,16 @@ namespace {
 
 constexpr std::size_t kMaxIdentityFileSize = 1 << 20;
 constexpr const char* kAppGroupsEntitlement = "com.apple.security.application-groups";
+// Property lists of an identity are shallow; deeper values are left out, so
+// a hostile file cannot exhaust the stack.
+constexpr int kMaxDepth = 64;
 
 // JSON null has no property-list form: a member or element holding one
-// (at any depth) is left out as a whole.
-std::optional<PropertyValue> propertyValue(const nlohmann::json& json)
+// (at any depth), or nested more than kMaxDepth levels, is left out as a whole.
+std::optional<PropertyValue> propertyValue(const nlohmann::json& json, int depth = 0)
 {
+    if (depth > kMaxDepth)
+        return std::nullopt;
     switch (json.type()) {
     case nlohmann::json::value_t::boolean:
         return PropertyValue(json.get<bool>());
@@ -32,7 +37,7 @@ std::optional<PropertyValue> propertyValue(const nlohmann::json& json)
     case nlohmann::json::value_t::array: {
         PropertyValue::Array array;
         for (const auto& element : json) {
-            auto value = propertyValue(element);
+            auto value = propertyValue(element, depth + 1);
             if (!value)
                 return std::nullopt;
             array.push_back(std::move(*value));
@@ -42,7 +47,7 @@ std::optional<PropertyValue> propertyValue(const nlohmann::json& json)
     case nlohmann::json::value_t::object: {
         PropertyValue::Dictionary dictionary;
         for (const auto& [key, element] : json.items())
-            if (auto value = propertyValue(element))
+            if (auto value = propertyValue(element, depth + 1))
                 dictionary.emplace(key, std::move(*value));
         return PropertyValue(std::move(dictionary));
     }

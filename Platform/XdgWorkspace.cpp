@@ -212,7 +212,8 @@ std::vector<std::string> XdgWorkspace::openers(const std::string& type, bool fir
                     addUnlessRemoved(id, removed);
         }
         if (firstOnly && !ids.empty())
-            return {resolve(ids.front())->string()};
+            if (auto path = resolve(ids.front())) // gone meanwhile: keep looking
+                return {path->string()};
     }
     // Then every installed application that declares the type.
     std::set<std::string> removed;
@@ -238,7 +239,8 @@ std::vector<std::string> XdgWorkspace::openers(const std::string& type, bool fir
             if (std::find(declared.begin(), declared.end(), type) != declared.end())
                 addUnlessRemoved(name, removed);
             if (firstOnly && !ids.empty())
-                return {resolve(ids.front())->string()};
+                if (auto path = resolve(ids.front()))
+                    return {path->string()};
         }
     }
 
@@ -291,12 +293,13 @@ std::optional<std::string> XdgWorkspace::setDefault(const std::string& applicati
     auto path = *directories_.configHome / "mimeapps.list";
     std::vector<std::string> text;
     unsigned mode = 0644;
-    if (auto status = std::filesystem::symlink_status(path, error); std::filesystem::exists(status)) {
+    if (std::filesystem::exists(std::filesystem::symlink_status(path, error))) {
         auto existing = readRegularFile(path, kMaxKeyFileSize);
         if (!existing)
             return "Cannot read " + path.string();
         text = lines(*existing);
-        mode = static_cast<unsigned>(status.permissions() & std::filesystem::perms::mask);
+        // The mode of the file itself: a link's own mode is always 0777.
+        mode = static_cast<unsigned>(std::filesystem::status(path, error).permissions() & std::filesystem::perms::mask);
     }
 
     // Replace the type's line in the defaults group, or add one at the

@@ -81,3 +81,18 @@ TEST(ProgramIdentity, ADirectoryOrMissingFileIsIgnored)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ProgramIdentity, DeeplyNestedFilesAreReadWithoutExhaustingTheStack)
+{
+    const size_t depth = 400000; // within the file size limit
+    ProgramIdentity identity;
+    identity.applyFileText(R"({"bundleIdentifier":"id","info":{"deep":)" + std::string(depth, '[')
+                           + std::string(depth, ']') + R"(,"AppGroupIdentifier":"g"}})");
+    EXPECT_EQ(identity.bundleIdentifier, "id");
+    EXPECT_EQ(identity.infoString("AppGroupIdentifier"), "g");
+    EXPECT_EQ(identity.infoValue("deep"), nullptr) << "nested too deeply to keep";
+}
+
+} // namespace

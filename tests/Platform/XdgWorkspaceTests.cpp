@@ -119,6 +119,19 @@ TEST_F(XdgWorkspaceTest, SettingADefaultCreatesTheFileAndGroup)
     EXPECT_EQ(openers("text/calendar").front(), calvora.string());
 }
 
+TEST_F(XdgWorkspaceTest, AClaimThroughALinkedFileKeepsTheLinkedFilesMode)
+{
+    auto target = root.write("dotfiles/mimeapps.list", "[Default Applications]\n");
+    std::filesystem::permissions(target, std::filesystem::perms(0600));
+    std::filesystem::create_directories(root / "config");
+    std::filesystem::create_symlink(target, root / "config/mimeapps.list");
+    EXPECT_EQ(claim(calvora, "webcal"), std::nullopt);
+    auto written = std::filesystem::status(root / "config/mimeapps.list").permissions();
+    EXPECT_EQ(written & std::filesystem::perms::mask, std::filesystem::perms(0600));
+    EXPECT_EQ(ScratchDirectory::read(root / "config/mimeapps.list"),
+              "[Default Applications]\nx-scheme-handler/webcal=calvora.desktop\n");
+}
+
 TEST_F(XdgWorkspaceTest, RefusesApplicationsThatAreNotInstalled)
 {
     auto stray = root.write("elsewhere/calvora.desktop", desktopEntry("Stray"));
