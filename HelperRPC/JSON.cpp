@@ -46,7 +46,14 @@ public:
             return put(AnyCodable(static_cast<std::int64_t>(value)));
         return put(AnyCodable(static_cast<double>(value)));
     }
-    bool number_float(double value, const std::string&) override { return put(fromNumber(value)); }
+    bool number_float(double value, const std::string& token) override
+    {
+        // An integer literal comes here only when it lies outside the 64-bit
+        // range; its nearest double may still be ±2^63, so it stays a Double.
+        if (token.find_first_of(".eE") == std::string::npos)
+            return put(AnyCodable(value));
+        return put(fromNumber(value));
+    }
     bool string(std::string& value) override { return put(AnyCodable(std::move(value))); }
     bool binary(json::binary_t&) override { return fail("binary values are not JSON"); }
 

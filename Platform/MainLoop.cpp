@@ -119,9 +119,12 @@ int MainLoop::run()
         if (schedule_.empty()) {
             wake_.wait(lock);
         } else {
+            // A far-off timer (or one at infinity) is waited for an hour at a
+            // time: longer waits overflow the condition variable's clock.
+            constexpr double kLongestWait = 3600;
             double wait = schedule_.begin()->first.first - clock_.monotonic();
             if (wait > 0)
-                wake_.wait_for(lock, std::chrono::duration<double>(wait));
+                wake_.wait_for(lock, std::chrono::duration<double>(std::min(wait, kLongestWait)));
         }
     }
 }

@@ -146,6 +146,7 @@ TEST(HelperLog, WritesWholeSingleLinesAndTheUnchangedMessage)
     rpc::HelperLog::info("Lifecycle", "");
     rpc::HelperLog::warn("RPC", "one\r\ntwo\nthree\rfour");
     rpc::HelperLog::error("Focus", "bad");
+    rpc::HelperLog::setStandardErrorDescriptor(2); // before the descriptor is closed and reused
     ::close(fds[1]);
     std::string out;
     char buffer[256];

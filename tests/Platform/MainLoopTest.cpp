@@ -1,5 +1,8 @@
 #include "Platform/MainLoop.h"
 
+#include <atomic>
+#include <cmath>
+#include <future>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -86,6 +89,36 @@ TEST(MainLoop, RealTimersFireAndRepeat)
     EXPECT_EQ(loop.run(), 0);
     EXPECT_EQ(ticks, 3);
     std::thread([&] { EXPECT_FALSE(loop.isMainThread()); }).join();
+}
+
+// Counts the loop's looks at the clock; a loop that spins instead of
+// sleeping looks thousands of times.
+class CountingClock final : public platform::Clock {
+public:
+    double now() const override { return 0; }
+    double monotonic() const override
+    {
+        if (++reads == 1000)
+            spinning.set_value();
+        return 0;
+    }
+    mutable std::atomic<int> reads{0};
+    mutable std::promise<void> spinning;
+};
+
+TEST(MainLoop, SleepsUntilAFarOffTimerInsteadOfSpinning)
+{
+    for (double delay : {1e12, double(INFINITY)}) {
+        CountingClock clock;
+        platform::MainLoop loop(clock);
+        loop.addTimer(delay, [] {});
+        std::thread runner([&] { loop.run(); });
+        bool spun = clock.spinning.get_future().wait_for(std::chrono::milliseconds(100)) ==
+                    std::future_status::ready;
+        loop.postExit(0);
+        runner.join();
+        EXPECT_FALSE(spun) << delay;
+    }
 }
 
 } // namespace
