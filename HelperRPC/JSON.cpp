@@ -70,6 +70,11 @@ public:
         bool streamed = onElement_ && stack_.size() == 1 &&
                         std::holds_alternative<AnyCodable::Dict>(stack_.back().members) &&
                         stack_.back().pendingKey == streamedKey_;
+        // Elements already handed over cannot be taken back, so a second
+        // array under the key (which would replace the first) is refused.
+        if (streamed && streamedOnce_)
+            return fail("the streamed member appears twice");
+        streamedOnce_ = streamedOnce_ || streamed;
         return open(Container{AnyCodable::List{}, {}, streamed});
     }
     bool end_array() override { return close(); }
@@ -127,6 +132,7 @@ private:
 
     std::vector<Container> stack_;
     std::string_view streamedKey_;
+    bool streamedOnce_ = false;
     const std::function<void(AnyCodable&&)>* onElement_ = nullptr;
 };
 

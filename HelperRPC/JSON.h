@@ -24,7 +24,9 @@ std::optional<AnyCodable> parseJSON(std::string_view text, std::string* error = 
 // of the array that is the value of the top-level key `streamedKey` is handed
 // to `onElement` as soon as it is read, in order, and not kept, so that
 // member reads back as an empty array. Elements already handed over stay
-// handed over when the text turns out malformed further on.
+// handed over when the text turns out malformed further on. A text with two
+// arrays under that key fails, as the elements of the first (which the
+// second would replace) are already handed over.
 std::optional<AnyCodable> parseJSONStreaming(std::string_view text, std::string_view streamedKey,
                                              const std::function<void(AnyCodable&&)>& onElement,
                                              std::string* error = nullptr);

@@ -6,6 +6,7 @@
 #include "widgets/CalendarSelection.h"
 
 #include <cstdlib>
+#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -16,6 +17,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     auto again = calvora::WidgetCache::decode(rpc::toJSONText(cache->encoded()));
     if (!again || !(*again == *cache))
         std::abort();
+
+    // The views' queries at a fixed moment and at the snapshot's own dates.
+    std::vector<double> moments{1797141287.0};
+    if (!cache->events.empty())
+        moments.push_back(cache->events.front().startInstant());
+    for (double now : moments) {
+        (void)cache->nextEvent(now);
+        (void)cache->todayEvents(now);
+        (void)cache->byDay(now);
+        (void)cache->dots(now);
+        (void)cache->dayDestination(now);
+    }
+    for (size_t i = 0; i < cache->events.size() && i < 8; ++i) {
+        (void)cache->events[i].timeRange();
+        (void)cache->events[i].kindGlyph();
+    }
 
     // Every calendar selected, then none, then the first one only.
     auto entities = calvora::WidgetCalendarQuery([&] { return *cache; }).loadEntities();

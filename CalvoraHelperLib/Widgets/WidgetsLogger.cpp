@@ -153,7 +153,14 @@ void WidgetsLogger::writeToFile(const std::string& level, const std::string& mes
     std::optional<std::filesystem::path> container = options_.container();
     if (!container)
         return;
-    Descriptor containerFd(::open(container->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    // The first writer in a fresh group makes its container.
+    int opened = ::open(container->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (opened < 0 && errno == ENOENT) {
+        std::error_code ignored;
+        std::filesystem::create_directories(*container, ignored);
+        opened = ::open(container->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    }
+    Descriptor containerFd(opened);
     if (containerFd.fd < 0)
         return;
     const std::string logs(kLogsFolder);

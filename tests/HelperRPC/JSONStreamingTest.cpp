@@ -47,4 +47,16 @@ TEST(JSONStreaming, FailsLikeParseJSONAfterHandingOverWhatCameBefore)
     EXPECT_FALSE(stream("").document);
 }
 
+TEST(JSONStreaming, RefusesASecondArrayUnderTheStreamedKey)
+{
+    // parseJSON keeps the last duplicate; the first array's elements are gone
+    // already, so the text is refused rather than read as both arrays.
+    EXPECT_FALSE(stream(R"({"events": [1], "events": [2]})").document);
+    EXPECT_FALSE(stream(R"({"events": [1], "events": []})").document);
+    // A duplicate that is no array replaces the streamed one as parseJSON would.
+    auto s = stream(R"({"events": [1], "events": 5})");
+    ASSERT_TRUE(s.document);
+    EXPECT_EQ(rpc::toJSONText(*s.document), R"({"events":5})");
+}
+
 } // namespace

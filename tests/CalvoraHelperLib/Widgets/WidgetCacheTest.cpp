@@ -100,6 +100,10 @@ INSTANTIATE_TEST_SUITE_P(Members, WidgetCacheDecoding, ::testing::Values(
                "dataCorrupted at the top level"},
     DecodeCase{"firstBadEventIsReported", R"({"updatedAt": 0, "events": [{"id": "e"}, {"id": 2}], "densityDots": {},
                "calendars": [], "hiddenCalendars": []})", "keyNotFound at events[0]: No value associated with key \"accountId\"."},
+    // Never the events of both lists.
+    DecodeCase{"eventsListTwice", R"({"updatedAt": 0, "events": [{"id": "e", "accountId": "a", "calendarIds": [],
+               "title": "t", "start": 0, "end": 1}], "events": [], "densityDots": {}, "calendars": [],
+               "hiddenCalendars": []})", "dataCorrupted at the top level"},
     DecodeCase{"nestedEventsKeyIsNotTheEventsList", R"({"updatedAt": 0, "events": [], "densityDots": {},
                "calendars": [], "hiddenCalendars": [], "extra": {"events": [1]}})", ""},
     bad("updatedAtString", "/updatedAt", "\"1\"", "typeMismatch at updatedAt: Expected a number but found a string."),

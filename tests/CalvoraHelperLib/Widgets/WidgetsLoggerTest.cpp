@@ -134,6 +134,18 @@ TEST_F(WidgetsLoggerTest, RedactionReplacesTheRealHomeFirstAndSkipsRootAndEmptyH
     EXPECT_EQ(rootLogger.redactText("/etc/x"), "/etc/x");
 }
 
+TEST_F(WidgetsLoggerTest, FirstLineInAGroupWithoutItsFolderYetCreatesIt)
+{
+    const auto fresh = container.path() / "group-containers" / "team.group.calvora";
+    auto o = options();
+    o.container = [fresh] { return std::optional(fresh); };
+    WidgetsLogger logger(std::move(o));
+    logger.info("first");
+    logger.drain();
+    EXPECT_EQ(ScratchDirectory::read(fresh / "logs" / "widgets-extension.log"),
+              "[2026-12-13 06:54:47.123] [info] (Widgets) first\n");
+}
+
 TEST_F(WidgetsLoggerTest, WithoutAContainerNoFileIsWrittenButTheUnifiedLogHearsEverything)
 {
     auto o = options();
