@@ -1,6 +1,7 @@
 #include "Platform/SerialQueue.h"
 
 #include <pthread.h>
+#include <system_error>
 
 namespace platform {
 
@@ -25,8 +26,14 @@ void SerialQueue::async(Job job)
         std::lock_guard lock(mutex_);
         jobs_.push_back(std::move(job));
         ++submitted_;
-        if (!worker_.joinable() && !stopping_)
-            worker_ = std::thread([this] { work(); });
+        if (!worker_.joinable() && !stopping_) {
+            // When the system refuses a thread the job stays queued and the
+            // next submission tries again; callers never see the failure.
+            try {
+                worker_ = std::thread([this] { work(); });
+            } catch (const std::system_error&) {
+            }
+        }
     }
     wake_.notify_one();
 }
