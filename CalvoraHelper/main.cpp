@@ -13,7 +13,7 @@
 #include "Platform/FileDescriptor.h"
 #include "Platform/RecordingWorkspace.h"
 
-#include <cassert>
+#include <cstdlib>
 
 namespace {
 
@@ -58,7 +58,8 @@ int main()
 
     rpc::HelperLog::setSubsystem("com.duzozozizu.calvora");
     rpc::HelperLog::info("Lifecycle", "CalvoraHelper started");
-    assert(loop.isMainThread());
+    if (!loop.isMainThread())
+        std::abort(); // start-up belongs to the main thread
     auto& focusFilter = FocusFilterController::shared();
     focusFilter.onFilterChanged = [] { updateMenuBarTitle(); };
     focusFilter.setup(transport); // the first load already refreshes the title
