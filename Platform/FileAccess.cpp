@@ -1,5 +1,7 @@
 #include "Platform/FileAccess.h"
 
+#include "Platform/FileIO.h"
+
 #include "Platform/FileDescriptor.h"
 
 #include <cerrno>
@@ -50,20 +52,10 @@ std::optional<std::string> readRegularFile(const std::filesystem::path& path, st
 std::optional<std::string> writeFileAtomically(const std::filesystem::path& path, std::string_view contents,
                                                unsigned mode)
 {
-    std::string temporary = (path.parent_path() / ("." + path.filename().string() + ".XXXXXX")).string();
-    int fd = ::mkstemp(temporary.data());
-    if (fd < 0)
-        return std::string(std::strerror(errno));
-    std::optional<std::string> failure;
-    if (::fchmod(fd, mode) != 0 || !writeAll(fd, contents) || ::fsync(fd) != 0)
-        failure = std::strerror(errno);
-    if (::close(fd) != 0 && !failure)
-        failure = std::strerror(errno);
-    if (!failure && ::rename(temporary.c_str(), path.c_str()) != 0)
-        failure = std::strerror(errno);
-    if (failure)
-        ::unlink(temporary.c_str());
-    return failure;
+    auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(contents.data()), contents.size());
+    if (int error = writeFileAtomically(path, bytes, static_cast<mode_t>(mode)))
+        return std::string(std::strerror(error));
+    return std::nullopt;
 }
 
 } // namespace platform

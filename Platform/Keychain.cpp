@@ -1,10 +1,11 @@
 #include "Platform/Keychain.h"
 
+#include "Platform/UserDirectories.h"
+
 #include "Platform/FileDescriptor.h"
 
 #include <cerrno>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -67,15 +68,6 @@ KeychainStatus addWithoutLink(const fs::path& target, const std::vector<std::uin
         return kKeychainIOError;
     }
     return kKeychainSuccess;
-}
-
-std::string homeDirectory(const Environment& environment)
-{
-    if (auto home = environment.value("HOME"); home && !home->empty())
-        return *home;
-    if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_dir)
-        return entry->pw_dir;
-    return "/";
 }
 
 } // namespace
@@ -155,12 +147,13 @@ fs::path Keychain::defaultRoot(const Environment& environment)
 {
     if (auto root = environment.value("CALVORA_KEYCHAIN_DIR"); root && !root->empty())
         return *root;
-    fs::path data;
-    if (auto xdg = environment.value("XDG_DATA_HOME"); xdg && xdg->starts_with('/'))
-        data = *xdg;
+    // $HOME first, then the user database: the store follows the session's home.
+    std::optional<fs::path> home;
+    if (auto value = environment.value("HOME"); value && !value->empty())
+        home = *value;
     else
-        data = fs::path(homeDirectory(environment)) / ".local" / "share";
-    return data / "calvora" / "keychain";
+        home = UserDirectories::realUserHome();
+    return *UserDirectories::forHome(home.value_or("/"), environment).dataHome / "calvora" / "keychain";
 }
 
 Keychain& Keychain::shared()
