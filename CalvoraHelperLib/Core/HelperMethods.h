@@ -7,6 +7,7 @@
 namespace calvora {
 
 class DefaultHandler;
+class MenuBarController;
 class NotificationController;
 class SettingsModel;
 
@@ -17,6 +18,7 @@ struct HelperServices {
     DefaultHandler* defaultHandler = nullptr;
     SettingsModel* settings = nullptr;
     NotificationController* notifications = nullptr;
+    MenuBarController* menuBar = nullptr;
 };
 
 void installHelperMethods(MethodDispatcher& dispatcher, HelperServices& services);
