@@ -3,18 +3,17 @@
 // extension log and mirrored on standard error.
 
 #include "CalvoraHelperLib/Widgets/WidgetsLogger.h"
-#include "HelperRPC/LogMirrorSink.h"
 #include "Platform/FileDescriptor.h"
 #include "widgets/WidgetsProgram.h"
 
-#include <cstdio>
-#include <memory>
+#include <string>
+#include <vector>
 
 int main(int argc, char** argv)
 {
     using namespace calvora;
     platform::ignoreBrokenPipeSignal();
-    platform::unifiedlog::setSink(std::make_shared<rpc::LogMirrorSink>(platform::unifiedlog::sink()));
+    ExtensionLogFile::setMirrorDescriptor(2); // every log line on standard error too
 
     WidgetsProgramServices services;
     services.load = [] { return WidgetCache::load(); };

@@ -28,29 +28,26 @@ std::atomic<int> standardError{2};
 
 void record(char letter, platform::LogType type, std::string_view category, std::string_view message)
 {
-    HelperLog::writeStandardErrorLine(letter, category, message);
-    platform::unifiedlog::sink()->write(HelperLog::subsystem(), std::string(category), type,
-                                        std::string(message));
-}
-
-} // namespace
-
-void HelperLog::writeStandardErrorLine(char letter, std::string_view category, std::string_view message)
-{
     std::string line;
     line.reserve(category.size() + message.size() + 5);
     line += letter;
     line += '|';
     line += category;
     line += '|';
-    line += singleLine(message);
+    line += HelperLog::singleLine(message);
     line += '\n';
-    // One writer at a time, so a line longer than the pipe's atomic size
-    // still arrives whole.
-    static auto* writeMutex = new std::mutex;
-    std::lock_guard lock(*writeMutex);
-    platform::writeAll(standardError.load(), line);
+    {
+        // One writer at a time, so a line longer than the pipe's atomic
+        // size still arrives whole.
+        static auto* writeMutex = new std::mutex;
+        std::lock_guard lock(*writeMutex);
+        platform::writeAll(standardError.load(), line);
+    }
+    platform::unifiedlog::sink()->write(HelperLog::subsystem(), std::string(category), type,
+                                        std::string(message));
 }
+
+} // namespace
 
 std::string HelperLog::singleLine(std::string_view message)
 {

@@ -22,10 +22,6 @@ public:
     // Where the stderr lines go; tests point it at a pipe.
     static void setStandardErrorDescriptor(int fd);
 
-    // The standard-error line alone ("I|Category|message"), without a
-    // unified-log record: for programs that mirror another log there.
-    static void writeStandardErrorLine(char letter, std::string_view category, std::string_view message);
-
     // Each CR-LF pair, then each remaining LF, becomes one space.
     static std::string singleLine(std::string_view message);
 };

@@ -99,10 +99,12 @@ std::string describe()
         rpc::JSONList families;
         for (auto family : widget->supportedFamilies)
             families.emplace_back(familyName(family));
-        widgets.push_back(rpc::JSONDict{{"kind", widget->kind},
-                                        {"name", widget->displayName()},
-                                        {"description", widget->description()},
-                                        {"families", std::move(families)}});
+        rpc::JSONDict entry;
+        entry["kind"] = widget->kind;
+        entry["name"] = widget->displayName();
+        entry["description"] = widget->description();
+        entry["families"] = std::move(families);
+        widgets.emplace_back(std::move(entry));
     }
     return json(widgets);
 }
@@ -113,9 +115,14 @@ std::string entities(const CommandLine& line, const WidgetsProgramServices& serv
     const auto* ids = line.value("--ids");
     auto found = ids ? query.entities(parseTextList("--ids", *ids)) : query.loadEntities();
     rpc::JSONList list;
-    for (const auto& entity : found)
-        list.push_back(rpc::JSONDict{
-            {"id", entity.id}, {"name", entity.name}, {"detail", entity.detail}, {"colorHex", entity.colorHex}});
+    for (const auto& entity : found) {
+        rpc::JSONDict entry;
+        entry["id"] = entity.id;
+        entry["name"] = entity.name;
+        entry["detail"] = entity.detail;
+        entry["colorHex"] = entity.colorHex;
+        list.emplace_back(std::move(entry));
+    }
     return json(list);
 }
 

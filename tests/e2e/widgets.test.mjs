@@ -81,13 +81,13 @@ test('a timeline comes from the snapshot in the group container and is logged', 
   const out = JSON.parse(r.stdout);
   assert.deepEqual(out.entries.map((e) => e.date), ['2026-06-10T06:30:00Z', '2026-06-10T07:00:00Z', '2026-06-10T07:15:00Z']);
   assert.equal(out.reloadAfter, '2026-06-10T06:45:00Z');
-  assert.deepEqual(r.stderr.split('\n').filter((l) => l), [
-    'I|Widgets|timeline requested',
-    'I|Widgets|Loaded widget cache: 3 event(s), 1 day(s) with dots',
-  ]);
   const lines = s.logLines();
-  assert.equal(lines.length, 2);
-  assert.match(lines[0], /^\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}\] \[info\] \(Widgets\) timeline requested$/);
+  assert.deepEqual(lines.map((l) => l.replace(/^\[[^\]]*\] /, '')), [
+    '[info] (Widgets) timeline requested',
+    '[info] (Widgets) Loaded widget cache: 3 event(s), 1 day(s) with dots',
+  ]);
+  assert.match(lines[0], /^\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}\] /);
+  assert.deepEqual(r.stderr.split('\n').filter((l) => l), lines, 'standard error mirrors the log');
 });
 
 test('a snapshot that is missing or broken gives one entry for now, never a crash', (t) => {
@@ -96,13 +96,13 @@ test('a snapshot that is missing or broken gives one entry for now, never a cras
   const missing = s.run(args);
   assert.equal(missing.status, 0);
   assert.equal(JSON.parse(missing.stdout).entries.length, 1);
-  assert.match(missing.stderr, /E\|Widgets\|widget-cache.json not found at ~\//);
+  assert.match(missing.stderr, /\[warn\] \(Widgets\) widget-cache.json not found at ~\//);
   for (const broken of [JSON.stringify(FIXTURE).slice(0, 200), '{"events": 3}', '[]', '\u0000\u0001']) {
     s.writeSnapshot(broken);
     const r = s.run(args);
     assert.equal(r.status, 0, r.stderr);
     assert.equal(JSON.parse(r.stdout).entries.length, 1);
-    assert.match(r.stderr, /E\|Widgets\|Failed to decode widget-cache.json: /);
+    assert.match(r.stderr, /\[error\] \(Widgets\) Failed to decode widget-cache.json: /);
   }
   const noGroup = s.run(args, { CALVORA_APP_GROUP_IDENTIFIER: '' });
   assert.equal(noGroup.status, 0);
