@@ -41,6 +41,9 @@ public:
     void answerAfter(MainLoop& loop, double seconds);
 
     std::vector<Request> requests() const;
+    // Every URL handed to `open`, in order; `open` answers `succeed`.
+    std::vector<std::string> openedURLs() const;
+    void setOpenSucceeds(bool succeed);
     // How many queries (of any kind) the workspace has answered.
     size_t queryCount() const;
     size_t pendingAnswers() const;
@@ -57,6 +60,7 @@ public:
                                              Completion completion) override;
     void setDefaultApplicationForURLScheme(const std::string& application, const std::string& scheme,
                                            Completion completion) override;
+    bool open(const std::string& url) override;
 
 private:
     struct Pending {
@@ -73,6 +77,8 @@ private:
     std::map<std::string, std::string> displayNames_;
     std::map<std::string, std::string> failures_;
     std::vector<Request> requests_;
+    std::vector<std::string> openedURLs_;
+    bool openSucceeds_ = true;
     mutable size_t queries_ = 0;
     std::vector<Pending> pending_;
     Answering answering_ = Answering::Immediately;
