@@ -79,5 +79,7 @@ int main()
     transport->startReading();
 
     app.setActivationPolicy(platform::ActivationPolicy::Accessory);
-    return loop.run();
+    int status = loop.run();
+    transport->flush(); // what the last jobs wrote, such as "app.quit"
+    return status;
 }
