@@ -1,6 +1,7 @@
 // The system log that records go to besides standard error: a sink that
 // receives each message unchanged with its subsystem, category and level.
-// The program logs to syslog; tests install a RecordingLogSink. Any thread.
+// The program logs to the system journal (JournalSink); tests install a
+// RecordingLogSink. Any thread.
 #pragma once
 
 #include <memory>
@@ -42,7 +43,7 @@ private:
 };
 
 namespace unifiedlog {
-// The sink in use; syslog unless replaced. Replace it before other threads log.
+// The sink in use; the journal unless replaced. Replace it before other threads log.
 std::shared_ptr<UnifiedLogSink> sink();
 void setSink(std::shared_ptr<UnifiedLogSink> sink);
 } // namespace unifiedlog
