@@ -7,6 +7,7 @@
 #include "CalvoraHelperLib/Core/HelperMethods.h"
 #include "CalvoraHelperLib/Notifications/NotificationController.h"
 #include "CalvoraHelperLib/Settings/SettingsModel.h"
+#include "CalvoraHelperLib/Settings/SettingsWindow.h"
 #include "HelperRPC/HelperLog.h"
 #include "Platform/Application.h"
 #include "Platform/Environment.h"
@@ -50,7 +51,7 @@ int main()
     auto& loop = platform::MainLoop::shared();
     selectTestWorkspace(loop); // before anything uses the workspace
 
-    platform::Application app(loop);
+    auto& app = platform::Application::shared();
     app.installTerminationSignals(); // before any other thread starts
     auto transport = rpc::StdioTransport::create(loop);
     HelperAppDelegate appDelegate(transport);
@@ -67,6 +68,10 @@ int main()
     HelperServices services;
     services.defaultHandler = &DefaultHandler::shared();
     services.settings = &SettingsModel::shared();
+    services.settingsWindow = &SettingsWindow::shared();
+    // Every change the user makes in the settings window goes to the host,
+    // also before the first "settings.show" hands the transport over again.
+    SettingsModel::shared().transport = transport;
     services.notifications = NotificationController::shared().get();
     MethodDispatcher dispatcher(transport);
     installHelperMethods(dispatcher, services);
@@ -74,5 +79,7 @@ int main()
     transport->startReading();
 
     app.setActivationPolicy(platform::ActivationPolicy::Accessory);
-    return loop.run();
+    int status = loop.run();
+    transport->flush(); // what the last jobs wrote, such as "app.quit"
+    return status;
 }

@@ -9,6 +9,7 @@ namespace calvora {
 class DefaultHandler;
 class NotificationController;
 class SettingsModel;
+class SettingsWindow;
 
 // The services the methods call. Each is optional so tests can build a
 // dispatcher with only what they exercise; a method whose service is
@@ -16,6 +17,8 @@ class SettingsModel;
 struct HelperServices {
     DefaultHandler* defaultHandler = nullptr;
     SettingsModel* settings = nullptr;
+    // "settings.show" needs both the model and the window.
+    SettingsWindow* settingsWindow = nullptr;
     NotificationController* notifications = nullptr;
 };
 
