@@ -151,13 +151,13 @@ test('with no service on the bus, permission is refused with its error and nothi
     helper.send({ id: 2, method: 'alert.dispatch', params: meeting });
     helper.send({ id: 3, method: 'alert.withdraw', params: { keys: ['m1'] } });
     helper.send({ id: 4, method: 'notify.clearAll' });
-    await helper.until((h) => h.messages.some(isAuthorization) && h.logLines.some((l) => l.startsWith('E|')));
     const unknown = 'The name org.freedesktop.Notifications was not provided by any .service files';
+    const failedPost = `E|Notifications|Failed to dispatch: ${unknown}`;
+    await helper.until((h) => h.messages.some(isAuthorization) && h.logLines.includes(failedPost));
     assert.deepEqual(helper.messages.find(isAuthorization).params, { granted: false, error: unknown });
     for (const id of [1, 2, 3, 4]) assert.deepEqual(await helper.reply(id), { id, result: 'ok' });
     assert.deepEqual(await helper.end(), { code: 0, signal: null });
-    assert.ok(helper.logLines.includes(`W|Notifications|Permission denied`) || helper.logLines.includes(`E|Notifications|Auth error: ${unknown}`), helper.stderr);
-    assert.ok(helper.logLines.includes(`E|Notifications|Failed to dispatch: ${unknown}`), helper.stderr);
+    assert.ok(helper.logLines.includes(`E|Notifications|Auth error: ${unknown}`), helper.stderr);
   }));
 
 test('without a session bus, notifications are kept in memory', async () => {
