@@ -5,8 +5,10 @@
 #include "CalvoraHelperLib/Core/FocusFilterController.h"
 #include "CalvoraHelperLib/Core/HelperAppDelegate.h"
 #include "CalvoraHelperLib/Core/HelperMethods.h"
+#include "CalvoraHelperLib/MenuBar/MenuBarController.h"
 #include "CalvoraHelperLib/Notifications/NotificationController.h"
 #include "CalvoraHelperLib/Settings/SettingsModel.h"
+#include "CalvoraHelperLib/Settings/SettingsWindow.h"
 #include "HelperRPC/HelperLog.h"
 #include "Platform/Application.h"
 #include "Platform/Environment.h"
@@ -36,11 +38,6 @@ void selectTestWorkspace(platform::MainLoop& loop)
     platform::Workspace::setShared(std::move(workspace));
 }
 
-// Recomputes the status item's title after a change of the Focus filter.
-// The helper has no status item yet: the menu-bar controller takes this
-// over (its updateTitle) when it arrives.
-void updateMenuBarTitle() {}
-
 } // namespace
 
 int main()
@@ -50,7 +47,7 @@ int main()
     auto& loop = platform::MainLoop::shared();
     selectTestWorkspace(loop); // before anything uses the workspace
 
-    platform::Application app(loop);
+    auto& app = platform::Application::shared();
     app.installTerminationSignals(); // before any other thread starts
     auto transport = rpc::StdioTransport::create(loop);
     HelperAppDelegate appDelegate(transport);
@@ -61,18 +58,25 @@ int main()
     if (!loop.isMainThread())
         std::abort(); // start-up belongs to the main thread
     auto& focusFilter = FocusFilterController::shared();
-    focusFilter.onFilterChanged = [] { updateMenuBarTitle(); };
+    focusFilter.onFilterChanged = [] { MenuBarController::shared().updateTitle(); };
     focusFilter.setup(transport); // the first load already refreshes the title
 
     HelperServices services;
     services.defaultHandler = &DefaultHandler::shared();
     services.settings = &SettingsModel::shared();
+    services.settingsWindow = &SettingsWindow::shared();
+    // Every change the user makes in the settings window goes to the host,
+    // also before the first "settings.show" hands the transport over again.
+    SettingsModel::shared().transport = transport;
     services.notifications = NotificationController::shared().get();
+    services.menuBar = &MenuBarController::shared();
     MethodDispatcher dispatcher(transport);
     installHelperMethods(dispatcher, services);
     transport->onMessage([&dispatcher](const rpc::RPCRequest& request) { dispatcher.dispatch(request); });
     transport->startReading();
 
     app.setActivationPolicy(platform::ActivationPolicy::Accessory);
-    return loop.run();
+    int status = loop.run();
+    transport->flush(); // what the last jobs wrote, such as "app.quit"
+    return status;
 }

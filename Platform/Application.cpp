@@ -6,6 +6,39 @@
 
 namespace platform {
 
+Application& Application::shared()
+{
+    static Application application(MainLoop::shared());
+    return application;
+}
+
+void Application::activate(bool ignoringOtherApps)
+{
+    (void)ignoringOtherApps; // one desktop user: activation always succeeds
+    active_ = true;
+    ++activations_;
+}
+
+void Application::deactivate()
+{
+    active_ = false;
+    keyWindow_ = nullptr;
+}
+
+void Application::windowBecameKey(Window& window)
+{
+    keyWindow_ = &window;
+    mainWindow_ = &window;
+}
+
+void Application::windowGone(const Window& window)
+{
+    if (keyWindow_ == &window)
+        keyWindow_ = nullptr;
+    if (mainWindow_ == &window)
+        mainWindow_ = nullptr;
+}
+
 void Application::terminate()
 {
     if (delegate_ && delegate_->applicationShouldTerminate() == ApplicationDelegate::TerminateReply::Cancel)

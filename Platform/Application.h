@@ -1,11 +1,14 @@
-// The application object of a program: its delegate, its activation policy
-// and termination. SIGTERM and SIGINT count as the system asking the
-// application to terminate. Main thread, except `installTerminationSignals`.
+// The application object of a program: its delegate, its activation policy,
+// activation with its key and main window, and termination. SIGTERM and
+// SIGINT count as the system asking the application to terminate. Main
+// thread, except `installTerminationSignals`.
 #pragma once
 
 #include "Platform/MainLoop.h"
 
 namespace platform {
+
+class Window;
 
 class ApplicationDelegate {
 public:
@@ -19,6 +22,8 @@ enum class ActivationPolicy { Regular, Accessory, Prohibited };
 class Application {
 public:
     explicit Application(MainLoop& loop) : loop_(loop) {}
+    // The program's application, over the shared main loop.
+    static Application& shared();
 
     void setDelegate(ApplicationDelegate* delegate) { delegate_ = delegate; }
     ApplicationDelegate* delegate() const { return delegate_; }
@@ -35,10 +40,30 @@ public:
 
     MainLoop& loop() { return loop_; }
 
+    // Brings the application to the front; `ignoringOtherApps` also when
+    // the user is working in another application.
+    void activate(bool ignoringOtherApps);
+    bool isActive() const { return active_; }
+    int activationCount() const { return activations_; }
+    // The user switches to another application: no window stays key.
+    void deactivate();
+
+    // The window that takes the keyboard, and the window the user works in
+    // (the last key window still on screen); none when there is none.
+    Window* keyWindow() const { return keyWindow_; }
+    Window* mainWindow() const { return mainWindow_; }
+    // Called by windows as they come to the front or leave the screen.
+    void windowBecameKey(Window& window);
+    void windowGone(const Window& window);
+
 private:
     MainLoop& loop_;
     ApplicationDelegate* delegate_ = nullptr;
     ActivationPolicy policy_ = ActivationPolicy::Regular;
+    bool active_ = false;
+    int activations_ = 0;
+    Window* keyWindow_ = nullptr;
+    Window* mainWindow_ = nullptr;
 };
 
 } // namespace platform

@@ -32,6 +32,12 @@ void RecordingWorkspace::setDisplayName(const std::string& application, std::str
     displayNames_[application] = std::move(name);
 }
 
+void RecordingWorkspace::installApplication(const std::string& bundleIdentifier, std::string application)
+{
+    std::lock_guard lock(mutex_);
+    installed_[bundleIdentifier] = std::move(application);
+}
+
 void RecordingWorkspace::failRequestsFor(const std::string& target, std::string error)
 {
     std::lock_guard lock(mutex_);
@@ -68,6 +74,12 @@ size_t RecordingWorkspace::queryCount() const
 {
     std::lock_guard lock(mutex_);
     return queries_;
+}
+
+std::vector<std::string> RecordingWorkspace::applicationLookups() const
+{
+    std::lock_guard lock(mutex_);
+    return lookups_;
 }
 
 size_t RecordingWorkspace::pendingAnswers() const
@@ -167,6 +179,19 @@ std::string RecordingWorkspace::displayName(const std::string& application) cons
     if (found != displayNames_.end())
         return found->second;
     return std::filesystem::path(application).stem().string();
+}
+
+std::optional<std::string> RecordingWorkspace::urlForApplication(const std::string& bundleIdentifier) const
+{
+    if (!isPlainBundleIdentifier(bundleIdentifier))
+        return std::nullopt;
+    std::lock_guard lock(mutex_);
+    ++queries_;
+    lookups_.push_back(bundleIdentifier);
+    auto found = installed_.find(bundleIdentifier);
+    if (found != installed_.end())
+        return found->second;
+    return std::nullopt;
 }
 
 void RecordingWorkspace::setDefaultApplicationForContentType(const std::string& application,

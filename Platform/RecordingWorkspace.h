@@ -33,6 +33,8 @@ public:
     void setApplications(const std::string& type, std::vector<std::string> applications);
     void setSchemeApplication(const std::string& scheme, std::optional<std::string> application);
     void setDisplayName(const std::string& application, std::string name);
+    // The application found for a bundle identifier.
+    void installApplication(const std::string& bundleIdentifier, std::string application);
     // Requests for this content type or scheme fail with `error`.
     void failRequestsFor(const std::string& target, std::string error);
     void answerImmediately();
@@ -43,6 +45,8 @@ public:
     std::vector<Request> requests() const;
     // How many queries (of any kind) the workspace has answered.
     size_t queryCount() const;
+    // The bundle identifiers looked up, in order.
+    std::vector<std::string> applicationLookups() const;
     size_t pendingAnswers() const;
     // Answers the oldest pending request on the calling thread; false when none.
     bool answerNext();
@@ -53,6 +57,7 @@ public:
     std::vector<std::string> applicationsToOpenContentType(const std::string& type) const override;
     std::optional<std::string> applicationToOpenURL(const std::string& url) const override;
     std::string displayName(const std::string& application) const override;
+    std::optional<std::string> urlForApplication(const std::string& bundleIdentifier) const override;
     void setDefaultApplicationForContentType(const std::string& application, const std::string& type,
                                              Completion completion) override;
     void setDefaultApplicationForURLScheme(const std::string& application, const std::string& scheme,
@@ -71,6 +76,8 @@ private:
     std::map<std::string, std::vector<std::string>> typeApplications_;
     std::map<std::string, std::string> schemeApplications_;
     std::map<std::string, std::string> displayNames_;
+    std::map<std::string, std::string> installed_;
+    mutable std::vector<std::string> lookups_;
     std::map<std::string, std::string> failures_;
     std::vector<Request> requests_;
     mutable size_t queries_ = 0;

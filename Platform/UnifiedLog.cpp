@@ -1,17 +1,38 @@
 #include "Platform/UnifiedLog.h"
 
-#include <atomic>
+#include <cerrno>
+#include <cmath>
+#include <ctime>
 #include <syslog.h>
+#include <unistd.h>
 
 namespace platform {
+
+SyslogSink::SyslogSink(std::string socketPath, const Clock& clock, double retryAfter)
+    : socket_(std::move(socketPath), clock, retryAfter), clock_(clock),
+      ident_(program_invocation_short_name ? program_invocation_short_name : "")
+{
+}
+
+std::string SyslogSink::format(const std::string& ident, int pid, double now, const std::string& subsystem,
+                               const std::string& category, LogType type, const std::string& message)
+{
+    int priority = LOG_USER | (type == LogType::Info ? LOG_INFO : LOG_ERR);
+    std::time_t seconds = static_cast<std::time_t>(std::floor(now));
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    char stamp[32] = "";
+    std::strftime(stamp, sizeof stamp, "%b %e %T", &local);
+    std::string record = "<" + std::to_string(priority) + ">" + stamp + " " + ident + "["
+                         + std::to_string(pid) + "]: [" + subsystem + ":" + category + "] ";
+    record += message;
+    return record;
+}
 
 void SyslogSink::write(const std::string& subsystem, const std::string& category, LogType type,
                        const std::string& message)
 {
-    // syslog keeps the identity pointer, so it is passed per call as a field
-    // of the message instead of through openlog.
-    int priority = LOG_USER | (type == LogType::Info ? LOG_INFO : LOG_ERR);
-    syslog(priority, "[%s:%s] %s", subsystem.c_str(), category.c_str(), message.c_str());
+    socket_.send(format(ident_, static_cast<int>(::getpid()), clock_.now(), subsystem, category, type, message));
 }
 
 void RecordingLogSink::write(const std::string& subsystem, const std::string& category,

@@ -3,6 +3,9 @@
 // The program logs to syslog; tests install a RecordingLogSink. Any thread.
 #pragma once
 
+#include "Platform/Clock.h"
+#include "Platform/LogSocket.h"
+
 #include <memory>
 #include <mutex>
 #include <string>
@@ -19,10 +22,27 @@ public:
                        const std::string& message) = 0;
 };
 
+// The system log stand-in: each record goes to the syslog socket as
+// "<priority>Mmm dd hh:mm:ss ident[pid]: [subsystem:category] message" (the
+// bracketed prefix keeps the two fields that syslog has no place for). The
+// socket is connected once; while no daemon listens, the sink retries only
+// every `retryAfter` seconds, and records meanwhile go to standard error only.
 class SyslogSink final : public UnifiedLogSink {
 public:
+    explicit SyslogSink(std::string socketPath = "/dev/log", const Clock& clock = SystemClock::shared(),
+                        double retryAfter = 30.0);
     void write(const std::string& subsystem, const std::string& category, LogType type,
                const std::string& message) override;
+
+    // The datagram for one record, stamped with the wall-clock instant.
+    static std::string format(const std::string& ident, int pid, double now, const std::string& subsystem,
+                              const std::string& category, LogType type, const std::string& message);
+    const LogSocket& socket() const { return socket_; }
+
+private:
+    LogSocket socket_;
+    const Clock& clock_;
+    std::string ident_;
 };
 
 class RecordingLogSink final : public UnifiedLogSink {

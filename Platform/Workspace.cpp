@@ -1,5 +1,6 @@
 #include "Platform/Workspace.h"
 
+#include "Platform/UserDirectories.h"
 #include "Platform/XdgWorkspace.h"
 
 namespace platform {
@@ -20,6 +21,12 @@ Workspace& Workspace::shared()
     if (!slot)
         slot = std::make_unique<XdgWorkspace>(UserDirectories::current());
     return *slot;
+}
+
+bool Workspace::isPlainBundleIdentifier(const std::string& bundleIdentifier)
+{
+    return !bundleIdentifier.empty() && bundleIdentifier.find('\0') == std::string::npos
+        && bundleIdentifier.find("..") == std::string::npos && isSinglePathComponent(bundleIdentifier);
 }
 
 void Workspace::setShared(std::unique_ptr<Workspace> workspace)

@@ -33,6 +33,12 @@ public:
     virtual std::optional<std::string> applicationToOpenURL(const std::string& url) const = 0;
     // The name the desktop shows for the application.
     virtual std::string displayName(const std::string& application) const = 0;
+    // The installed application with this bundle identifier, if any. Here
+    // the identifier is the application's desktop entry id without its
+    // ".desktop"; an identifier that is not a plain file name (empty, or with
+    // "/", "..", or NUL) names no application and is not looked up.
+    virtual std::optional<std::string> urlForApplication(const std::string& bundleIdentifier) const = 0;
+    static bool isPlainBundleIdentifier(const std::string& bundleIdentifier);
 
     virtual void setDefaultApplicationForContentType(const std::string& application, const std::string& type,
                                                      Completion completion) = 0;

@@ -164,6 +164,15 @@ std::optional<std::filesystem::path> XdgWorkspace::resolve(const std::string& de
     return std::nullopt;
 }
 
+std::optional<std::string> XdgWorkspace::urlForApplication(const std::string& bundleIdentifier) const
+{
+    if (!isPlainBundleIdentifier(bundleIdentifier))
+        return std::nullopt;
+    if (auto path = resolve(bundleIdentifier + ".desktop"))
+        return path->string();
+    return std::nullopt;
+}
+
 bool XdgWorkspace::knowsContentType(const std::string& type) const
 {
     if (!isMimeType(type))

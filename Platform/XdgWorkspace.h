@@ -23,6 +23,7 @@ public:
     std::vector<std::string> applicationsToOpenContentType(const std::string& type) const override;
     std::optional<std::string> applicationToOpenURL(const std::string& url) const override;
     std::string displayName(const std::string& application) const override;
+    std::optional<std::string> urlForApplication(const std::string& bundleIdentifier) const override;
     void setDefaultApplicationForContentType(const std::string& application, const std::string& type,
                                              Completion completion) override;
     void setDefaultApplicationForURLScheme(const std::string& application, const std::string& scheme,

@@ -1,8 +1,10 @@
 #include "CalvoraHelperLib/Core/HelperMethods.h"
 
 #include "CalvoraHelperLib/Core/DefaultHandler.h"
+#include "CalvoraHelperLib/MenuBar/MenuBarController.h"
 #include "CalvoraHelperLib/Notifications/NotificationController.h"
 #include "CalvoraHelperLib/Settings/SettingsModel.h"
+#include "CalvoraHelperLib/Settings/SettingsWindow.h"
 #include "HelperRPC/HelperLog.h"
 
 namespace calvora {
@@ -76,6 +78,33 @@ void installSettingsMethods(MethodDispatcher& dispatcher, SettingsModel& setting
     });
 }
 
+// Logs first, applies the host's values in a fixed order, and shows the
+// window last, whether or not any parameters came.
+void installSettingsWindowMethod(MethodDispatcher& dispatcher, SettingsModel& settings, SettingsWindow& window)
+{
+    auto transport = dispatcher.transport();
+    dispatcher.add("settings.show", [&settings, &window, transport](const RPCParams& params, const RPCReply& reply) {
+        std::optional<std::string> pane;
+        if (auto* text = params.text("pane"))
+            pane = *text;
+        rpc::HelperLog::info("Settings", "Showing settings window, pane=" + pane.value_or("default"));
+        if (auto* values = params.dict("settings"))
+            settings.update(*values);
+        if (auto accounts = params.dictList("accounts"))
+            settings.setAccounts(std::move(*accounts));
+        applyBrowserProfiles(params, settings);
+        if (auto browsers = params.dictList("browsers"))
+            settings.setBrowsers(std::move(*browsers));
+        if (auto* defaultBrowser = params.dict("defaultBrowser"))
+            settings.setDefaultBrowser(*defaultBrowser);
+        applyCalendars(params, settings);
+        if (auto* version = params.text("appVersion"))
+            settings.setAppVersion(*version);
+        window.show(transport, pane);
+        reply.ok();
+    });
+}
+
 void installNotificationMethods(MethodDispatcher& dispatcher, NotificationController& notifications)
 {
     auto transport = dispatcher.transport();
@@ -99,6 +128,25 @@ void installNotificationMethods(MethodDispatcher& dispatcher, NotificationContro
     });
 }
 
+void installTrayMethods(MethodDispatcher& dispatcher, MenuBarController& menuBar)
+{
+    auto transport = dispatcher.transport();
+    dispatcher.add("tray.create", [&menuBar, transport](const RPCParams&, const RPCReply& reply) {
+        menuBar.create(transport);
+        reply.ok();
+    });
+    dispatcher.add("tray.destroy", [&menuBar](const RPCParams&, const RPCReply& reply) {
+        menuBar.destroy();
+        reply.ok();
+    });
+    // Params of any other kind leave the tray as it is, and still get "ok".
+    dispatcher.add("tray.update", [&menuBar](const RPCParams& params, const RPCReply& reply) {
+        if (auto* snapshot = params.all())
+            menuBar.updateData(*snapshot);
+        reply.ok();
+    });
+}
+
 } // namespace
 
 void installHelperMethods(MethodDispatcher& dispatcher, HelperServices& services)
@@ -107,8 +155,12 @@ void installHelperMethods(MethodDispatcher& dispatcher, HelperServices& services
         installDefaultHandlerMethods(dispatcher, *services.defaultHandler);
     if (services.settings)
         installSettingsMethods(dispatcher, *services.settings);
+    if (services.settings && services.settingsWindow)
+        installSettingsWindowMethod(dispatcher, *services.settings, *services.settingsWindow);
     if (services.notifications)
         installNotificationMethods(dispatcher, *services.notifications);
+    if (services.menuBar)
+        installTrayMethods(dispatcher, *services.menuBar);
 }
 
 } // namespace calvora

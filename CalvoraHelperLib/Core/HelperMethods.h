@@ -7,8 +7,10 @@
 namespace calvora {
 
 class DefaultHandler;
+class MenuBarController;
 class NotificationController;
 class SettingsModel;
+class SettingsWindow;
 
 // The services the methods call. Each is optional so tests can build a
 // dispatcher with only what they exercise; a method whose service is
@@ -16,7 +18,10 @@ class SettingsModel;
 struct HelperServices {
     DefaultHandler* defaultHandler = nullptr;
     SettingsModel* settings = nullptr;
+    // "settings.show" needs both the model and the window.
+    SettingsWindow* settingsWindow = nullptr;
     NotificationController* notifications = nullptr;
+    MenuBarController* menuBar = nullptr;
 };
 
 void installHelperMethods(MethodDispatcher& dispatcher, HelperServices& services);

@@ -2,12 +2,12 @@
 // one line, to "logs/widgets-extension.log" in the app-group container,
 // rotated to "widgets-extension.old.log" once it passes 5 MiB. Callable from
 // any thread; file work runs in order on the logger's own serial queue.
+// The file's design is the one both extensions share (ExtensionLogFile).
 #pragma once
 
+#include "CalvoraHelperLib/Core/ExtensionLogFile.h"
 #include "Platform/Clock.h"
-#include "Platform/DateFormatter.h"
 #include "Platform/ProgramIdentity.h"
-#include "Platform/SerialQueue.h"
 #include "Platform/UserDirectories.h"
 
 #include <cstdint>
@@ -33,8 +33,8 @@ class WidgetsLogger {
 public:
     static constexpr std::string_view kLogFileName = "widgets-extension.log";
     static constexpr std::string_view kOldLogFileName = "widgets-extension.old.log";
-    static constexpr std::string_view kLogsFolder = "logs";
-    static constexpr std::int64_t kMaxSizeBytes = 0x500000; // 5,242,880
+    static constexpr std::string_view kLogsFolder = ExtensionLogFile::kLogsFolder;
+    static constexpr std::int64_t kMaxSizeBytes = ExtensionLogFile::kMaxSizeBytes;
     static constexpr std::string_view kSubsystem = "com.duzozozizu.calvora";
     static constexpr std::string_view kCategory = "Widgets";
     static constexpr std::string_view kQueueLabel = "com.duzozozizu.calvora.widgets-logger";
@@ -57,8 +57,6 @@ public:
     static WidgetsLogger& shared();
 
     explicit WidgetsLogger(Options options);
-    // Writes the lines still queued.
-    ~WidgetsLogger();
     WidgetsLogger(const WidgetsLogger&) = delete;
     WidgetsLogger& operator=(const WidgetsLogger&) = delete;
 
@@ -71,19 +69,15 @@ public:
 
     // The text with the real home directory, then the process's home
     // directory, replaced by "~" (a home that is empty or "/" is left alone).
-    std::string redactText(std::string_view text) const;
+    std::string redactText(std::string_view text) const { return file_.redactText(text); }
 
     // Waits until every line logged so far has been written (for tests).
-    void drain() { serialQueue_.drain(); }
+    void drain() { file_.drain(); }
 
 private:
     void log(std::string_view level, std::string_view message, bool errorType);
-    void writeToFile(const std::string& level, const std::string& message);
 
-    Options options_;
-    // "yyyy-MM-dd HH:mm:ss.SSS" in the time zone current at construction.
-    platform::DateFormatter dateFormatter_;
-    platform::SerialQueue serialQueue_; // last: drained before the rest goes
+    ExtensionLogFile file_; // writes the lines still queued when destroyed
 };
 
 } // namespace calvora

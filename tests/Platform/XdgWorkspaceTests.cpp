@@ -47,6 +47,28 @@ protected:
     std::filesystem::path calvora, organizer, feeds;
 };
 
+TEST_F(XdgWorkspaceTest, ApplicationsAreFoundByPlainBundleIdentifierOnly)
+{
+    root.write("data/evil.desktop", desktopEntry("Outside"));
+    root.write("usr-share/applications/org.example.Browser.desktop", desktopEntry("Browser"));
+    XdgWorkspace workspace(directories);
+    const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
+        {"organizer", organizer.string()},
+        {"org.example.Browser", (root / "usr-share/applications/org.example.Browser.desktop").string()},
+        {"calvora", calvora.string()},
+        {"missing", std::nullopt},
+        {"", std::nullopt},
+        {"../evil", std::nullopt},
+        {"..", std::nullopt},
+        {"a..b", std::nullopt},
+        {"applications/organizer", std::nullopt},
+        {std::string("organizer\0x", 11), std::nullopt},
+        {"organizer.desktop", std::nullopt},
+    };
+    for (const auto& [id, expected] : cases)
+        EXPECT_EQ(workspace.urlForApplication(id), expected) << id;
+}
+
 TEST_F(XdgWorkspaceTest, KnownTypesComeFromTheMimeDatabase)
 {
     XdgWorkspace workspace(directories);

@@ -70,3 +70,19 @@ test('method names are exact', async () => {
     { id: 2, error: 'Unknown method: accounts.Update' },
   ]);
 });
+
+test('settings.show logs the pane as sent, switches to it and answers ok', async () => {
+  const helper = new HelperProcess();
+  helper.send({ id: 1, method: 'settings.show', params: { pane: 'NOTIFICATIONS', settings: { theme: 'dark' } } });
+  helper.send({ id: 2, method: 'settings.show', params: { pane: 3 } });
+  helper.send({ id: 3, method: 'settings.show', params: 'general' });
+  await helper.end();
+  assert.deepEqual(replies(helper), [1, 2, 3].map((id) => ({ id, result: 'ok' })));
+  assert.deepEqual(helper.logLines.filter((l) => l.startsWith('I|Settings|')), [
+    'I|Settings|Showing settings window, pane=NOTIFICATIONS',
+    'I|Settings|Switched settings pane to NOTIFICATIONS',
+    'I|Settings|Showing settings window, pane=default',
+    'I|Settings|Showing settings window, pane=default',
+  ]);
+  assert.ok(!helper.hostMessages.some((m) => m.method === 'settings.changed'), 'host values are not echoed');
+});

@@ -1,0 +1,177 @@
+#include "CalvoraHelperLib/Core/ExtensionLogFile.h"
+
+#include "HelperRPC/HelperLog.h"
+#include "Platform/Environment.h"
+#include "Platform/FileDescriptor.h"
+#include "Platform/UserDirectories.h"
+
+#include <atomic>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace calvora {
+
+namespace {
+
+std::atomic<int> mirrorDescriptor{-1};
+
+// Closes a descriptor when it goes out of scope.
+struct Descriptor {
+    int fd = -1;
+    explicit Descriptor(int value) : fd(value) {}
+    ~Descriptor()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+};
+
+// Every occurrence of `what` replaced, left to right, in one pass.
+std::string replacingAll(std::string_view text, std::string_view what, std::string_view with)
+{
+    std::string result;
+    result.reserve(text.size());
+    size_t from = 0;
+    for (size_t at = text.find(what); at != std::string_view::npos; at = text.find(what, from)) {
+        result.append(text.substr(from, at - from));
+        result.append(with);
+        from = at + what.size();
+    }
+    result.append(text.substr(from));
+    return result;
+}
+
+bool isRedactableHome(std::string_view home)
+{
+    return !home.empty() && home != "/";
+}
+
+} // namespace
+
+ExtensionLogFile::ExtensionLogFile(Naming naming, Options options)
+    : naming_(std::move(naming)),
+      options_(std::move(options)),
+      dateFormatter_(platform::DateFormatter::withPattern("yyyy-MM-dd HH:mm:ss.SSS", platform::Locale::posix(),
+                                                          platform::currentTimeZone())),
+      serialQueue_(naming_.queueLabel)
+{
+    if (!options_.clock)
+        options_.clock = &platform::SystemClock::shared();
+}
+
+ExtensionLogFile::~ExtensionLogFile()
+{
+    serialQueue_.drain();
+}
+
+void ExtensionLogFile::setMirrorDescriptor(int fd)
+{
+    mirrorDescriptor.store(fd);
+}
+
+std::optional<std::string> ExtensionLogFile::userDatabaseHome()
+{
+    if (auto home = platform::UserDirectories::realUserHome())
+        return home->string();
+    return std::nullopt;
+}
+
+std::string ExtensionLogFile::processHome()
+{
+    auto home = platform::Environment::process().value("HOME");
+    if (home && !home->empty())
+        return *home;
+    return userDatabaseHome().value_or(std::string());
+}
+
+void ExtensionLogFile::write(std::string_view level, std::string_view message)
+{
+    serialQueue_.async([this, level = std::string(level), text = std::string(message)] {
+        writeLine(level, text);
+    });
+}
+
+std::string ExtensionLogFile::redactText(std::string_view text) const
+{
+    std::string result(text);
+    if (options_.realHomeDir)
+        if (auto home = options_.realHomeDir(); home && isRedactableHome(*home))
+            result = replacingAll(result, *home, "~");
+    if (options_.processHomeDir) {
+        std::string home = options_.processHomeDir();
+        if (isRedactableHome(home))
+            result = replacingAll(result, home, "~");
+    }
+    return result;
+}
+
+void ExtensionLogFile::writeLine(const std::string& level, const std::string& message)
+{
+    std::string line(1, '[');
+    line += dateFormatter_.format(options_.clock->now());
+    line += "] [";
+    line += level;
+    line += "] (";
+    line += naming_.tag;
+    line += ") ";
+    line += rpc::HelperLog::singleLine(redactText(message));
+    line += '\n';
+    if (int fd = mirrorDescriptor.load(); fd >= 0)
+        (void)platform::writeAll(fd, line);
+    appendToFile(line);
+}
+
+// Every step works relative to the opened "logs" folder and follows no
+// symbolic link there, so a line never lands outside that folder; a log
+// that is not a regular file is left alone and the line dropped. The file
+// is only ever opened to append (or created so), so two processes logging
+// at once never replace each other's lines.
+void ExtensionLogFile::appendToFile(const std::string& line)
+{
+    if (!options_.container)
+        return;
+    std::optional<std::filesystem::path> container = options_.container();
+    if (!container)
+        return;
+    // The first writer in a fresh group makes its container.
+    int opened = ::open(container->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (opened < 0 && errno == ENOENT) {
+        std::error_code ignored;
+        std::filesystem::create_directories(*container, ignored);
+        opened = ::open(container->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    }
+    Descriptor containerFd(opened);
+    if (containerFd.fd < 0)
+        return;
+    const std::string logs(kLogsFolder);
+    struct stat info {};
+    if (::fstatat(containerFd.fd, logs.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        (void)::mkdirat(containerFd.fd, logs.c_str(), 0777); // failure: the open below tells
+    Descriptor logsFd(
+        ::openat(containerFd.fd, logs.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (logsFd.fd < 0)
+        return;
+
+    // Rotation looks at the size before this line, so the file passes the
+    // bound by at most one line.
+    const std::string& name = naming_.logFileName;
+    const std::string& oldName = naming_.oldLogFileName;
+    if (::fstatat(logsFd.fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+        static_cast<std::int64_t>(info.st_size) > options_.maxSizeBytes) {
+        (void)::unlinkat(logsFd.fd, oldName.c_str(), 0);
+        (void)::renameat(logsFd.fd, name.c_str(), logsFd.fd, oldName.c_str());
+    }
+
+    Descriptor file(::openat(logsFd.fd, name.c_str(),
+                             O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+                             0600));
+    if (file.fd < 0 || ::fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode))
+        return;
+    (void)platform::writeAll(file.fd, line);
+}
+
+} // namespace calvora

@@ -1,0 +1,40 @@
+// The application's settings window: hands the host's transport to the
+// settings model and describes the window (title, the five tabs with their
+// symbols, heights and views, the starting colours of new accounts) for the
+// generic window controller. Main thread only.
+#pragma once
+
+#include "HelperRPC/StdioTransport.h"
+#include "HelperUI/SettingsWindowController.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace calvora {
+
+class SettingsModel;
+
+class SettingsWindow {
+public:
+    SettingsWindow(SettingsModel& model, SettingsWindowController& controller);
+    static SettingsWindow& shared();
+
+    // Every "settings.show" ends here: the model reports to `transport` from
+    // now on, and the window shows `pane` (or its first tab).
+    void show(std::shared_ptr<rpc::StdioTransport> transport, const std::optional<std::string>& pane);
+
+    // The colours new accounts take, in order of preference.
+    static const std::vector<std::string>& startingColors();
+    SettingsWindowSpec spec();
+
+    SettingsModel& model() { return model_; }
+    SettingsWindowController& controller() { return controller_; }
+
+private:
+    SettingsModel& model_;
+    SettingsWindowController& controller_;
+};
+
+} // namespace calvora

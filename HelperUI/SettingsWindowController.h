@@ -1,0 +1,81 @@
+// The generic settings window: a title and a list of tabs become a window
+// whose toolbar shows the tabs; a pane is selected by name; a window already
+// on screen is brought to the front instead of rebuilt; the window is
+// forgotten when it closes. Knows nothing of any application's settings.
+// Main thread only.
+#pragma once
+
+#include "Platform/Application.h"
+#include "Platform/Desktop/TabViewController.h"
+#include "Platform/Desktop/Window.h"
+#include "Platform/MainLoop.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace calvora {
+
+// One tab of the window. `content` builds the tab's view; it is called only
+// when a window is built.
+struct SettingsTab {
+    using Content = std::function<std::shared_ptr<platform::ViewController>()>;
+
+    std::string id; // the pane name that selects it; lower case
+    std::string label;
+    std::string icon; // a system symbol name
+    double height = 0;
+    Content content;
+};
+
+struct SettingsWindowSpec {
+    std::string title;
+    std::vector<SettingsTab> tabs;
+};
+
+class SettingsWindowController {
+public:
+    // The width every tab's content is laid out in, and the window's.
+    static constexpr double kContentWidth = 400;
+    static constexpr double kContentPadding = 30;
+    static constexpr double kWindowWidth = 500;
+    static constexpr double kWindowExtraHeight = 40;
+
+    SettingsWindowController(platform::Application& application, platform::MainLoop& loop);
+    ~SettingsWindowController();
+    SettingsWindowController(const SettingsWindowController&) = delete;
+    SettingsWindowController& operator=(const SettingsWindowController&) = delete;
+    static SettingsWindowController& shared();
+
+    // Builds the window from `spec` (or refocuses the one on screen) and
+    // selects `pane` when given.
+    void show(SettingsWindowSpec spec, const std::optional<std::string>& pane);
+    // Closes the stored window, if any, and forgets window, tabs and spec.
+    void close();
+    // The same, but only when `window` is the stored window; for any other
+    // window nothing happens.
+    void close(const platform::Window* window);
+
+    const std::shared_ptr<platform::Window>& window() const { return window_; }
+    const std::shared_ptr<platform::TabViewController>& tabVC() const { return tabVC_; }
+    const std::optional<SettingsWindowSpec>& spec() const { return spec_; }
+
+private:
+    class Delegate;
+
+    void selectPane(const std::string& pane, platform::TabViewController& tabVC);
+    void build(const std::optional<std::string>& pane);
+    void bringToFront();
+    void discardStoredWindow();
+
+    platform::Application& application_;
+    platform::MainLoop& loop_;
+    std::unique_ptr<Delegate> delegate_;
+    std::shared_ptr<platform::Window> window_;
+    std::shared_ptr<platform::TabViewController> tabVC_;
+    std::optional<SettingsWindowSpec> spec_;
+};
+
+} // namespace calvora
