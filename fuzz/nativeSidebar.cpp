@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     calvora::TrayModel trayModel(clock);
     calvora::SidebarModel model(trayModel, clock);
     calvora::SidebarManager manager(model, loop);
-    auto window = std::make_shared<platform::HostWindow>(1, platform::Rect{{0, 0}, {1000, 700}}, std::nullopt);
+    auto window = std::make_shared<platform::HostWindow>(1, platform::Rect{0, 0, 1000, 700}, std::nullopt);
     manager.attach(window);
     manager.updateData(text);
     manager.setViewMode(mode, anchor, static_cast<int>(data[0] % 9));
@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)model.visibleScheduleFeedItems();
     (void)model.selectedDayEvents();
     loop.advance(1);
-    if (window->frame().width() < 980 && window->frame().width() != 1000)
+    if (window->frame().width < 980 && window->frame().width != 1000)
         std::abort();
     (void)calvora::DockTileBaseArtwork::strippingDateTexts(text);
     return 0;

@@ -26,7 +26,7 @@ namespace {
 
 AnyCodable rectJSON(const platform::Rect& rect)
 {
-    return JSONDict{{"x", rect.minX()}, {"y", rect.minY()}, {"width", rect.width()}, {"height", rect.height()}};
+    return JSONDict{{"x", rect.x}, {"y", rect.y}, {"width", rect.width}, {"height", rect.height}};
 }
 
 AnyCodable handleJSON(platform::HostWindow::Handle handle) { return static_cast<std::int64_t>(handle); }
@@ -195,8 +195,8 @@ std::uint64_t calvora_automation_create_window(double width, double height, doub
             return 0;
         std::optional<platform::Rect> screen;
         if (std::isfinite(screenWidth) && std::isfinite(screenHeight) && screenWidth > 0 && screenHeight > 0)
-            screen = platform::Rect{{0, 0}, {screenWidth, screenHeight}};
-        return platform::WindowRegistry::shared().create(platform::Rect{{0, 0}, {width, height}}, screen)->handle();
+            screen = platform::Rect{0, 0, screenWidth, screenHeight};
+        return platform::WindowRegistry::shared().create(platform::Rect{0, 0, width, height}, screen)->handle();
     } catch (...) {
         return 0;
     }

@@ -22,7 +22,7 @@ void dock_tile_update_date(std::int32_t day, const char* month, const char* /*da
             auto view = std::dynamic_pointer_cast<calvora::CalvoraDockTileView>(tile.contentView);
             if (!view) {
                 view = std::make_shared<calvora::CalvoraDockTileView>();
-                view->frame = platform::Rect{{0, 0}, tile.size};
+                view->frame = platform::Rect{0, 0, tile.size.width, tile.size.height};
                 tile.contentView = view;
             }
             view->dayText = std::to_string(day);

@@ -104,9 +104,9 @@ void SidebarManager::attach(const std::shared_ptr<platform::HostWindow>& window)
     }
 
     window->minSize = {isVisible_ ? minRequiredWidth : calendarMinWidth, minHeight};
-    if (isVisible_ && window->frame().width() < minRequiredWidth) {
+    if (isVisible_ && window->frame().width < minRequiredWidth) {
         auto frame = window->frame();
-        frame.size.width = minRequiredWidth;
+        frame.width = minRequiredWidth;
         window->setFrame(frame, true);
     }
 }
@@ -162,9 +162,9 @@ double SidebarManager::setVisible(bool visible, bool animated)
         if (window) {
             window->minSize = {calendarMinWidth, minHeight};
             double giveBack = lastExpandedDelta_ > 0 ? lastExpandedDelta_ : width;
-            if (window->frame().width() <= minRequiredWidth + 2) {
+            if (window->frame().width <= minRequiredWidth + 2) {
                 auto frame = window->frame();
-                frame.size.width = std::max(frame.width() - giveBack, calendarMinWidth);
+                frame.width = std::max(frame.width - giveBack, calendarMinWidth);
                 plannedFrame = frame;
                 trailingTarget = giveBack - margin;
             }
@@ -173,14 +173,14 @@ double SidebarManager::setVisible(bool visible, bool animated)
     } else {
         card_->isHidden = false;
         double startConstant = cardWidth + margin;
-        if (window && window->frame().width() < minRequiredWidth) {
+        if (window && window->frame().width < minRequiredWidth) {
             auto frame = window->frame();
-            lastExpandedDelta_ = minRequiredWidth - frame.width();
-            frame.size.width = minRequiredWidth;
+            lastExpandedDelta_ = minRequiredWidth - frame.width;
+            frame.width = minRequiredWidth;
             auto screen = window->screenVisibleFrame ? window->screenVisibleFrame
                                                      : platform::WindowRegistry::shared().mainScreenVisibleFrame();
             if (screen && frame.maxX() > screen->maxX())
-                frame.origin.x = std::max(screen->minX(), screen->maxX() - minRequiredWidth);
+                frame.x = std::max(screen->minX(), screen->maxX() - minRequiredWidth);
             plannedFrame = frame;
             startConstant = lastExpandedDelta_ - margin;
         } else if (window) {
@@ -220,7 +220,7 @@ double SidebarManager::setVisible(bool visible, bool animated)
             card->isHidden = true;
         completion();
     }
-    return plannedFrame ? plannedFrame->width() : 0;
+    return plannedFrame ? plannedFrame->width : 0;
 }
 
 void SidebarManager::updateData(std::string_view json)

@@ -3,7 +3,7 @@
 // times it was asked to display. Main thread only.
 #pragma once
 
-#include "Platform/Desktop/Geometry.h"
+#include "Platform/Geometry.h"
 #include "Platform/Desktop/View.h"
 
 #include <memory>

@@ -5,14 +5,14 @@ namespace platform {
 HostWindow::HostWindow(Handle handle, Rect frame, std::optional<Rect> screenVisibleFrame)
     : screenVisibleFrame(screenVisibleFrame), handle_(handle), frame_(frame), contentView_(std::make_shared<View>())
 {
-    contentView_->frame = Rect{{0, 0}, frame.size};
+    contentView_->frame = Rect{0, 0, frame.width, frame.height};
 }
 
 void HostWindow::setFrame(const Rect& frame, bool)
 {
     frame_ = frame;
     ++frameChanges_;
-    contentView_->frame = Rect{{0, 0}, frame.size};
+    contentView_->frame = Rect{0, 0, frame.width, frame.height};
 }
 
 HostWindow::ObserverToken HostWindow::addWillCloseObserver(std::function<void()> observer)

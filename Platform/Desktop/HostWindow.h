@@ -6,7 +6,7 @@
 // belong to the main thread; the registry may be asked from any thread.
 #pragma once
 
-#include "Platform/Desktop/Geometry.h"
+#include "Platform/Geometry.h"
 #include "Platform/Desktop/View.h"
 
 #include <cstdint>

@@ -4,7 +4,7 @@
 // the main thread.
 #pragma once
 
-#include "Platform/Desktop/Geometry.h"
+#include "Platform/Geometry.h"
 
 #include <memory>
 #include <string>

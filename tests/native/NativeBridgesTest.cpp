@@ -27,7 +27,7 @@ TEST(NativeStrings, CopiesReplaceIllFormedUTF8AndNullIsNoString)
 
 TEST(NativeStrings, AHandleNamesItsWindowUntilTheWindowCloses)
 {
-    auto window = platform::WindowRegistry::shared().create(platform::Rect{{0, 0}, {800, 600}}, std::nullopt);
+    auto window = platform::WindowRegistry::shared().create(platform::Rect{0, 0, 800, 600}, std::nullopt);
     auto* view = reinterpret_cast<void*>(static_cast<std::uintptr_t>(window->handle()));
     EXPECT_EQ(native::windowOfView(view), window);
     EXPECT_FALSE(native::windowOfView(nullptr));

@@ -34,7 +34,7 @@ protected:
     std::shared_ptr<platform::HostWindow> window(double width, double x = 0,
                                                  std::optional<platform::Rect> screen = std::nullopt)
     {
-        return platform::WindowRegistry::shared().create(platform::Rect{{x, 100}, {width, 800}}, screen);
+        return platform::WindowRegistry::shared().create(platform::Rect{x, 100, width, 800}, screen);
     }
     double trailing() const { return manager.trailingConstraint()->constant; }
 };
@@ -62,11 +62,11 @@ TEST_F(SidebarManagerTest, ShowingAndHidingWidensAndShrinksTheWindowAsMeasured)
         fresh.attach(w);
         EXPECT_EQ(w->minSize, (platform::Size{980, 600}));
         EXPECT_EQ(fresh.setVisible(true, false), c.shown);
-        EXPECT_EQ(w->frame().width(), c.widthAfterShow);
+        EXPECT_EQ(w->frame().width, c.widthAfterShow);
         EXPECT_EQ(w->minSize, (platform::Size{1320, 600}));
         EXPECT_EQ(fresh.trailingConstraint()->constant, -8);
         EXPECT_EQ(fresh.setVisible(false, false), c.hidden);
-        EXPECT_EQ(w->frame().width(), c.widthAfterHide);
+        EXPECT_EQ(w->frame().width, c.widthAfterHide);
         EXPECT_EQ(w->minSize, (platform::Size{980, 600}));
         EXPECT_TRUE(fresh.card()->isHidden);
         EXPECT_EQ(fresh.card()->alphaValue, 0);
@@ -83,9 +83,9 @@ TEST_F(SidebarManagerTest, AWindowThatMustWidenMovesLeftToStayOnItsScreen)
         double expectedX;
     };
     const Case cases[] = {
-        {300, {{0, 0}, {1440, 900}}, 120},   // would pass the right edge: ends on it
-        {50, {{0, 0}, {1440, 900}}, 50},     // fits: stays
-        {300, {{100, 0}, {1000, 900}}, 100}, // a narrow screen: never left of its left edge
+        {300, {0, 0, 1440, 900}, 120},   // would pass the right edge: ends on it
+        {50, {0, 0, 1440, 900}, 50},     // fits: stays
+        {300, {100, 0, 1000, 900}, 100}, // a narrow screen: never left of its left edge
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.x);
@@ -94,7 +94,7 @@ TEST_F(SidebarManagerTest, AWindowThatMustWidenMovesLeftToStayOnItsScreen)
         auto w = window(1000, c.x, c.screen);
         fresh.attach(w);
         EXPECT_EQ(fresh.setVisible(true, false), 1320);
-        EXPECT_EQ(w->frame(), (platform::Rect{{c.expectedX, 100}, {1320, 800}}));
+        EXPECT_EQ(w->frame(), (platform::Rect{c.expectedX, 100, 1320, 800}));
     }
 }
 
@@ -103,7 +103,7 @@ TEST_F(SidebarManagerTest, AttachWidensAVisibleCardsWindowAndBuildsTheCardOnTop)
     auto w = window(1000);
     w->contentView()->addSubview(std::make_shared<platform::View>()); // the host's own page
     manager.attach(w);
-    EXPECT_EQ(w->frame().width(), 1320);
+    EXPECT_EQ(w->frame().width, 1320);
     EXPECT_EQ(manager.lastExpandedDelta(), 0) << "attach does not record what it widened";
     EXPECT_EQ(w->minSize, (platform::Size{1320, 600}));
     auto card = manager.card();
@@ -132,7 +132,7 @@ TEST_F(SidebarManagerTest, AnAnimatedShowSetsTheMinimumSizeWhenTheAnimationEnds)
     auto w = window(1000);
     manager.attach(w);
     EXPECT_EQ(manager.setVisible(true, true), 1320);
-    EXPECT_EQ(w->frame().width(), 1320);
+    EXPECT_EQ(w->frame().width, 1320);
     EXPECT_EQ(manager.animations().groups().back(), (platform::AnimationContext::Group{0.25, "easeInEaseOut"}));
     EXPECT_EQ(w->minSize, (platform::Size{980, 600}));
     loop.advance(0.24);
@@ -157,7 +157,7 @@ TEST_F(SidebarManagerTest, VisibilityBeforeAttachIsRecordedAndBuildsTheCardHidde
     EXPECT_TRUE(manager.card()->isHidden);
     EXPECT_EQ(manager.card()->alphaValue, 0);
     EXPECT_EQ(trailing(), 340);
-    EXPECT_EQ(w->frame().width(), 1000);
+    EXPECT_EQ(w->frame().width, 1000);
 }
 
 TEST_F(SidebarManagerTest, HostViewNamesMapToLayoutsInAnyLetterCase)
@@ -234,7 +234,7 @@ TEST_F(SidebarManagerTest, AClosingWindowTakesTheCardButKeepsTheVisibility)
     EXPECT_EQ(manager.setVisible(true, false), 0);
     auto next = window(1000);
     manager.attach(next);
-    EXPECT_EQ(next->frame().width(), 1320);
+    EXPECT_EQ(next->frame().width, 1320);
 }
 
 TEST_F(SidebarManagerTest, TransparencyChoosesTheCardsMaterial)
