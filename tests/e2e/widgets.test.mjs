@@ -113,7 +113,8 @@ test('each entry carries its view and its links, as of its own instant', (t) => 
   ]);
   const pill = JSON.parse(r.stdout).entries[1].view.children[0].children.find((n) => n.id === 'countdown');
   assert.equal(pill.foreground, 'system:systemGreen');
-  assert.deepEqual(pill.font, { size: 9.5, weight: 'bold' });
+  assert.deepEqual(pill.font, { size: 9.5, weight: 'bold', design: 'default', monospacedDigits: false });
+  assert.equal(pill.attributes.tracking, 1);
 });
 
 test('--text prints each entry as its text dump', (t) => {

@@ -5,6 +5,7 @@
 #include "widgets/UpNextViews.h"
 #include "widgets/WidgetContent.h"
 
+#include "Platform/UI/ViewDump.h"
 #include "tests/widgets/WidgetFixtures.h"
 
 #include <gmock/gmock.h>
@@ -149,7 +150,7 @@ TEST_F(WidgetViewsTest, AgendaMediumListsTwoEventsWithHeadingsWhereTheDayChanges
         {"nothing today, three tomorrow", {tomorrow("t1"), tomorrow("t2"), tomorrow("t3")}, {"TOMORROW", "t1", "t2"}},
         {"an all-day event that began yesterday comes first with its heading",
          {allDay("trip", "2026-06-09T00:00:00Z", "2026-06-12T00:00:00Z"), today("a", "2026-06-10T10:00:00+02:00")},
-         {"TUESDAY 9", "trip", "TODAY", "a"}},
+         {"9 TUESDAY", "trip", "TODAY", "a"}},
     };
     for (const auto& c : cases) {
         auto view = calvora::makeAgendaMediumView(snapshotOf(c.events), now);
@@ -175,7 +176,7 @@ TEST_F(WidgetViewsTest, AgendaLargeShowsThreeDaysOfThreeEvents)
     std::vector<std::string> headings;
     for (const auto* node : findAll(view, [](const ViewNode& n) { return n.kind == kind::text && n.paddingValue; }))
         headings.push_back(node->text);
-    EXPECT_THAT(headings, ElementsAre("TODAY", "TOMORROW", "FRIDAY 12"));
+    EXPECT_THAT(headings, ElementsAre("TODAY", "TOMORROW", "12 FRIDAY"));
     EXPECT_THAT(cardIds(view), ElementsAre("d10e0", "d11e0", "d11e1", "d11e2", "d12e0"));
     EXPECT_EQ(find(view, Match{.id = "event:d10e0"})->children[0].children[0].children[0].children[0].fontValue,
               (Font{12.5, FontWeight::Semibold}));
