@@ -56,7 +56,8 @@ protected:
     void accounts(const char* list)
     {
         std::vector<rpc::JSONDict> dicts;
-        for (const auto& value : *json(list).listValue())
+        auto parsed = json(list);
+        for (const auto& value : *parsed.listValue())
             dicts.push_back(*value.dictValue());
         model.list = std::move(dicts);
         host.invalidate();
@@ -201,8 +202,8 @@ TEST_F(AccountsTabTest, ReorderingMapsListPositionsOntoTheModel)
         }
         EXPECT_EQ(ids, c.model) << c.name;
         if (c.sent)
-            EXPECT_EQ(sent(), std::vector<AnyCodable>{rpc::JSONDict{{"method", "account.reorder"},
-                                                                    {"params", rpc::JSONDict{{"accountIds", json(c.sent)}}}}})
+            EXPECT_EQ(sent(), (std::vector<AnyCodable>{rpc::JSONDict{
+                                  {"method", "account.reorder"}, {"params", rpc::JSONDict{{"accountIds", json(c.sent)}}}}}))
                 << c.name;
         else
             EXPECT_TRUE(sent().empty()) << c.name;

@@ -6,7 +6,9 @@
 #include "CalvoraHelperLib/Settings/GeneralTab.h"
 #include "CalvoraHelperLib/Settings/NotificationsTab.h"
 #include "CalvoraHelperLib/Settings/SettingsModel.h"
+#include "HelperUI/DefaultHandlerRow.h"
 #include "HelperUI/InstalledBrowsers.h"
+#include "HelperUI/LinksBrowserPicker.h"
 #include "Platform/RecordingWorkspace.h"
 #include "Platform/UI/HostingView.h"
 #include "Platform/UI/ViewActions.h"
@@ -250,11 +252,13 @@ TEST_F(SettingsTabsTest, CalendarBoxLayouts)
     };
     for (const auto& c : cases) {
         std::vector<rpc::JSONDict> accounts;
-        for (const auto& value : *json(c.accounts).listValue())
+        auto parsedAccounts = json(c.accounts);
+        for (const auto& value : *parsedAccounts.listValue())
             accounts.push_back(*value.dictValue());
         model.setAccounts(accounts);
         std::vector<rpc::JSONDict> calendars;
-        for (const auto& value : *json(c.calendars).listValue())
+        auto parsedCalendars = json(c.calendars);
+        for (const auto& value : *parsedCalendars.listValue())
             calendars.push_back(*value.dictValue());
         model.setCalendars(SettingsModel::decodeCalendars(calendars));
         auto box = makeCalendarAlertBox(model);
@@ -334,9 +338,9 @@ TEST(LinksBrowserPickerTest, OptionsAndSelection)
     };
     for (const auto& c : cases) {
         std::string stored = c.selection;
-        LinksBrowserPicker picker{c.selection, [&](const std::string& v) { stored = v; }, browsers, c.defaultBrowser,
-                                  installed};
-        auto tree = picker.body();
+        LinksBrowserPicker links{c.selection, [&](const std::string& v) { stored = v; }, browsers, c.defaultBrowser,
+                                 installed};
+        auto tree = links.body();
         std::vector<std::pair<std::string, std::string>> options;
         for (const auto& option : tree.children)
             options.emplace_back(option.text, option.tag.value_or("?"));
