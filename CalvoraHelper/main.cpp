@@ -5,6 +5,7 @@
 #include "CalvoraHelperLib/Core/FocusFilterController.h"
 #include "CalvoraHelperLib/Core/HelperAppDelegate.h"
 #include "CalvoraHelperLib/Core/HelperMethods.h"
+#include "CalvoraHelperLib/MenuBar/MenuBarController.h"
 #include "CalvoraHelperLib/Notifications/NotificationController.h"
 #include "CalvoraHelperLib/Settings/SettingsModel.h"
 #include "CalvoraHelperLib/Settings/SettingsWindow.h"
@@ -37,11 +38,6 @@ void selectTestWorkspace(platform::MainLoop& loop)
     platform::Workspace::setShared(std::move(workspace));
 }
 
-// Recomputes the status item's title after a change of the Focus filter.
-// The helper has no status item yet: the menu-bar controller takes this
-// over (its updateTitle) when it arrives.
-void updateMenuBarTitle() {}
-
 } // namespace
 
 int main()
@@ -62,7 +58,7 @@ int main()
     if (!loop.isMainThread())
         std::abort(); // start-up belongs to the main thread
     auto& focusFilter = FocusFilterController::shared();
-    focusFilter.onFilterChanged = [] { updateMenuBarTitle(); };
+    focusFilter.onFilterChanged = [] { MenuBarController::shared().updateTitle(); };
     focusFilter.setup(transport); // the first load already refreshes the title
 
     HelperServices services;
@@ -73,11 +69,14 @@ int main()
     // also before the first "settings.show" hands the transport over again.
     SettingsModel::shared().transport = transport;
     services.notifications = NotificationController::shared().get();
+    services.menuBar = &MenuBarController::shared();
     MethodDispatcher dispatcher(transport);
     installHelperMethods(dispatcher, services);
     transport->onMessage([&dispatcher](const rpc::RPCRequest& request) { dispatcher.dispatch(request); });
     transport->startReading();
 
     app.setActivationPolicy(platform::ActivationPolicy::Accessory);
-    return loop.run();
+    int status = loop.run();
+    transport->flush(); // what the last jobs wrote, such as "app.quit"
+    return status;
 }

@@ -4,11 +4,22 @@
 #include "HelperRPC/JSON.h"
 #include "Platform/FileDescriptor.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <poll.h>
 #include <thread>
 #include <unistd.h>
 
 namespace rpc {
+
+namespace {
+
+// Output gathered beyond this is written at once rather than at the end of
+// the loop's current work.
+constexpr size_t kMaxGatheredOutput = 1 << 16;
+
+} // namespace
 
 StdioTransport::StdioTransport(platform::MainLoop& loop, Options options)
     : loop_(loop), options_(std::move(options))
@@ -17,16 +28,14 @@ StdioTransport::StdioTransport(platform::MainLoop& loop, Options options)
         options_.onEndOfInput = [&loop] { loop.postExit(0); };
 }
 
+StdioTransport::~StdioTransport()
+{
+    flush();
+}
+
 std::shared_ptr<StdioTransport> StdioTransport::create(platform::MainLoop& loop, Options options)
 {
     return std::shared_ptr<StdioTransport>(new StdioTransport(loop, std::move(options)));
-}
-
-StdioTransport::OutputWriter StdioTransport::standardOutputWriter()
-{
-    // A failed write (the host has gone) drops the line; the helper ends
-    // normally when its input closes.
-    return [](std::string_view line) { platform::writeAll(1, line); };
 }
 
 void StdioTransport::onMessage(RequestHandler handler)
@@ -40,28 +49,71 @@ void StdioTransport::startReading()
     HelperLog::info("RPC", "Started reading from stdin");
     std::weak_ptr<StdioTransport> weak = weak_from_this();
     int fd = options_.inputDescriptor;
-    auto onEnd = options_.onEndOfInput;
-    std::thread([weak, fd, onEnd] {
+    std::thread([weak, fd] {
         std::string buffer;
+        size_t scanned = 0; // bytes of `buffer` known to hold no newline
         char chunk[65536];
+        std::optional<int> failure;
         for (;;) {
             ssize_t count = ::read(fd, chunk, sizeof chunk);
             if (count < 0 && errno == EINTR)
                 continue;
+            if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                // A non-blocking pipe with nothing in it yet: wait for data.
+                if (platform::waitUntilReady(fd, POLLIN))
+                    continue;
+            }
+            if (count < 0)
+                failure = errno;
             if (count <= 0)
                 break;
             buffer.append(chunk, static_cast<size_t>(count));
             size_t start = 0;
-            for (size_t newline; (newline = buffer.find('\n', start)) != std::string::npos;
+            for (size_t newline; (newline = buffer.find('\n', std::max(start, scanned))) != std::string::npos;
                  start = newline + 1) {
                 if (auto transport = weak.lock())
                     transport->processLine(std::string_view(buffer).substr(start, newline - start));
             }
             buffer.erase(0, start);
+            scanned = buffer.size();
         }
-        HelperLog::info("RPC", "stdin closed — exiting helper process");
-        onEnd();
+        if (failure)
+            HelperLog::warn("RPC", std::string("Reading stdin failed: ") + std::strerror(*failure)
+                                       + " — exiting helper process");
+        else
+            HelperLog::info("RPC", "stdin closed — exiting helper process");
+        if (auto transport = weak.lock())
+            transport->endOfInput();
     }).detach();
+}
+
+void StdioTransport::endOfInput()
+{
+    // Posted behind every request already read, so those have started.
+    loop_.post([self = shared_from_this()] {
+        if (self->inputEnded_)
+            return;
+        self->inputEnded_ = true;
+        self->finishIfAnswered();
+        if (!self->finished_)
+            self->loop_.addTimer(self->options_.endOfInputGrace, [self] {
+                if (!self->finished_) {
+                    HelperLog::warn("RPC", "Requests still unanswered at the end of input: "
+                                               + std::to_string(self->unanswered_));
+                    self->finished_ = true;
+                    self->flush();
+                    self->options_.onEndOfInput();
+                }
+            });
+    });
+}
+
+void StdioTransport::finishIfAnswered()
+{
+    if (!inputEnded_ || finished_ || unanswered_ > 0)
+        return;
+    finished_ = true;
+    options_.onEndOfInput();
 }
 
 bool StdioTransport::processLine(std::string_view line)
@@ -81,9 +133,12 @@ bool StdioTransport::processLine(std::string_view line)
         std::lock_guard lock(handlerMutex_);
         handler = onRequest_;
     }
-    loop_.post([handler = std::move(handler), request = std::move(*request)] {
-        if (handler)
-            handler(request);
+    loop_.post([self = shared_from_this(), handler = std::move(handler), request = std::move(*request)] {
+        if (!handler)
+            return;
+        if (request.id)
+            ++self->unanswered_;
+        handler(request);
     });
     return true;
 }
@@ -92,13 +147,40 @@ void StdioTransport::write(const AnyCodable& record)
 {
     std::string line = toJSONText(record);
     line += '\n';
-    options_.outputWriter(line);
+    if (options_.outputWriter) {
+        options_.outputWriter(line);
+        return;
+    }
+    bool first = pendingOutput_.empty();
+    pendingOutput_ += line;
+    if (pendingOutput_.size() >= kMaxGatheredOutput)
+        flush();
+    else if (first)
+        // Runs after the work queued now: the replies of a burst of
+        // requests leave together, and a lone reply leaves at once.
+        loop_.post([weak = weak_from_this()] {
+            if (auto self = weak.lock())
+                self->flush();
+        });
+}
+
+void StdioTransport::flush()
+{
+    if (pendingOutput_.empty())
+        return;
+    // A failed write (the host has gone) drops the output; the helper ends
+    // normally when its input closes.
+    platform::writeAll(options_.outputDescriptor, pendingOutput_);
+    pendingOutput_.clear();
 }
 
 void StdioTransport::sendResponse(std::int64_t id, std::optional<AnyCodable> result,
                                   std::optional<std::string> error)
 {
     write(RPCResponse{id, std::move(result), std::move(error)}.encode());
+    if (unanswered_ > 0)
+        --unanswered_;
+    finishIfAnswered();
 }
 
 void StdioTransport::sendEvent(const std::string& method, std::optional<JSONDict> params)

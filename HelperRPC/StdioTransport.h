@@ -1,7 +1,10 @@
 // The helper's end of the command channel. A reader thread splits standard
 // input into lines and decodes each as a request, which runs on the main
 // loop; responses and events are written from the main thread, one JSON
-// object with sorted keys per line.
+// object with sorted keys per line. Output lines are gathered while the
+// main loop has queued work and written together once it has run, so a
+// burst of requests costs few writes and a waiting host is never kept
+// waiting for more input. Either end may be non-blocking.
 #pragma once
 
 #include "HelperRPC/RPCRecords.h"
@@ -18,17 +21,22 @@ namespace rpc {
 
 class StdioTransport : public std::enable_shared_from_this<StdioTransport> {
 public:
+    ~StdioTransport();
     using OutputWriter = std::function<void(std::string_view line)>;
     using RequestHandler = std::function<void(const RPCRequest&)>;
 
     struct Options {
-        // Receives each whole output line, newline included.
-        OutputWriter outputWriter = standardOutputWriter();
+        // When set, receives each whole output line at once, newline
+        // included; otherwise lines go to `outputDescriptor`, gathered.
+        OutputWriter outputWriter;
+        int outputDescriptor = 1;
         // Where requests are read from.
         int inputDescriptor = 0;
-        // Runs on the reader thread at the end of input, after the closing
-        // log line; by default it queues the loop's exit with status 0.
+        // Runs on the main thread once input has ended and every request
+        // read has been answered (at most `endOfInputGrace` seconds later);
+        // by default it queues the loop's exit with status 0.
         std::function<void()> onEndOfInput;
+        double endOfInputGrace = 10.0;
     };
 
     static std::shared_ptr<StdioTransport> create(platform::MainLoop& loop, Options options);
@@ -37,9 +45,6 @@ public:
         return create(loop, Options{});
     }
 
-    // Writes each line to the process's standard output.
-    static OutputWriter standardOutputWriter();
-
     // Installs the request handler, replacing any earlier one.
     void onMessage(RequestHandler handler);
     // Starts the detached reader thread and returns at once.
@@ -47,6 +52,12 @@ public:
     // Decodes one line (without its newline) and queues its request on the
     // main loop; answers whether a request was decoded. Reader thread.
     bool processLine(std::string_view line);
+    // The input has ended: logs nothing, and runs `onEndOfInput` on the main
+    // loop after the replies still owed. Any thread.
+    void endOfInput();
+
+    // Writes the gathered output now. Main thread.
+    void flush();
 
     // Main thread.
     void sendResponse(std::int64_t id, std::optional<AnyCodable> result,
@@ -56,11 +67,17 @@ public:
 private:
     StdioTransport(platform::MainLoop& loop, Options options);
     void write(const AnyCodable& record);
+    void finishIfAnswered();
 
     platform::MainLoop& loop_;
     Options options_;
     std::mutex handlerMutex_;
     RequestHandler onRequest_;
+    // Main thread.
+    std::string pendingOutput_;
+    int unanswered_ = 0;
+    bool inputEnded_ = false;
+    bool finished_ = false;
 };
 
 } // namespace rpc

@@ -1,5 +1,6 @@
 #include "Platform/Image.h"
 
+#include <algorithm>
 #include <cairo.h>
 #include <cmath>
 #include <cstring>
@@ -70,33 +71,24 @@ std::optional<std::string> Image::pngData() const
     return png;
 }
 
-std::optional<Image> imageFromSVG(std::string_view svg, Image::Size size, double scale)
+std::optional<Image> drawImage(Image::Size size, double scale, const std::function<void(cairo_t*)>& draw)
 {
-    if (!(size.width > 0) || !(size.height > 0) || !(scale > 0) || size.width * scale > 16384
+    if (!(size.width >= 0) || !(size.height >= 0) || !(scale > 0) || size.width * scale > 16384
         || size.height * scale > 16384)
         return std::nullopt;
     Image image;
     image.size = size;
     image.scale = scale;
-    image.pixelWidth = std::max(1, static_cast<int>(std::lround(size.width * scale)));
-    image.pixelHeight = std::max(1, static_cast<int>(std::lround(size.height * scale)));
-
-    GError* error = nullptr;
-    std::unique_ptr<RsvgHandle, HandleFree> handle(
-        rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()), svg.size(), &error));
-    if (error)
-        g_error_free(error);
-    if (!handle)
-        return std::nullopt;
+    image.pixelWidth = static_cast<int>(std::lround(size.width * scale));
+    image.pixelHeight = static_cast<int>(std::lround(size.height * scale));
 
     Surface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, image.pixelWidth, image.pixelHeight));
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
+        return std::nullopt;
     std::unique_ptr<cairo_t, ContextFree> context(cairo_create(surface.get()));
-    RsvgRectangle viewport{0, 0, double(image.pixelWidth), double(image.pixelHeight)};
-    error = nullptr;
-    bool drawn = rsvg_handle_render_document(handle.get(), context.get(), &viewport, &error);
-    if (error)
-        g_error_free(error);
-    if (!drawn || cairo_status(context.get()) != CAIRO_STATUS_SUCCESS)
+    cairo_scale(context.get(), scale, scale);
+    draw(context.get());
+    if (cairo_status(context.get()) != CAIRO_STATUS_SUCCESS)
         return std::nullopt;
 
     cairo_surface_flush(surface.get());
@@ -106,6 +98,39 @@ std::optional<Image> imageFromSVG(std::string_view svg, Image::Size size, double
     for (int row = 0; row < image.pixelHeight; ++row)
         std::memcpy(image.pixels.data() + std::size_t(row) * image.pixelWidth, data + row * stride,
                     std::size_t(image.pixelWidth) * 4);
+    return image;
+}
+
+std::optional<Image> imageFromSVG(std::string_view svg, Image::Size size, double scale)
+{
+    if (!(size.width > 0) || !(size.height > 0) || !(scale > 0) || size.width * scale > 16384
+        || size.height * scale > 16384)
+        return std::nullopt;
+    // At least one pixel a side.
+    Image::Size drawn{std::max(size.width, 1 / scale), std::max(size.height, 1 / scale)};
+
+    GError* error = nullptr;
+    std::unique_ptr<RsvgHandle, HandleFree> handle(
+        rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()), svg.size(), &error));
+    if (error)
+        g_error_free(error);
+    if (!handle)
+        return std::nullopt;
+
+    bool rendered = false;
+    auto image = drawImage(drawn, scale, [&](cairo_t* context) {
+        // The document fills the whole pixel grid, whatever the rounding.
+        double pixelWidth = std::lround(drawn.width * scale), pixelHeight = std::lround(drawn.height * scale);
+        cairo_scale(context, 1 / scale, 1 / scale);
+        RsvgRectangle viewport{0, 0, pixelWidth, pixelHeight};
+        GError* renderError = nullptr;
+        rendered = rsvg_handle_render_document(handle.get(), context, &viewport, &renderError);
+        if (renderError)
+            g_error_free(renderError);
+    });
+    if (!image || !rendered)
+        return std::nullopt;
+    image->size = size;
     return image;
 }
 

@@ -4,20 +4,21 @@
 // menu bar to draw only its shape in the bar's own colour. Any thread.
 #pragma once
 
+#include "Platform/Geometry.h"
+
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+typedef struct _cairo cairo_t;
+
 namespace platform {
 
 struct Image {
-    struct Size {
-        double width = 0;
-        double height = 0;
-        bool operator==(const Size&) const = default;
-    };
+    using Size = platform::Size;
     // One pixel with its colour not premultiplied.
     struct RGBA {
         std::uint8_t red = 0, green = 0, blue = 0, alpha = 0;
@@ -37,6 +38,12 @@ struct Image {
     // The image as a PNG file; nothing when it cannot be encoded.
     std::optional<std::string> pngData() const;
 };
+
+// An image of `size` points at `scale` pixels per point (each side rounded
+// to whole pixels, 0 allowed), transparent, with `draw` run on a cairo
+// context whose units are points, origin at the top left. Nothing when the
+// size is negative, not finite or beyond 16384 pixels a side.
+std::optional<Image> drawImage(Image::Size size, double scale, const std::function<void(cairo_t*)>& draw);
 
 // Draws an SVG document into an image of `size` points at `scale` pixels per
 // point (each side rounded to whole pixels), fitting the document's view box

@@ -70,6 +70,23 @@ std::size_t graphemeCount(std::string_view text)
     return count;
 }
 
+std::string graphemePrefix(std::string_view text, std::size_t count)
+{
+    if (graphemeCount(text) <= count)
+        return std::string(text);
+    auto unicode = fromUTF8(text);
+    UErrorCode status = U_ZERO_ERROR;
+    thread_local std::unique_ptr<icu::BreakIterator> breaks(
+        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    if (!breaks)
+        return toUTF8(unicode.tempSubString(0, static_cast<int32_t>(count)));
+    breaks->setText(unicode);
+    int32_t end = 0;
+    for (std::size_t taken = 0; taken < count; ++taken)
+        end = breaks->next();
+    return toUTF8(unicode.tempSubString(0, end));
+}
+
 std::string uppercased(std::string_view text)
 {
     return toUTF8(fromUTF8(text).toUpper(icu::Locale::getRoot()));
@@ -78,6 +95,12 @@ std::string uppercased(std::string_view text)
 std::string lowercased(std::string_view text)
 {
     return toUTF8(fromUTF8(text).toLower(icu::Locale::getRoot()));
+}
+
+std::string capitalized(std::string_view text)
+{
+    // No break iterator given: ICU title-cases at word boundaries.
+    return toUTF8(fromUTF8(text).toTitle(nullptr, icu::Locale::getRoot()));
 }
 
 std::string_view trimmingWhitespaceAndNewlines(std::string_view text)

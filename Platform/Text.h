@@ -13,9 +13,16 @@ namespace platform::text {
 // combining accent counts 1, as does a flag emoji.
 std::size_t graphemeCount(std::string_view text);
 
+// The first `count` user-perceived characters (the whole text when it has
+// no more); invalid UTF-8 in the part kept comes back as U+FFFD.
+std::string graphemePrefix(std::string_view text, std::size_t count);
+
 // Locale-independent case mapping ("straße" upper-cases to "STRASSE").
 std::string uppercased(std::string_view text);
 std::string lowercased(std::string_view text);
+// Each word's first letter upper case and the rest lower case ("IN 5 MINS"
+// gives "In 5 Mins").
+std::string capitalized(std::string_view text);
 
 // Without white space and line breaks at both ends (Unicode White_Space,
 // which includes line feed, carriage return, U+0085 and U+2028).

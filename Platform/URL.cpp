@@ -1,5 +1,7 @@
 #include "Platform/URL.h"
 
+#include <algorithm>
+
 namespace platform {
 
 namespace {
@@ -73,6 +75,47 @@ std::optional<URL> URL::parse(std::string_view text)
         url.hostLength_ = authority.size();
     }
     return url;
+}
+
+std::optional<URL::Components> URL::components(std::string_view text)
+{
+    for (char c : text)
+        if (!isURLCharacter(c))
+            return std::nullopt;
+    Components parts;
+    if (auto hash = text.find('#'); hash != std::string_view::npos) {
+        parts.fragment = std::string(text.substr(hash + 1));
+        text = text.substr(0, hash);
+    }
+    if (auto question = text.find('?'); question != std::string_view::npos) {
+        parts.query = std::string(text.substr(question + 1));
+        text = text.substr(0, question);
+    }
+    if (auto colon = text.find(':'); colon != std::string_view::npos && colon < text.find('/')) {
+        if (!isValidScheme(text.substr(0, colon)))
+            return std::nullopt; // a first segment with a colon is no relative path either
+        parts.scheme = std::string(text.substr(0, colon));
+        text.remove_prefix(colon + 1);
+    }
+    if (text.substr(0, 2) == "//") {
+        text.remove_prefix(2);
+        auto end = std::min(text.find('/'), text.size());
+        std::string_view authority = text.substr(0, end);
+        text.remove_prefix(end);
+        if (auto at = authority.rfind('@'); at != std::string_view::npos)
+            authority.remove_prefix(at + 1);
+        auto portColon = authority.rfind(':');
+        auto bracket = authority.rfind(']');
+        if (portColon != std::string_view::npos && (bracket == std::string_view::npos || portColon > bracket)) {
+            for (char c : authority.substr(portColon + 1))
+                if (!isDigit(c))
+                    return std::nullopt;
+            authority = authority.substr(0, portColon);
+        }
+        parts.host = std::string(authority);
+    }
+    parts.path = std::string(text);
+    return parts;
 }
 
 std::string URL::percentEncoded(std::string_view text)

@@ -14,6 +14,19 @@ namespace platform {
 
 class URL {
 public:
+    // The parts of a URL or relative reference, as written (still
+    // percent-encoded); absent parts are none, "?" alone is an empty query.
+    struct Components {
+        std::optional<std::string> scheme;
+        std::optional<std::string> host;
+        std::string path;
+        std::optional<std::string> query;
+        std::optional<std::string> fragment;
+    };
+    // Splits any reference (scheme optional) made only of URL characters,
+    // with a numeric port if any; none otherwise.
+    static std::optional<Components> components(std::string_view text);
+
     using QueryItems = std::vector<std::pair<std::string, std::string>>;
 
     // Nothing when the text is not an absolute URL.

@@ -1,6 +1,7 @@
 #include "CalvoraHelperLib/Core/HelperMethods.h"
 
 #include "CalvoraHelperLib/Core/DefaultHandler.h"
+#include "CalvoraHelperLib/MenuBar/MenuBarController.h"
 #include "CalvoraHelperLib/Notifications/NotificationController.h"
 #include "CalvoraHelperLib/Settings/SettingsModel.h"
 #include "CalvoraHelperLib/Settings/SettingsWindow.h"
@@ -127,6 +128,25 @@ void installNotificationMethods(MethodDispatcher& dispatcher, NotificationContro
     });
 }
 
+void installTrayMethods(MethodDispatcher& dispatcher, MenuBarController& menuBar)
+{
+    auto transport = dispatcher.transport();
+    dispatcher.add("tray.create", [&menuBar, transport](const RPCParams&, const RPCReply& reply) {
+        menuBar.create(transport);
+        reply.ok();
+    });
+    dispatcher.add("tray.destroy", [&menuBar](const RPCParams&, const RPCReply& reply) {
+        menuBar.destroy();
+        reply.ok();
+    });
+    // Params of any other kind leave the tray as it is, and still get "ok".
+    dispatcher.add("tray.update", [&menuBar](const RPCParams& params, const RPCReply& reply) {
+        if (auto* snapshot = params.all())
+            menuBar.updateData(*snapshot);
+        reply.ok();
+    });
+}
+
 } // namespace
 
 void installHelperMethods(MethodDispatcher& dispatcher, HelperServices& services)
@@ -139,6 +159,8 @@ void installHelperMethods(MethodDispatcher& dispatcher, HelperServices& services
         installSettingsWindowMethod(dispatcher, *services.settings, *services.settingsWindow);
     if (services.notifications)
         installNotificationMethods(dispatcher, *services.notifications);
+    if (services.menuBar)
+        installTrayMethods(dispatcher, *services.menuBar);
 }
 
 } // namespace calvora

@@ -7,6 +7,7 @@
 namespace calvora {
 
 class DefaultHandler;
+class MenuBarController;
 class NotificationController;
 class SettingsModel;
 class SettingsWindow;
@@ -20,6 +21,7 @@ struct HelperServices {
     // "settings.show" needs both the model and the window.
     SettingsWindow* settingsWindow = nullptr;
     NotificationController* notifications = nullptr;
+    MenuBarController* menuBar = nullptr;
 };
 
 void installHelperMethods(MethodDispatcher& dispatcher, HelperServices& services);

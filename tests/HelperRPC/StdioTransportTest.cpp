@@ -1,8 +1,13 @@
 #include "HelperRPC/HelperLog.h"
 #include "tests/support/TransportHarness.h"
 
-#include <future>
+#include "tests/support/ScratchDirectory.h"
+
+#include <algorithm>
+#include <chrono>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -84,6 +89,21 @@ TEST_F(StdioTransportTest, RequestWithoutHandlerIsDroppedAfterLogging)
     EXPECT_TRUE(harness.lines.empty());
 }
 
+// Runs the loop until `done()` holds, for work that a real thread does;
+// gives up after ten seconds.
+template <typename Condition>
+bool pumpUntil(platform::TestLoop& loop, Condition done)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        loop.runUntilIdle();
+        std::this_thread::yield();
+    }
+    return true;
+}
+
 // The reader thread on a real pipe.
 class ReaderThread : public ::testing::Test {
 protected:
@@ -93,24 +113,36 @@ protected:
         rpc::StdioTransport::Options options;
         options.inputDescriptor = fds[0];
         options.outputWriter = [](std::string_view) {};
-        options.onEndOfInput = [this] { ended.set_value(); };
+        options.onEndOfInput = [this] { ended = true; };
         transport = rpc::StdioTransport::create(harness.loop, options);
         transport->onMessage([this](const rpc::RPCRequest& request) { methods.push_back(request.method); });
     }
-    void TearDown() override { ::close(fds[0]); }
+    void TearDown() override
+    {
+        ::close(fds[0]);
+        if (fds[1] >= 0)
+            ::close(fds[1]);
+    }
 
     void write(const std::string& bytes) { ASSERT_EQ(::write(fds[1], bytes.data(), bytes.size()), (ssize_t)bytes.size()); }
+    bool logged(const std::string& message)
+    {
+        auto logs = harness.logMessages("RPC");
+        return std::find(logs.begin(), logs.end(), message) != logs.end();
+    }
     void finish()
     {
         ::close(fds[1]);
-        ASSERT_EQ(ended.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+        fds[1] = -1;
+        ASSERT_TRUE(pumpUntil(harness.loop, [&] { return ended || (!transport && logged(kClosed)); }));
         harness.loop.runUntilIdle();
     }
 
+    static constexpr const char* kClosed = "stdin closed — exiting helper process";
     TransportHarness harness; // for its log sink
     int fds[2];
     std::shared_ptr<rpc::StdioTransport> transport;
-    std::promise<void> ended;
+    bool ended = false;
     std::vector<std::string> methods;
 };
 
@@ -123,7 +155,7 @@ TEST_F(ReaderThread, SplitsLinesAcrossAndWithinReads)
     EXPECT_EQ(methods, (std::vector<std::string>{"a", "b", "c"}));
     auto logs = harness.logMessages("RPC");
     EXPECT_EQ(logs.front(), "Started reading from stdin");
-    EXPECT_EQ(logs.back(), "stdin closed — exiting helper process");
+    EXPECT_EQ(logs.back(), kClosed);
     EXPECT_EQ(std::count(logs.begin(), logs.end(), "Failed to decode RPC request from stdin"), 0);
 }
 
@@ -134,6 +166,176 @@ TEST_F(ReaderThread, LinesAfterTheTransportIsGoneAreDiscarded)
     write("{\"method\":\"a\"}\n");
     finish();
     EXPECT_TRUE(methods.empty());
+}
+
+TEST_F(ReaderThread, NonBlockingInputWithNothingYetIsWaitedForNotTakenForTheEnd)
+{
+    ASSERT_EQ(::fcntl(fds[0], F_SETFL, ::fcntl(fds[0], F_GETFL) | O_NONBLOCK), 0);
+    write("{\"method\":\"a\"}\n");
+    transport->startReading();
+    ASSERT_TRUE(pumpUntil(harness.loop, [&] { return !methods.empty(); }));
+    // The pipe is empty now and still open: the reader must wait, not end.
+    write("{\"method\":\"b\"}\n");
+    finish();
+    EXPECT_EQ(methods, (std::vector<std::string>{"a", "b"}));
+    auto logs = harness.logMessages("RPC");
+    EXPECT_EQ(std::count(logs.begin(), logs.end(), kClosed), 1);
+    EXPECT_EQ(logs.back(), kClosed);
+}
+
+TEST_F(ReaderThread, ReadErrorIsLoggedAsSuchBeforeTheEnd)
+{
+    // Reading a directory fails with EISDIR, a read error that is not the end of input.
+    calvora::testing::ScratchDirectory scratch;
+    int directory = ::open(scratch.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(directory, 0);
+    rpc::StdioTransport::Options options;
+    options.inputDescriptor = directory;
+    options.outputWriter = [](std::string_view) {};
+    options.onEndOfInput = [this] { ended = true; };
+    transport = rpc::StdioTransport::create(harness.loop, options);
+    transport->startReading();
+    ASSERT_TRUE(pumpUntil(harness.loop, [&] { return ended; }));
+    ::close(directory);
+    auto logs = harness.logMessages("RPC");
+    EXPECT_EQ(logs.back(), "Reading stdin failed: Is a directory — exiting helper process");
+    EXPECT_EQ(std::count(logs.begin(), logs.end(), kClosed), 0);
+}
+
+// The end of input waits for the replies still owed.
+class EndOfInput : public ::testing::Test {
+protected:
+    EndOfInput()
+    {
+        rpc::StdioTransport::Options options;
+        options.outputWriter = [this](std::string_view line) { lines.emplace_back(line); };
+        options.onEndOfInput = [this] { endedAfter = lines.size(); };
+        transport = rpc::StdioTransport::create(harness.loop, options);
+    }
+    TransportHarness harness; // for its loop and log sink
+    std::shared_ptr<rpc::StdioTransport> transport;
+    std::vector<std::string> lines;
+    std::optional<size_t> endedAfter; // output lines written when the end ran
+};
+
+TEST_F(EndOfInput, WaitsForAReplyThatComesLaterAndItsEvent)
+{
+    transport->onMessage([this](const rpc::RPCRequest& request) {
+        harness.loop.addTimer(1.0, [this, id = *request.id] {
+            transport->sendEvent("done");
+            transport->sendResponse(id, rpc::AnyCodable("ok"));
+        });
+    });
+    transport->processLine(R"({"id":7,"method":"slow"})");
+    transport->processLine(R"({"method":"noReplyWanted"})");
+    transport->endOfInput();
+    harness.loop.runUntilIdle();
+    EXPECT_FALSE(endedAfter);
+    harness.loop.advance(1.0);
+    EXPECT_EQ(endedAfter, 2u);
+}
+
+TEST_F(EndOfInput, EndsAtOnceWhenEverythingWasAnsweredAndAfterTheGraceWhenNot)
+{
+    transport->onMessage([this](const rpc::RPCRequest& request) {
+        if (request.method == "answered")
+            transport->sendResponse(*request.id, rpc::AnyCodable("ok"));
+    });
+    transport->processLine(R"({"id":1,"method":"answered"})");
+    transport->endOfInput();
+    harness.loop.runUntilIdle();
+    EXPECT_EQ(endedAfter, 1u);
+
+    rpc::StdioTransport::Options options;
+    options.outputWriter = [](std::string_view) {};
+    options.onEndOfInput = [this] { endedAfter = 99; };
+    auto second = rpc::StdioTransport::create(harness.loop, options);
+    second->onMessage([](const rpc::RPCRequest&) {}); // never answers
+    second->processLine(R"({"id":2,"method":"forgotten"})");
+    second->endOfInput();
+    harness.loop.advance(9.9);
+    EXPECT_EQ(endedAfter, 1u);
+    harness.loop.advance(0.1);
+    EXPECT_EQ(endedAfter, 99u);
+    EXPECT_EQ(harness.logMessages("RPC").back(), "Requests still unanswered at the end of input: 1");
+}
+
+// Output written to a real descriptor, as the program does.
+class GatheredOutput : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(::pipe(fds), 0);
+        rpc::StdioTransport::Options options;
+        options.outputDescriptor = fds[1];
+        options.onEndOfInput = [] {};
+        transport = rpc::StdioTransport::create(harness.loop, options);
+    }
+    void TearDown() override
+    {
+        if (fds[0] >= 0)
+            ::close(fds[0]);
+        if (fds[1] >= 0)
+            ::close(fds[1]);
+    }
+    // Whatever is in the pipe now, without waiting.
+    std::string available()
+    {
+        int flags = ::fcntl(fds[0], F_GETFL);
+        ::fcntl(fds[0], F_SETFL, flags | O_NONBLOCK);
+        std::string out;
+        char buffer[65536];
+        for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
+            out.append(buffer, static_cast<size_t>(n));
+        ::fcntl(fds[0], F_SETFL, flags);
+        return out;
+    }
+
+    TransportHarness harness;
+    int fds[2] = {-1, -1};
+    std::shared_ptr<rpc::StdioTransport> transport;
+};
+
+TEST_F(GatheredOutput, RepliesToQueuedRequestsLeaveTogetherOnceTheQueueHasRun)
+{
+    std::vector<std::string> seenWhileHandling;
+    transport->onMessage([&](const rpc::RPCRequest& request) {
+        seenWhileHandling.push_back(available());
+        transport->sendResponse(*request.id, rpc::AnyCodable("ok"));
+    });
+    for (int id = 1; id <= 3; ++id)
+        transport->processLine("{\"id\":" + std::to_string(id) + ",\"method\":\"m\"}");
+    harness.loop.runUntilIdle();
+    EXPECT_EQ(seenWhileHandling, (std::vector<std::string>{"", "", ""}));
+    EXPECT_EQ(available(), "{\"id\":1,\"result\":\"ok\"}\n{\"id\":2,\"result\":\"ok\"}\n{\"id\":3,\"result\":\"ok\"}\n");
+
+    // A lone event is written as soon as the loop has run, without more input.
+    transport->sendEvent("e");
+    harness.loop.runUntilIdle();
+    EXPECT_EQ(available(), "{\"method\":\"e\"}\n");
+}
+
+TEST_F(GatheredOutput, NonBlockingOutputThatFillsUpLosesNothing)
+{
+    ASSERT_EQ(::fcntl(fds[1], F_SETFL, ::fcntl(fds[1], F_GETFL) | O_NONBLOCK), 0);
+    std::string received;
+    std::thread host([&] {
+        char buffer[4096]; // a host that reads slowly, in small pieces
+        for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
+            received.append(buffer, static_cast<size_t>(n));
+    });
+    std::string expected;
+    const std::string text(10000, 'x');
+    for (int id = 0; id < 200; ++id) {
+        transport->sendResponse(id, rpc::AnyCodable(text));
+        expected += "{\"id\":" + std::to_string(id) + ",\"result\":\"" + text + "\"}\n";
+    }
+    harness.loop.runUntilIdle();
+    ::close(fds[1]);
+    fds[1] = -1;
+    host.join();
+    EXPECT_EQ(received.size(), expected.size());
+    EXPECT_TRUE(received == expected);
 }
 
 TEST(HelperLog, WritesWholeSingleLinesAndTheUnchangedMessage)

@@ -128,6 +128,17 @@ test('a slow claim is answered after the replies to later requests', async (t) =
   assert.equal(output(helper)[2].params.handlers[1].isCalvora, true);
 });
 
+test('a claim still in flight when input ends gets its event and reply before the exit', async (t) => {
+  const d = desktop();
+  t.after(d.cleanup);
+  const helper = new HelperProcess({ env: { ...d.env, CALVORA_TEST_WORKSPACE: 'slow' } });
+  helper.send({ id: 1, method: 'defaults.claim', params: { target: 'ics' } });
+  const { code } = await helper.end();
+  assert.equal(code, 0);
+  assert.deepEqual(output(helper).map((m) => m.id ?? m.method), ['defaults.changed', 1]);
+  assert.deepEqual(output(helper)[1], { id: 1, result: { ok: true, error: '' } });
+});
+
 test('a refused claim answers ok false with the first failure, warned once', async (t) => {
   const d = desktop();
   t.after(d.cleanup);

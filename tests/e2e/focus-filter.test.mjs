@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { HelperProcess } from './helper-process.mjs';
+import { HelperProcess, isolatedEnv } from './helper-process.mjs';
 
 const NOTIFICATION = 'com.duzozozizu.calvora.focusFilterChanged';
 const NO_FILTER = { activeAccounts: [], activeCalendars: [], preventAccess: false, isFilterActive: false };
@@ -18,14 +18,7 @@ function sandbox(t) {
   fs.mkdirSync(runtime, { mode: 0o700 });
   return {
     root,
-    env: {
-      XDG_RUNTIME_DIR: runtime,
-      XDG_DATA_HOME: path.join(root, 'data'),
-      CALVORA_IDENTITY_FILE: path.join(root, 'no-identity.json'),
-      CALVORA_APP_GROUPS: '',
-      KELVO_TRESK_DEMO: '1',
-      CALVORA_USER_DATA_DIR: path.join(root, 'demo'),
-    },
+    env: isolatedEnv(root, runtime),
     write(file, value) {
       const target = path.join(root, file);
       fs.mkdirSync(path.dirname(target), { recursive: true });

@@ -6,6 +6,20 @@ import path from 'node:path';
 export const buildDir = process.env.CALVORA_BUILD_DIR ?? path.resolve('build');
 export const helperPath = path.join(buildDir, 'bin', 'CalvoraHelper');
 
+// Environment that keeps a helper to folders under `root`: its runtime
+// folder `runtime` (made by the caller, mode 0700), data home, no identity
+// or app group, and the demo folder `root/demo` for the Focus-filter file.
+export function isolatedEnv(root, runtime) {
+  return {
+    XDG_RUNTIME_DIR: runtime,
+    XDG_DATA_HOME: path.join(root, 'data'),
+    CALVORA_IDENTITY_FILE: path.join(root, 'no-identity.json'),
+    CALVORA_APP_GROUPS: '',
+    KELVO_TRESK_DEMO: '1',
+    CALVORA_USER_DATA_DIR: path.join(root, 'demo'),
+  };
+}
+
 export class HelperProcess {
   constructor({ env = {} } = {}) {
     this.child = spawn(helperPath, [], {

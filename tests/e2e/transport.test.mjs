@@ -2,6 +2,7 @@
 // unknown methods, bad lines, the end of input and termination.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import fs from 'node:fs';
 import { HelperProcess } from './helper-process.mjs';
 
 const unknown = (id, method) => ({ id, error: `Unknown method: ${method}` });
@@ -83,6 +84,25 @@ test('end of input: queued replies are written, a last line without newline is d
   assert.deepEqual(helper.hostMessages.at(-1), unknown(199, 'm'));
   assert.ok(helper.logLines.includes('I|RPC|stdin closed — exiting helper process'));
   assert.ok(!helper.stderr.includes('unterminated'));
+});
+
+// CPU seconds the process has used so far (user and system), from /proc.
+function cpuSeconds(pid) {
+  const fields = fs.readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ');
+  return (Number(fields[11]) + Number(fields[12])) / 100; // utime, stime: fields 14 and 15, in ticks
+}
+
+test('a very long line costs time in proportion to its length', async () => {
+  const helper = new HelperProcess();
+  const chunk = Buffer.alloc(1 << 20, 0x61); // 1 MiB of "a", no newline
+  for (let i = 0; i < 96; ++i) helper.write(chunk);
+  helper.write('\n');
+  helper.send({ id: 1, method: 'after.long' });
+  assert.deepEqual(await helper.reply(1, 30000), unknown(1, 'after.long'));
+  const used = cpuSeconds(helper.child.pid);
+  await helper.end();
+  // Searching the whole buffer again after every read takes many seconds here.
+  assert.ok(used < 2, `helper used ${used} s of CPU for a 96 MiB line`);
 });
 
 for (const signal of ['SIGTERM', 'SIGINT']) {

@@ -1,0 +1,30 @@
+// The widget extension program: one request from the command line (see
+// widgets/WidgetsProgram.h), answered on standard output, logged to the
+// extension log and mirrored on standard error.
+
+#include "CalvoraHelperLib/Widgets/WidgetsLogger.h"
+#include "Platform/FileDescriptor.h"
+#include "widgets/WidgetsProgram.h"
+
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv)
+{
+    using namespace calvora;
+    platform::ignoreBrokenPipeSignal();
+    ExtensionLogFile::setMirrorDescriptor(2); // every log line on standard error too
+
+    WidgetsProgramServices services;
+    services.load = [] { return WidgetCache::load(); };
+    services.logger = &WidgetsLogger::shared();
+    services.clock = &platform::SystemClock::shared();
+
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    std::string out, err;
+    int status = runWidgetsProgram(arguments, services, out, err);
+    services.logger->drain();
+    bool written = platform::writeAll(1, out);
+    platform::writeAll(2, err);
+    return written ? status : 1;
+}

@@ -1,0 +1,71 @@
+#include "Platform/Desktop/StatusBar.h"
+
+#include <algorithm>
+
+namespace platform {
+
+namespace {
+constexpr double kMenuBarHeight = 22;
+} // namespace
+
+Rect StatusBarButton::bounds() const
+{
+    double width = 0;
+    if (image)
+        width += image->size.width;
+    else if (symbolName)
+        width += 16;
+    for (const auto& run : attributedTitle.runs)
+        width += run.attachment ? run.attachment->bounds.width : run.font.value_or(Font{}).width(run.text);
+    return {0, 0, width, kMenuBarHeight};
+}
+
+void StatusBarButton::performClick()
+{
+    if (item_.menu) {
+        item_.popUpMenu();
+        return;
+    }
+    if (action_) {
+        auto action = action_; // the action may replace itself
+        action();
+    }
+}
+
+void StatusBarButton::mouseDown(EventType type, std::uint64_t modifierFlags)
+{
+    ScopedCurrentEvent current(Event{type, modifierFlags});
+    if (item_.menu) {
+        item_.popUpMenu();
+        return;
+    }
+    if (action_ && (actionMask_ & eventMask(type))) {
+        auto action = action_;
+        action();
+    }
+}
+
+void StatusItem::popUpMenu()
+{
+    openMenu_ = menu;
+    openMenu_->popUp();
+}
+
+StatusBar& StatusBar::system()
+{
+    static StatusBar* bar = new StatusBar();
+    return *bar;
+}
+
+std::shared_ptr<StatusItem> StatusBar::statusItem(double length)
+{
+    items_.push_back(std::make_shared<StatusItem>(length));
+    return items_.back();
+}
+
+void StatusBar::removeStatusItem(const std::shared_ptr<StatusItem>& item)
+{
+    items_.erase(std::remove(items_.begin(), items_.end(), item), items_.end());
+}
+
+} // namespace platform

@@ -1,0 +1,277 @@
+#include "tests/CalvoraHelperLib/MenuBar/MenuBarTestSupport.h"
+
+#include <gmock/gmock.h>
+
+namespace calvora::testing {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using platform::EventType;
+
+double in(double minutes) { return at("2026-03-10T09:00:00Z") + minutes * 60; }
+
+class ClickRouting : public MenuBarFixture {
+protected:
+    void SetUp() override { controller.create(transport); }
+    void leftClick() { button().mouseDown(EventType::leftMouseDown); }
+    bool shown() const { return controller.popover()->isShown(); }
+    std::vector<std::string> menuTitles()
+    {
+        std::vector<std::string> titles;
+        for (const auto& item : controller.openQuickMenu()->items)
+            titles.push_back(item.isSeparator ? "---" : item.title);
+        return titles;
+    }
+    void choose(const std::string& title)
+    {
+        auto menu = controller.openQuickMenu();
+        ASSERT_TRUE(menu);
+        auto index = menu->indexOfItem(title);
+        ASSERT_TRUE(index) << title;
+        EXPECT_TRUE(menu->choose(*index));
+    }
+};
+
+TEST_F(ClickRouting, ALeftClickTogglesThePopoverAndEachShowSendsOneEvent)
+{
+    leftClick(); // the first click after start is never debounced
+    EXPECT_TRUE(shown());
+    EXPECT_TRUE(controller.popover()->isKey());
+    EXPECT_EQ(controller.popover()->anchorView(), &button());
+    EXPECT_EQ(sent.at(0).message, json(R"({"method":"tray.popoverOpened"})"));
+    controller.showPopover(); // already shown: nothing more
+    EXPECT_EQ(sent.size(), 1u);
+    EXPECT_THAT(trayLog(), ElementsAre("Popover opened: no hero event resolved", "Popover opened: no hero event resolved"));
+
+    leftClick();
+    EXPECT_FALSE(shown());
+    EXPECT_TRUE(controller.popoverClosedAt());
+}
+
+struct DebounceCase {
+    double after;
+    bool opens;
+};
+
+TEST_F(ClickRouting, AClickRightAfterAnOutsideCloseIsTheClickThatClosedIt)
+{
+    for (auto c : {DebounceCase{0.0, false}, DebounceCase{0.24, false}, DebounceCase{0.25, true},
+                   DebounceCase{5, true}}) {
+        controller.showPopover();
+        controller.popover()->clickOutside(); // transient: it closes itself
+        advance(c.after);
+        leftClick();
+        EXPECT_EQ(shown(), c.opens) << c.after;
+        controller.dismissPopover();
+        advance(1);
+    }
+}
+
+TEST_F(ClickRouting, AWallClockSetBackDoesNotSwallowClicks)
+{
+    controller.showPopover();
+    controller.dismissPopover();
+    advance(0.3);
+    harness.loop.manualClock().set(now() - 86400); // the user sets the clock back a day
+    leftClick();
+    EXPECT_TRUE(shown());
+}
+
+TEST_F(ClickRouting, TheHeroEventIsLoggedWithItsRedactedLink)
+{
+    updateEvents({eventJSON("m", "a", in(5), in(30), R"("conferenceUrl":"https://meet.example/x?pwd=1")")},
+                 R"("isCalendarCollapsed":true)");
+    leftClick();
+    EXPECT_EQ(trayLog().back(), "Popover opened: heroEventId=m joinUrl=https://meet.example/x?<redacted> minutesUntil=5");
+    EXPECT_EQ(controller.popover()->contentSize, (platform::Size{340, 492}));
+    leftClick();
+    update(R"({"isCalendarCollapsed":false})");
+    advance(1);
+    leftClick();
+    EXPECT_EQ(controller.popover()->contentSize, (platform::Size{340, 672}));
+}
+
+TEST_F(ClickRouting, RightAndControlClicksOpenTheQuickMenuAndCloseThePopover)
+{
+    for (auto press : {std::pair{EventType::rightMouseDown, std::uint64_t{0}},
+                       std::pair{EventType::leftMouseDown, platform::ModifierFlags::control}}) {
+        controller.showPopover();
+        button().mouseDown(press.first, press.second);
+        EXPECT_FALSE(shown());
+        ASSERT_TRUE(controller.openQuickMenu());
+        EXPECT_FALSE(controller.statusItem()->menu); // the item lets go of the menu at once
+        controller.openQuickMenu()->dismiss();
+        leftClick(); // within 0.25 s of the close
+        EXPECT_FALSE(shown());
+        advance(1);
+    }
+}
+
+TEST_F(ClickRouting, QuickMenuWithoutAMeetingStartsWithOpenCalendar)
+{
+    button().mouseDown(EventType::rightMouseDown);
+    EXPECT_THAT(menuTitles(), ElementsAre("Open Calendar", "New Event", "Refresh Calendars", "---",
+                                          "Show Completed Tasks", "---", "Preferences\u2026", "Quit Calvora"));
+    auto menu = controller.openQuickMenu();
+    EXPECT_FALSE(menu->autoenablesItems);
+    EXPECT_EQ(menu->items[4].state, platform::ControlState::on);
+    EXPECT_EQ(menu->items[6].keyEquivalent, ",");
+    EXPECT_EQ(menu->items[7].keyEquivalent, "q");
+    EXPECT_EQ(trayLog().back(), "Quick menu opened: no event resolved");
+}
+
+struct JoinCase {
+    double startMinutes;
+    const char* summary;
+    const char* joinTitle;
+    const char* infoStart;
+};
+
+TEST_F(ClickRouting, QuickMenuOffersToJoinTheCurrentOrNextMeeting)
+{
+    for (auto c : {JoinCase{-5, "Planning", "Join \u201cPlanning\u201d", "Now \u00b7 "},
+                   JoinCase{5, "Planning", "Join \u201cPlanning\u201d", "In 5 Mins \u00b7 "},
+                   JoinCase{300, "Forty characters exactly, in this title.",
+                            "Join \u201cForty characters exactly, in this title.\u201d", "In 5 Hrs \u00b7 "},
+                   JoinCase{10, "Forty-one characters exactly, in this one",
+                            "Join \u201cForty-one characters exactly, in this o\u2026\u201d", "In 10 Mins \u00b7 "}}) {
+        updateEvents({eventJSON("m", "a", in(c.startMinutes), in(c.startMinutes + 30),
+                                std::string(R"("conferenceUrl":"https://meet.example/x","summary":")") + c.summary
+                                    + "\"")});
+        button().mouseDown(EventType::rightMouseDown);
+        auto menu = controller.openQuickMenu();
+        ASSERT_EQ(menu->items.size(), 11u);
+        EXPECT_EQ(menu->items[0].title, c.joinTitle);
+        EXPECT_EQ(menu->items[0].symbolName, "video.fill");
+        ASSERT_TRUE(menu->items[0].attributedTitle);
+        EXPECT_EQ(menu->items[0].attributedTitle->runs.at(0).font, platform::Font::boldSystem(13));
+        EXPECT_THAT(menu->items[1].title, ::testing::StartsWith(c.infoStart));
+        EXPECT_FALSE(menu->items[1].isEnabled);
+        EXPECT_TRUE(menu->items[2].isSeparator);
+        menu->dismiss();
+    }
+}
+
+TEST_F(ClickRouting, QuickMenuItemsSendTheirEvents)
+{
+    updateEvents({eventJSON("m", "", in(5), in(30), R"("conferenceUrl":"https://meet.example/x")")});
+    for (const char* title : {"Open Calendar", "New Event", "Refresh Calendars", "Preferences\u2026", "Quit Calvora"}) {
+        button().mouseDown(EventType::rightMouseDown);
+        choose(title);
+        EXPECT_FALSE(controller.openQuickMenu());
+    }
+    button().mouseDown(EventType::rightMouseDown);
+    // The link of the meeting shown when the menu was built, even after it moves.
+    updateEvents({eventJSON("m", "", in(5), in(30), R"("conferenceUrl":"https://other.example/")")});
+    choose("Join \u201cUntitled Event\u201d");
+
+    std::vector<rpc::AnyCodable> messages;
+    for (const auto& entry : sent)
+        messages.push_back(entry.message);
+    EXPECT_EQ(messages, (std::vector<rpc::AnyCodable>{
+                            json(R"({"method":"tray.openApp","params":{}})"),
+                            json(R"({"method":"tray.openQuickAdd","params":{}})"),
+                            json(R"({"method":"tray.refresh","params":{}})"),
+                            json(R"({"method":"tray.openSettings","params":{}})"),
+                            json(R"({"method":"tray.quit","params":{}})"),
+                            json(R"({"method":"tray.joinCall","params":{"url":"https://meet.example/x"}})")}));
+}
+
+TEST_F(ClickRouting, ShowCompletedTasksFlipsTheModelAndTheNextMenusTick)
+{
+    button().mouseDown(EventType::rightMouseDown);
+    choose("Show Completed Tasks");
+    EXPECT_FALSE(tray.showCompletedTasks());
+    EXPECT_EQ(sent.at(0).message,
+              json(R"({"method":"tray.setShowCompletedTasks","params":{"showCompletedTasks":false}})"));
+    button().mouseDown(EventType::rightMouseDown);
+    EXPECT_EQ(controller.openQuickMenu()->items[4].state, platform::ControlState::off);
+}
+
+TEST_F(ClickRouting, WithoutAStatusItemNothingOpensOrLogs)
+{
+    controller.destroy();
+    controller.showQuickMenu();
+    controller.showPopover();
+    EXPECT_THAT(trayLog(), IsEmpty());
+    EXPECT_THAT(sent, IsEmpty());
+}
+
+// ---- The popover's callbacks
+
+struct CallbackCase {
+    const char* name;
+    std::function<void(TrayPopoverCallbacks&)> call;
+    const char* sent;
+    // "stays": open after; "after": sent, then closed; "before": closed, then sent.
+    const char* close;
+};
+
+TEST_F(ClickRouting, EachPopoverCallbackSendsItsEventAndClosesInItsOrder)
+{
+    TrayEvent event;
+    event.id = "e1";
+    event.accountId = "a1";
+    const std::vector<CallbackCase> cases{
+        {"openApp", [](auto& c) { c.onOpenApp(); }, R"({"method":"tray.openApp","params":{}})", "after"},
+        {"search", [](auto& c) { c.onSearch("lunch", std::string("a1")); },
+         R"({"method":"tray.search","params":{"query":"lunch","accountId":"a1"}})", "after"},
+        {"search without account", [](auto& c) { c.onSearch("", std::string()); },
+         R"({"method":"tray.search","params":{"query":""}})", "after"},
+        {"quickAdd", [](auto& c) { c.onQuickAdd(std::string("a1")); },
+         R"({"method":"tray.openQuickAdd","params":{"accountId":"a1"}})", "after"},
+        {"quickAdd without account", [](auto& c) { c.onQuickAdd(std::nullopt); },
+         R"({"method":"tray.openQuickAdd","params":{}})", "after"},
+        {"openSettings", [](auto& c) { c.onOpenSettings(); }, R"({"method":"tray.openSettings","params":{}})", "before"},
+        {"quit", [](auto& c) { c.onQuit(); }, R"({"method":"tray.quit","params":{}})", "before"},
+        {"joinCall", [](auto& c) { c.onJoinCall("https://m/1", ""); },
+         R"({"method":"tray.joinCall","params":{"url":"https://m/1","accountId":""}})", "stays"},
+        {"openUrl", [](auto& c) { c.onOpenUrl("https://doc/1", "a1"); },
+         R"({"method":"tray.openUrl","params":{"url":"https://doc/1","accountId":"a1"}})", "stays"},
+        {"selectEvent", [&](auto& c) { c.onSelectEvent(event); },
+         R"({"method":"tray.focusEvent","params":{"accountId":"a1","eventId":"e1"}})", "after"},
+        {"rsvp", [&](auto& c) { c.onRsvp(event, "maybe"); },
+         R"({"method":"tray.rsvp","params":{"accountId":"a1","eventId":"e1","response":"maybe"}})", "stays"},
+        {"showAccount", [](auto& c) { c.onShowAccount("a1"); },
+         R"({"method":"tray.showAccount","params":{"accountId":"a1"}})", "after"},
+        {"refresh", [](auto& c) { c.onRefresh(); }, R"({"method":"tray.refresh","params":{}})", "stays"},
+        {"deleteEvent", [&](auto& c) { c.onDeleteEvent(event); },
+         R"({"method":"tray.deleteEvent","params":{"accountId":"a1","eventId":"e1"}})", "stays"},
+        {"completeTask", [&](auto& c) { c.onCompleteTask(event, true); },
+         R"({"method":"tray.setTaskCompleted","params":{"accountId":"a1","eventId":"e1","completed":true}})",
+         "stays"},
+    };
+    auto callbacks = controller.makePopoverCallbacks();
+    for (const auto& c : cases) {
+        controller.showPopover();
+        sent.clear();
+        c.call(callbacks);
+        ASSERT_EQ(sent.size(), 1u) << c.name;
+        EXPECT_EQ(sent[0].message, json(c.sent)) << c.name;
+        std::string close = c.close;
+        EXPECT_EQ(sent[0].popoverShown, close != "before") << c.name;
+        EXPECT_EQ(shown(), close == "stays") << c.name;
+    }
+    EXPECT_EQ(trayLog().back() , "Popover opened: no hero event resolved");
+    EXPECT_THAT(trayLog(), ::testing::Contains("RSVP maybe chosen for e1 on a1"));
+}
+
+TEST_F(ClickRouting, CallbacksWithoutTransportStillCloseAndOutlivingTheControllerIsHarmless)
+{
+    std::optional<TrayPopoverCallbacks> callbacks;
+    {
+        TrayModel otherTray(harness.loop.clock());
+        MenuBarController other(harness.loop, otherTray, bar, nullptr);
+        other.create(nullptr);
+        other.showPopover();
+        callbacks = other.makePopoverCallbacks();
+        callbacks->onOpenApp();
+        EXPECT_FALSE(other.popover()->isShown());
+    }
+    callbacks->onQuit(); // the controller is gone: nothing happens
+    EXPECT_THAT(sent, IsEmpty());
+}
+
+} // namespace
+} // namespace calvora::testing

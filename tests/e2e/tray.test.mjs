@@ -1,0 +1,80 @@
+// The menu-bar tray as the host drives it: "tray.create", "tray.destroy" and
+// "tray.update", the meeting-transition log lines, and the Focus filter's
+// prune after every snapshot.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { HelperProcess, isolatedEnv } from './helper-process.mjs';
+
+// A helper with its own Focus-filter folder (demo mode) and the UTC zone.
+function sandbox(t, filter) {
+  const root = fs.mkdtempSync(path.join(os.tmpdir(), 'calvora-e2e-tray-'));
+  t.after(() => fs.rmSync(root, { recursive: true, force: true }));
+  const runtime = path.join(root, 'run');
+  fs.mkdirSync(runtime, { mode: 0o700 });
+  if (filter) {
+    fs.mkdirSync(path.join(root, 'demo'));
+    fs.writeFileSync(path.join(root, 'demo', 'focus-filter.json'), JSON.stringify(filter));
+  }
+  return { TZ: 'UTC', ...isolatedEnv(root, runtime) };
+}
+
+const trayLines = (helper) => helper.logLines.filter((l) => l.startsWith('I|Tray|'));
+
+test('the tray methods answer "ok" whatever their params, and only with an id', async (t) => {
+  const helper = new HelperProcess({ env: sandbox(t) });
+  helper.send({ method: 'tray.create' });
+  helper.send({ id: 1, method: 'tray.create' });
+  helper.send({ id: 2, method: 'tray.update', params: { accounts: [{ id: 'a1' }], menuBarDisplayMode: 'dayOfMonth' } });
+  for (const [id, params] of [[3, [1, 2]], [4, 'text'], [5, null], [6, 42]])
+    helper.send({ id, method: 'tray.update', params });
+  helper.send({ id: 7, method: 'tray.update' });
+  helper.send({ id: 8, method: 'tray.destroy' });
+  helper.send({ id: 9, method: 'tray.destroy' });
+  helper.send({ id: 10, method: 'Tray.create' });
+  await helper.reply(10);
+  await helper.end();
+  const replies = helper.hostMessages;
+  assert.deepEqual(replies.slice(0, 9), [1, 2, 3, 4, 5, 6, 7, 8, 9].map((id) => ({ id, result: 'ok' })));
+  assert.deepEqual(replies[9], { id: 10, error: 'Unknown method: Tray.create' });
+  assert.equal(replies.length, 10, 'the request without an id is not answered');
+});
+
+test('meetings starting and ending are logged once each, on time', async (t) => {
+  const helper = new HelperProcess({ env: sandbox(t) });
+  const now = Date.now();
+  helper.send({ id: 1, method: 'tray.create' });
+  helper.send({
+    id: 2,
+    method: 'tray.update',
+    params: {
+      accounts: [{ id: 'a1', color: '#ff0000' }],
+      menuBarDisplayMode: 'nextEvent',
+      events: [{ id: 'standup', accountId: 'a1', summary: 'Stand-up', startTime: now + 1000, endTime: now + 2000 }],
+    },
+  });
+  await helper.until((h) => h.logLines.includes('I|Tray|Active meeting ended: no active meeting'), 10000);
+  await helper.end();
+  const lines = trayLines(helper);
+  assert.equal(lines.length, 4, lines.join('\n'));
+  assert.match(lines[0], /^I\|Tray\|Upcoming meeting transition: eventId=standup start=\d{4}-\d\d-\d\d \d\d:\d\d:\d\d \+0000 end=.* secondsUntilStart=[01]$/);
+  assert.match(lines[1], /^I\|Tray\|Active meeting transition: eventId=standup start=.* remainingSeconds=[01]$/);
+  assert.equal(lines[2], 'I|Tray|Upcoming meeting transition: no upcoming meetings left today');
+  assert.equal(lines[3], 'I|Tray|Active meeting ended: no active meeting');
+});
+
+test('every snapshot prunes the Focus filter to the accounts it lists', async (t) => {
+  const helper = new HelperProcess({ env: sandbox(t, { activeAccounts: ['a1', 'gone'], activeCalendars: ['gone|c'] }) });
+  helper.send({ id: 1, method: 'tray.update', params: { accounts: [{ id: 'a1' }, { id: 'a2' }] } });
+  helper.send({ id: 2, method: 'tray.update', params: { accounts: [{ id: 'a1' }] } });
+  helper.send({ id: 3, method: 'tray.update', params: {} }); // no accounts: nothing to prune to
+  await helper.reply(3);
+  await helper.end();
+  const changes = helper.messages.filter((m) => m.method === 'focusFilter.changed').map((m) => m.params);
+  assert.deepEqual(changes.map((c) => c.activeAccounts), [['a1', 'gone'], ['a1']]);
+  assert.deepEqual(changes[1].activeCalendars, []);
+  assert.equal(helper.logLines.filter((l) => l.startsWith('I|Focus|Dropped filter entries')).length, 1);
+  assert.ok(helper.logLines.includes('I|Focus|Dropped filter entries for 1 removed account(s)'));
+});

@@ -1,0 +1,120 @@
+// The widget extension program as the system would call it: one request per
+// run, the snapshot read from the app-group container, JSON on standard
+// output, the extension log written and mirrored on standard error.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { buildDir } from './helper-process.mjs';
+
+const program = path.join(buildDir, 'bin', 'CalvoraWidgets');
+const GROUP = 'T.group.calvora.widgets';
+const UP_NEXT = 'com.duzozozizu.calvora.widget.upnext';
+
+function sandbox(t) {
+  const root = fs.mkdtempSync(path.join(os.tmpdir(), 'calvora-e2e-widgets-'));
+  t.after(() => fs.rmSync(root, { recursive: true, force: true }));
+  const container = path.join(root, 'data', 'group-containers', GROUP);
+  const env = {
+    ...process.env,
+    HOME: root,
+    XDG_DATA_HOME: path.join(root, 'data'),
+    CALVORA_IDENTITY_FILE: path.join(root, 'no-identity.json'),
+    CALVORA_APP_GROUP_IDENTIFIER: GROUP,
+    TZ: 'Europe/Berlin',
+    LANG: 'en_US.UTF-8',
+    LC_ALL: 'en_US.UTF-8',
+  };
+  return {
+    container,
+    env,
+    writeSnapshot(value) {
+      fs.mkdirSync(container, { recursive: true });
+      fs.writeFileSync(path.join(container, 'widget-cache.json'), typeof value === 'string' ? value : JSON.stringify(value));
+    },
+    run(args, extraEnv = {}) {
+      const r = spawnSync(program, args, { env: { ...env, ...extraEnv }, encoding: 'utf8' });
+      return { status: r.status, signal: r.signal, stdout: r.stdout, stderr: r.stderr };
+    },
+    logLines() {
+      const file = path.join(container, 'logs', 'widgets-extension.log');
+      return fs.existsSync(file) ? fs.readFileSync(file, 'utf8').split('\n').filter((l) => l) : [];
+    },
+  };
+}
+
+const ms = (iso) => Date.parse(iso);
+
+export const FIXTURE = {
+  updatedAt: ms('2026-06-10T06:00:00Z'),
+  events: [
+    { id: 'standup', accountId: 'a', calendarIds: ['work'], title: 'Standup', start: ms('2026-06-10T09:00:00+02:00'), end: ms('2026-06-10T09:15:00+02:00'), colorHex: '#0b8043', joinUrl: 'https://meet.example/abc', conferenceService: 'Meet', openUrl: 'https://calendar.example/e/standup' },
+    { id: 'gym', accountId: 'a', calendarIds: ['home'], title: 'Gym', start: ms('2026-06-10T18:00:00+02:00'), end: ms('2026-06-10T19:00:00+02:00') },
+    { id: 'trip', accountId: 'a', calendarIds: ['home'], title: 'Trip', start: ms('2026-06-11T00:00:00Z'), end: ms('2026-06-12T00:00:00Z'), isAllDay: true },
+  ],
+  densityDots: { '2026-06-10': [{ accountId: 'a', calendarId: 'work', colorHex: '#0b8043' }] },
+  calendars: [
+    { accountId: 'a', calendarId: 'work', accountName: 'Ada', name: 'Work', colorHex: '#0b8043' },
+    { accountId: 'a', calendarId: 'home', accountName: 'Ada', name: 'Home', colorHex: '#8e24aa' },
+  ],
+  hiddenCalendars: [],
+  activeAccountId: 'a',
+};
+
+test('describe lists the three widgets in gallery order', (t) => {
+  const r = sandbox(t).run(['describe']);
+  assert.equal(r.status, 0);
+  assert.deepEqual(JSON.parse(r.stdout).map((w) => [w.kind, w.families]), [
+    [UP_NEXT, ['small', 'medium']],
+    ['com.duzozozizu.calvora.widget.agenda', ['medium', 'large']],
+    ['com.duzozozizu.calvora.widget.month', ['medium', 'large']],
+  ]);
+});
+
+test('a timeline comes from the snapshot in the group container and is logged', (t) => {
+  const s = sandbox(t);
+  s.writeSnapshot(FIXTURE);
+  const r = s.run(['timeline', '--kind', UP_NEXT, '--family', 'small', '--now', '2026-06-10T08:30:00+02:00', '--selection', '["a|work"]']);
+  assert.equal(r.status, 0, r.stderr);
+  const out = JSON.parse(r.stdout);
+  assert.deepEqual(out.entries.map((e) => e.date), ['2026-06-10T06:30:00Z', '2026-06-10T07:00:00Z', '2026-06-10T07:15:00Z']);
+  assert.equal(out.reloadAfter, '2026-06-10T06:45:00Z');
+  const lines = s.logLines();
+  assert.deepEqual(lines.map((l) => l.replace(/^\[[^\]]*\] /, '')), [
+    '[info] (Widgets) timeline requested',
+    '[info] (Widgets) Loaded widget cache: 3 event(s), 1 day(s) with dots',
+  ]);
+  assert.match(lines[0], /^\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}\] /);
+  assert.deepEqual(r.stderr.split('\n').filter((l) => l), lines, 'standard error mirrors the log');
+});
+
+test('a snapshot that is missing or broken gives one entry for now, never a crash', (t) => {
+  const s = sandbox(t);
+  const args = ['timeline', '--kind', UP_NEXT, '--family', 'medium', '--now', '2026-06-10T08:30:00Z'];
+  const missing = s.run(args);
+  assert.equal(missing.status, 0);
+  assert.equal(JSON.parse(missing.stdout).entries.length, 1);
+  assert.match(missing.stderr, /\[warn\] \(Widgets\) widget-cache.json not found at ~\//);
+  for (const broken of [JSON.stringify(FIXTURE).slice(0, 200), '{"events": 3}', '[]', '\u0000\u0001']) {
+    s.writeSnapshot(broken);
+    const r = s.run(args);
+    assert.equal(r.status, 0, r.stderr);
+    assert.equal(JSON.parse(r.stdout).entries.length, 1);
+    assert.match(r.stderr, /\[error\] \(Widgets\) Failed to decode widget-cache.json: /);
+  }
+  const noGroup = s.run(args, { CALVORA_APP_GROUP_IDENTIFIER: '' });
+  assert.equal(noGroup.status, 0);
+  assert.match(noGroup.stderr, /No App Group container/);
+});
+
+test('a request the program cannot take exits with status 2', (t) => {
+  const s = sandbox(t);
+  for (const args of [[], ['timeline', '--kind', 'nope', '--family', 'small'], ['timeline', '--kind', UP_NEXT, '--family', 'small', '--now', 'soon'], ['snapshot', '--kind', UP_NEXT, '--family', 'small', '--selection', '"a|work"']]) {
+    const r = s.run(args);
+    assert.equal(r.status, 2, args.join(' '));
+    assert.equal(r.stdout, '');
+    assert.match(r.stderr, /^CalvoraWidgets: /);
+  }
+});
