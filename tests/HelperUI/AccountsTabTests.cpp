@@ -236,6 +236,27 @@ TEST_F(AccountsTabTest, ResetSessionAsksFirst)
     EXPECT_EQ(sent(), std::vector<AnyCodable>{event("account.resetSession", R"({"accountId":"a1"})")});
 }
 
+TEST_F(AccountsTabTest, TheResetAlertIsASheetOnTheKeyOrMainWindowElseApplicationModal)
+{
+    accounts(R"([{"id":"a1","name":"Work"}])");
+    tab.resetSession("a1");
+    EXPECT_EQ(alerts.frontSheetWindow(), nullptr);
+    ASSERT_TRUE(alerts.answer(std::string("Cancel")));
+
+    platform::Window window(application);
+    window.makeKeyAndOrderFront();
+    tab.resetSession("a1");
+    EXPECT_EQ(alerts.frontSheetWindow(), &window);
+    ASSERT_TRUE(alerts.answer(std::string("Cancel")));
+
+    application.deactivate(); // no key window; the main window stays
+    tab.resetSession("a1");
+    EXPECT_EQ(alerts.frontSheetWindow(), &window);
+    EXPECT_EQ(alerts.view()->string("presentation"), "sheet");
+    ASSERT_TRUE(alerts.answer(std::string("Reset")));
+    EXPECT_EQ(sent(), std::vector<AnyCodable>{event("account.resetSession", R"({"accountId":"a1"})")});
+}
+
 TEST_F(AccountsTabTest, RenameAndRecolourThroughTheRow)
 {
     accounts(R"([{"id":"a1","name":"Work","color":"#112233"},{"id":"a2","name":"Home","color":"#445566"}])");
