@@ -206,4 +206,23 @@ void RecordingWorkspace::setDefaultApplicationForURLScheme(const std::string& ap
     receive({Request::Kind::URLScheme, application, scheme}, std::move(completion));
 }
 
+std::vector<std::string> RecordingWorkspace::openedURLs() const
+{
+    std::lock_guard lock(mutex_);
+    return openedURLs_;
+}
+
+void RecordingWorkspace::setOpenSucceeds(bool succeed)
+{
+    std::lock_guard lock(mutex_);
+    openSucceeds_ = succeed;
+}
+
+bool RecordingWorkspace::open(const std::string& url)
+{
+    std::lock_guard lock(mutex_);
+    openedURLs_.push_back(url);
+    return openSucceeds_;
+}
+
 } // namespace platform

@@ -43,6 +43,9 @@ public:
     void answerAfter(MainLoop& loop, double seconds);
 
     std::vector<Request> requests() const;
+    // Every URL handed to `open`, in order; `open` answers `succeed`.
+    std::vector<std::string> openedURLs() const;
+    void setOpenSucceeds(bool succeed);
     // How many queries (of any kind) the workspace has answered.
     size_t queryCount() const;
     // The bundle identifiers looked up, in order.
@@ -62,6 +65,7 @@ public:
                                              Completion completion) override;
     void setDefaultApplicationForURLScheme(const std::string& application, const std::string& scheme,
                                            Completion completion) override;
+    bool open(const std::string& url) override;
 
 private:
     struct Pending {
@@ -80,6 +84,8 @@ private:
     mutable std::vector<std::string> lookups_;
     std::map<std::string, std::string> failures_;
     std::vector<Request> requests_;
+    std::vector<std::string> openedURLs_;
+    bool openSucceeds_ = true;
     mutable size_t queries_ = 0;
     std::vector<Pending> pending_;
     Answering answering_ = Answering::Immediately;

@@ -15,6 +15,12 @@
 
 namespace platform {
 
+// Starts the desktop's opener ("xdg-open" found on PATH) with `url` as its
+// one argument, through posix_spawn, never a shell. An empty text or one
+// that starts with "-" (which the opener would read as an option) is
+// refused. Answers the child's process id; the caller reaps it.
+std::optional<int> spawnDesktopOpener(const std::string& url);
+
 // The file extension of an application bundle on this platform.
 inline constexpr const char* kApplicationBundleExtension = ".desktop";
 
@@ -44,6 +50,12 @@ public:
                                                      Completion completion) = 0;
     virtual void setDefaultApplicationForURLScheme(const std::string& application, const std::string& scheme,
                                                    Completion completion) = 0;
+
+    // Opens `url` with the desktop's default application for it, without
+    // waiting; false when it could not be handed over. The desktop's
+    // workspaces start the opener (spawnDesktopOpener, reaped by a detached
+    // waiter); recording ones record. Any thread.
+    virtual bool open(const std::string& url);
 
     // The program's workspace: the desktop's own unless the program chose
     // another with `setShared` before the first use.

@@ -1,0 +1,190 @@
+#include "Platform/UI/Automation.h"
+
+#include "Platform/UI/ViewDump.h"
+
+namespace platform::ui {
+
+namespace {
+
+std::string quotedName(const std::string& text)
+{
+    return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+bool needsValue(const std::string& action)
+{
+    return action == "choose" || action == "type";
+}
+
+bool isTreeAction(const std::string& action)
+{
+    static const char* const actions[] = {"click", "secondaryClick", "hover", "unhover",
+                                          "toggle", "choose", "type", "submit"};
+    for (const char* known : actions)
+        if (action == known)
+            return true;
+    return false;
+}
+
+ActionResult runTreeAction(const ViewNode& tree, const AutomationRequest& request)
+{
+    const auto& a = request.action;
+    const auto& match = request.find;
+    if (a == "click") return click(tree, match);
+    if (a == "secondaryClick") return secondaryClick(tree, match);
+    if (a == "hover") return hover(tree, match, true);
+    if (a == "unhover") return hover(tree, match, false);
+    if (a == "toggle") return toggle(tree, match);
+    if (a == "choose") return choose(tree, match, *request.value);
+    if (a == "type") return type(tree, match, *request.value);
+    if (a == "submit") return submit(tree, match);
+    return {"Unknown action " + quotedName(a), std::nullopt};
+}
+
+} // namespace
+
+AutomationRegistry& AutomationRegistry::shared()
+{
+    static AutomationRegistry registry;
+    return registry;
+}
+
+void AutomationRegistry::add(const std::string& name, AutomationSurface surface)
+{
+    surfaces_[name] = Entry{std::move(surface), std::nullopt};
+}
+
+void AutomationRegistry::remove(const std::string& name)
+{
+    surfaces_.erase(name);
+}
+
+bool AutomationRegistry::contains(const std::string& name) const
+{
+    return surfaces_.count(name) > 0;
+}
+
+std::vector<std::string> AutomationRegistry::names() const
+{
+    std::vector<std::string> out;
+    for (const auto& [name, entry] : surfaces_)
+        out.push_back(name);
+    return out;
+}
+
+nlohmann::json AutomationRegistry::tree(const std::string& surface) const
+{
+    auto found = surfaces_.find(surface);
+    if (found == surfaces_.end() || !found->second.surface.tree)
+        return nullptr;
+    const ViewNode* tree = found->second.surface.tree();
+    if (!tree)
+        return nullptr;
+    nlohmann::json json = toJSON(*tree);
+    if (json.is_object() && found->second.openMenu)
+        json["contextMenu"] = toJSON(*found->second.openMenu);
+    return json;
+}
+
+std::optional<AutomationRequest> AutomationRegistry::decode(const nlohmann::json& params, std::string& error)
+{
+    AutomationRequest request;
+    auto text = [&](const char* key) -> std::optional<std::string> {
+        if (!params.is_object())
+            return std::nullopt;
+        auto found = params.find(key);
+        if (found == params.end() || !found->is_string())
+            return std::nullopt;
+        return found->get<std::string>();
+    };
+    request.surface = text("surface").value_or("");
+    request.action = text("action").value_or("");
+    if (params.is_object()) {
+        if (auto find = params.find("find"); find != params.end() && !find->is_null()) {
+            if (!find->is_object()) {
+                error = "Invalid match";
+                return std::nullopt;
+            }
+            for (const auto& [key, value] : find->items()) {
+                std::optional<std::string>* member = key == "kind"     ? &request.find.kind
+                                                     : key == "text"   ? &request.find.text
+                                                     : key == "label"  ? &request.find.label
+                                                     : key == "symbol" ? &request.find.symbol
+                                                     : key == "id"     ? &request.find.id
+                                                                       : nullptr;
+                if (!member)
+                    continue; // other keys name nothing a match compares
+                if (!value.is_string()) {
+                    error = "Invalid match";
+                    return std::nullopt;
+                }
+                *member = value.get<std::string>();
+            }
+        }
+        if (auto value = params.find("value"); value != params.end()) {
+            if (value->is_string())
+                request.value = value->get<std::string>();
+            else if (value->is_number())
+                request.value = value->dump();
+        }
+        if (auto modifiers = params.find("modifiers"); modifiers != params.end() && modifiers->is_array())
+            for (const auto& modifier : *modifiers)
+                if (modifier.is_string())
+                    request.modifiers.push_back(modifier.get<std::string>());
+    }
+    return request;
+}
+
+ActionResult AutomationRegistry::perform(const nlohmann::json& params)
+{
+    std::string error;
+    auto request = decode(params, error);
+    if (!request)
+        return {error, std::nullopt};
+    return perform(*request);
+}
+
+ActionResult AutomationRegistry::perform(const AutomationRequest& request)
+{
+    auto found = surfaces_.find(request.surface);
+    if (found == surfaces_.end())
+        return {"Unknown surface " + quotedName(request.surface), std::nullopt};
+    // Copies: the surface's actions may add or remove surfaces.
+    AutomationSurface surface = found->second.surface;
+    if (surface.perform)
+        if (auto outcome = surface.perform(request)) {
+            if (auto again = surfaces_.find(request.surface); again != surfaces_.end())
+                again->second.openMenu.reset();
+            return *outcome;
+        }
+    if (!isTreeAction(request.action))
+        return {"Unknown action " + quotedName(request.action), std::nullopt};
+    if (needsValue(request.action) && !request.value)
+        return {"Missing value", std::nullopt};
+
+    // An open context menu is in front: a find that reaches into it acts
+    // there; anything else closes it first, as a click elsewhere would.
+    if (found->second.openMenu) {
+        ViewNode menu = std::move(*found->second.openMenu);
+        found->second.openMenu.reset();
+        if (find(menu, request.find)) {
+            ActionResult outcome = runTreeAction(menu, request);
+            // Only a click that reached an item closes the menu.
+            if (!outcome || request.action != "click")
+                if (auto again = surfaces_.find(request.surface); again != surfaces_.end())
+                    again->second.openMenu = std::move(menu);
+            return outcome;
+        }
+    }
+
+    const ViewNode* tree = surface.tree ? surface.tree() : nullptr;
+    if (!tree)
+        return {"Surface " + quotedName(request.surface) + " is not shown", std::nullopt};
+    ActionResult outcome = runTreeAction(*tree, request);
+    if (outcome.menu)
+        if (auto again = surfaces_.find(request.surface); again != surfaces_.end())
+            again->second.openMenu = std::move(outcome.menu);
+    return outcome;
+}
+
+} // namespace platform::ui

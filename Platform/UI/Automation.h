@@ -1,0 +1,82 @@
+// The automation interface's core, as a desktop's accessibility layer would
+// offer it: a registry of named surfaces (each gives the tree it shows now,
+// or none when it is not shown, and may add actions of its own), the tree
+// of a surface as JSON, and performing an action from its JSON request
+//   {"surface":S,"find":{kind,text,label,symbol,id},"action":A,"value":V,
+//    "modifiers":[…]}
+// with the actions click, secondaryClick, hover, unhover, toggle, choose,
+// type and submit. A secondary click opens the node's context menu; until
+// an item of it is clicked or something else is acted on, the menu is part
+// of the surface (its tree shows it under "contextMenu" and a find looks in
+// it first). Programs decide whether to offer it at all. Main thread only:
+// callers post incoming requests to the main loop like a user's events.
+#pragma once
+
+#include "Platform/UI/ViewActions.h"
+#include "Platform/UI/ViewNode.h"
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform::ui {
+
+// One decoded perform request.
+struct AutomationRequest {
+    std::string surface;
+    Match find;
+    std::string action;
+    std::optional<std::string> value;   // a text, or a number's JSON text
+    std::vector<std::string> modifiers; // such as "control"
+};
+
+struct AutomationSurface {
+    // The tree shown now, or null when the surface is not shown. The
+    // pointer is used at once and not kept.
+    std::function<const ViewNode*()> tree;
+    // The surface's own actions ("close", "answer", "rightClick", a click
+    // with modifiers …): an outcome when it handled the request, nothing to
+    // let the generic tree actions run. May be empty.
+    std::function<std::optional<ActionResult>(const AutomationRequest&)> perform;
+};
+
+class AutomationRegistry {
+public:
+    // The program's registry.
+    static AutomationRegistry& shared();
+
+    // Adds or replaces a surface.
+    void add(const std::string& name, AutomationSurface surface);
+    void remove(const std::string& name);
+    bool contains(const std::string& name) const;
+    std::vector<std::string> names() const;
+
+    // The surface's tree as JSON (ViewDump.h), with "contextMenu" when one
+    // is open; null when the surface is unknown or not shown.
+    nlohmann::json tree(const std::string& surface) const;
+
+    // Decodes and performs a request; an empty error means done ("ok").
+    // Errors: "Unknown surface \"S\"", "Surface \"S\" is not shown",
+    // "Unknown action \"A\"", "Invalid match" (a find that is not an object
+    // or has a member that is not text), "Missing value", and those of
+    // ViewActions.h ("No node matches {…}", "Node is disabled", …).
+    ActionResult perform(const nlohmann::json& params);
+    ActionResult perform(const AutomationRequest& request);
+
+    // Decoding alone, for callers that add their own checks. Nothing, with
+    // `error` set, when the request is malformed.
+    static std::optional<AutomationRequest> decode(const nlohmann::json& params, std::string& error);
+
+private:
+    struct Entry {
+        AutomationSurface surface;
+        std::optional<ViewNode> openMenu;
+    };
+    std::map<std::string, Entry> surfaces_;
+};
+
+} // namespace platform::ui

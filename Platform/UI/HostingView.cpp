@@ -1,0 +1,165 @@
+#include "Platform/UI/HostingView.h"
+
+namespace platform::ui {
+
+namespace {
+
+// Nodes with an appearance action, keyed by their place: each step is the
+// node's id when it has one (so a row keeps its key when rows move), else
+// its kind and index among its siblings.
+void collectAppearing(const ViewNode& node, const std::string& place,
+                      std::vector<std::pair<std::string, const ViewNode*>>& out)
+{
+    if (node.kind == kind::empty)
+        return;
+    if (node.actions.appear || node.actions.disappear)
+        out.emplace_back(place, &node);
+    int index = 0;
+    auto visit = [&](const std::vector<ViewNode>& layers, const char* layer) {
+        for (const auto& child : layers) {
+            std::string step = child.id.empty() ? child.kind + "[" + std::to_string(index) + "]" : "#" + child.id;
+            collectAppearing(child, place + "/" + layer + step, out);
+            ++index;
+        }
+    };
+    visit(node.children, "");
+    visit(node.backgrounds, "background:");
+    visit(node.overlays, "overlay:");
+}
+
+} // namespace
+
+HostingView::HostingView(MainLoop& loop, Body body)
+    : loop_(loop), body_(std::move(body)), token_(std::make_shared<Token>(Token{this}))
+{
+}
+
+HostingView::~HostingView()
+{
+    token_->view = nullptr;
+    for (auto& [publisher, subscription] : observed_)
+        publisher->unsubscribe(subscription);
+    for (auto& [key, state] : states_)
+        state->objectWillChange = ObjectWillChangePublisher{};
+}
+
+void HostingView::observe(ObjectWillChangePublisher& publisher)
+{
+    auto token = token_;
+    auto subscription = publisher.subscribe([token] {
+        if (token->view)
+            token->view->invalidate();
+    });
+    observed_.emplace_back(&publisher, subscription);
+}
+
+void HostingView::adopt(const std::string& key, std::shared_ptr<StateObject> state)
+{
+    auto token = token_;
+    state->objectWillChange.subscribe([token] {
+        if (token->view)
+            token->view->invalidate();
+    });
+    states_[key] = std::move(state);
+}
+
+const ViewNode& HostingView::tree()
+{
+    if (!evaluated_)
+        update();
+    return tree_;
+}
+
+void HostingView::invalidate()
+{
+    if (scheduled_)
+        return;
+    scheduled_ = true;
+    auto token = token_;
+    loop_.post([token] {
+        if (token->view && token->view->scheduled_)
+            token->view->update();
+    });
+}
+
+void HostingView::update()
+{
+    scheduled_ = false;
+    used_.clear();
+    ViewNode next = body_(*this);
+    // States the body no longer asks for are dropped; their subscriptions
+    // go with their publishers.
+    std::erase_if(states_, [&](const auto& entry) {
+        if (used_.count(entry.first))
+            return false;
+        entry.second->objectWillChange = ObjectWillChangePublisher{};
+        return true;
+    });
+    tree_ = std::move(next);
+    evaluated_ = true;
+    ++evaluations_;
+    if (shown_)
+        syncAppearances();
+    if (onUpdate_) {
+        auto onUpdate = onUpdate_;
+        onUpdate();
+    }
+}
+
+void HostingView::appear()
+{
+    if (shown_)
+        return;
+    shown_ = true;
+    if (!evaluated_)
+        update();
+    else
+        syncAppearances();
+}
+
+void HostingView::disappear()
+{
+    if (!shown_)
+        return;
+    shown_ = false;
+    auto leaving = std::move(appeared_);
+    appeared_.clear();
+    for (auto& [place, onDisappear] : leaving)
+        if (onDisappear)
+            onDisappear();
+}
+
+void HostingView::syncAppearances()
+{
+    std::vector<std::pair<std::string, const ViewNode*>> present;
+    collectAppearing(tree_, "", present);
+    std::set<std::string> keys;
+    std::vector<std::function<void()>> toRun;
+    for (const auto& [place, node] : present) {
+        keys.insert(place);
+        if (!appeared_.count(place)) {
+            appeared_[place] = node->actions.disappear;
+            if (node->actions.appear)
+                toRun.push_back(node->actions.appear);
+        } else {
+            appeared_[place] = node->actions.disappear; // the newest closure
+        }
+    }
+    std::vector<std::function<void()>> leaving;
+    for (auto it = appeared_.begin(); it != appeared_.end();) {
+        if (keys.count(it->first)) {
+            ++it;
+            continue;
+        }
+        if (it->second)
+            leaving.push_back(it->second);
+        it = appeared_.erase(it);
+    }
+    // The tree may be replaced by what these run; they are copies.
+    for (auto& action : leaving)
+        action();
+    for (auto& action : toRun)
+        action();
+}
+
+} // namespace platform::ui

@@ -1,0 +1,121 @@
+// The object a popover, window, widget entry or sidebar card shows: it owns
+// a root view function, the small state objects that must survive
+// re-evaluation (hover flags, drafts, a query, a selection), keyed by
+// identity, and the last tree. After a "will change" of an observed model
+// or of one of its states it evaluates the function again on the main
+// loop's next turn (several changes in one turn give one evaluation).
+// While shown it runs each node's `onAppear` once per appearance and its
+// `onDisappear` when it leaves the tree or the view is hidden.
+// Main thread only.
+#pragma once
+
+#include "Platform/MainLoop.h"
+#include "Platform/ObservableObject.h"
+#include "Platform/UI/ViewNode.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace platform::ui {
+
+// A piece of view state with its own "will change".
+class StateObject {
+public:
+    virtual ~StateObject() = default;
+    ObjectWillChangePublisher objectWillChange;
+};
+
+// One value of view state. Setting an equal value announces nothing.
+template <typename T>
+class State final : public StateObject {
+public:
+    explicit State(T initial) : value_(std::move(initial)) {}
+    const T& get() const { return value_; }
+    void set(T value)
+    {
+        if (value_ == value)
+            return;
+        objectWillChange.send();
+        value_ = std::move(value);
+    }
+
+private:
+    T value_;
+};
+
+class HostingView {
+public:
+    using Body = std::function<ViewNode(HostingView&)>;
+
+    HostingView(MainLoop& loop, Body body);
+    ~HostingView();
+    HostingView(const HostingView&) = delete;
+    HostingView& operator=(const HostingView&) = delete;
+
+    // Re-evaluates after each "will change" of `publisher` until this view
+    // goes away. The publisher must outlive the view (models are long-lived).
+    void observe(ObjectWillChangePublisher& publisher);
+
+    // The state under `key`, made with `initial` on first use. Call it from
+    // the body: states the last evaluation did not ask for are dropped
+    // (a card that left the list forgets its hover flag). Closures may keep
+    // the returned pointer; setting a dropped state changes nothing shown.
+    template <typename T>
+    std::shared_ptr<State<T>> state(const std::string& key, T initial = T{})
+    {
+        used_.insert(key);
+        auto found = states_.find(key);
+        if (found != states_.end())
+            if (auto typed = std::dynamic_pointer_cast<State<T>>(found->second))
+                return typed;
+        auto made = std::make_shared<State<T>>(std::move(initial));
+        adopt(key, made);
+        return made;
+    }
+
+    // The tree last evaluated (evaluated now when it never was).
+    const ViewNode& tree();
+    // Evaluates again on the loop's next turn.
+    void invalidate();
+    // Evaluates now (a window being opened lays out at once).
+    void update();
+
+    // Shown / hidden: `onAppear` runs for every node of the tree on show and
+    // for nodes that join it while shown; `onDisappear` for nodes that leave
+    // it and for all on hide.
+    void appear();
+    void disappear();
+    bool isShown() const { return shown_; }
+
+    // Called after each evaluation (for a surface that pushes its tree out).
+    void setOnUpdate(std::function<void()> onUpdate) { onUpdate_ = std::move(onUpdate); }
+    int evaluationCount() const { return evaluations_; }
+
+private:
+    struct Token {
+        HostingView* view;
+    };
+    void adopt(const std::string& key, std::shared_ptr<StateObject> state);
+    void syncAppearances();
+
+    MainLoop& loop_;
+    Body body_;
+    std::shared_ptr<Token> token_;
+    std::vector<std::pair<ObjectWillChangePublisher*, ObjectWillChangePublisher::Subscription>> observed_;
+    std::map<std::string, std::shared_ptr<StateObject>> states_;
+    std::set<std::string> used_;
+    ViewNode tree_;
+    bool evaluated_ = false;
+    bool scheduled_ = false;
+    bool shown_ = false;
+    int evaluations_ = 0;
+    // Nodes with appearance actions seen while shown, by their place in the tree.
+    std::map<std::string, std::function<void()>> appeared_;
+    std::function<void()> onUpdate_;
+};
+
+} // namespace platform::ui

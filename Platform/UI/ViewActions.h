@@ -1,0 +1,74 @@
+// Finding nodes in a view tree and acting on them as a user would: what
+// tests and the automation interface use. The stand-in toolkit's rules:
+// - `disabled` holds for a node and all its descendants, and a disabled
+//   node refuses every action ("Node is disabled");
+// - a node at opacity 0 (or inside one) takes no clicks: the click goes on
+//   to the innermost visible ancestor that takes clicks, as the pointer
+//   would land on what lies behind;
+// - a click goes to the innermost node that takes clicks (a button, link,
+//   menu item or toggle) at or above the match, so a Join button inside a
+//   card does not also select the card.
+// Actions run synchronously on the calling thread (the main thread); each
+// closure is copied before it runs, so it may replace the tree it came from.
+#pragma once
+
+#include "Platform/UI/ViewNode.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform::ui {
+
+// Every member given must be equal to the node's; an empty match matches
+// any node. `label` is the accessibility label, `symbol` the symbol name.
+// Written with designated members: Match{.kind = kind::button, .text = "Join"}.
+struct Match {
+    std::optional<std::string> kind = std::nullopt;
+    std::optional<std::string> text = std::nullopt;
+    std::optional<std::string> label = std::nullopt;
+    std::optional<std::string> symbol = std::nullopt;
+    std::optional<std::string> id = std::nullopt;
+
+    bool matches(const ViewNode& node) const;
+    // {"kind":"button","text":"Join"}: the members given, as JSON text.
+    std::string describe() const;
+};
+
+// Pre-order (a node, its children, then its background and overlay
+// layers); "empty" nodes are skipped. Context menus are not part of the
+// tree until opened (`secondaryClick`).
+const ViewNode* find(const ViewNode& tree, const Match& match);
+std::vector<const ViewNode*> findAll(const ViewNode& tree, const Match& match);
+std::vector<const ViewNode*> findAll(const ViewNode& tree, const std::function<bool(const ViewNode&)>& where);
+// The texts of every text node under `tree`, in order: handy in assertions.
+std::vector<std::string> texts(const ViewNode& tree);
+
+// The outcome of an action: empty `error` when done. A secondary click
+// gives the context menu it opened.
+struct ActionResult {
+    std::string error;
+    std::optional<ViewNode> menu;
+    explicit operator bool() const { return error.empty(); }
+};
+
+// Error texts.
+inline constexpr const char* kNodeDisabled = "Node is disabled";
+// "No node matches " followed by the match's JSON text.
+std::string noNodeMatches(const Match& match);
+
+ActionResult click(const ViewNode& tree, const Match& match);
+ActionResult secondaryClick(const ViewNode& tree, const Match& match);
+// The pointer enters (`inside`) or leaves the innermost node that tracks it.
+ActionResult hover(const ViewNode& tree, const Match& match, bool inside = true);
+ActionResult unhover(const ViewNode& tree, const Match& match);
+// Flips a toggle (the match or the innermost toggle above it).
+ActionResult toggle(const ViewNode& tree, const Match& match);
+// Chooses the picker option whose tag, else whose text, is `value`.
+ActionResult choose(const ViewNode& tree, const Match& match, const std::string& value);
+// Replaces a text field's text with `value`.
+ActionResult type(const ViewNode& tree, const Match& match, const std::string& value);
+ActionResult submit(const ViewNode& tree, const Match& match);
+ActionResult move(const ViewNode& tree, const Match& match, int from, int to);
+
+} // namespace platform::ui

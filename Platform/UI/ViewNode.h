@@ -1,0 +1,222 @@
+// One node of a view tree: what every view of the system is made of. A view
+// is a plain function from model state to a tree of nodes; tests and the
+// automation interface find nodes and trigger their actions (ViewActions.h).
+// A plain value built, read and acted on in the main thread only.
+//
+// Building reads like the toolkit it stands in for:
+//   vstack({text("Today").font(12, FontWeight::Semibold).foreground(Paint::secondary()),
+//           button("Join", onJoin).style("trayProminent")}).spacing(3)
+#pragma once
+
+#include "Platform/Color.h"
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace platform::ui {
+
+// The node kinds. A kind is a plain text so that the dump and the JSON form
+// show it as is; use these constants rather than spelling them.
+namespace kind {
+inline constexpr const char* vstack = "vstack";
+inline constexpr const char* hstack = "hstack";
+inline constexpr const char* zstack = "zstack";
+inline constexpr const char* grid = "grid";         // children are rows (hstack) of cells
+inline constexpr const char* scroll = "scroll";
+inline constexpr const char* list = "list";
+inline constexpr const char* section = "section";   // text: its header
+inline constexpr const char* group = "group";       // a container with no layout of its own
+inline constexpr const char* text = "text";
+inline constexpr const char* symbol = "symbol";     // a system symbol: `symbol` names it
+inline constexpr const char* image = "image";       // a picture: `extra["image"]` names it
+inline constexpr const char* shape = "shape";       // `extra["shape"]`: capsule, circle, rectangle, roundedRectangle
+inline constexpr const char* spacer = "spacer";     // `extra["minLength"]` when given
+inline constexpr const char* divider = "divider";
+inline constexpr const char* button = "button";     // text: its title; `symbol` an icon
+inline constexpr const char* link = "link";         // text: its title; `extra["url"]`
+inline constexpr const char* menu = "menu";         // a pull-down or context menu; children: items
+inline constexpr const char* menuItem = "menuItem"; // text: its title; clickable
+inline constexpr const char* toggle = "toggle";     // text: its title; `isOn`
+inline constexpr const char* picker = "picker";     // text: its title; `selection`; children: options
+inline constexpr const char* textField = "textField"; // text: its value; `extra["placeholder"]`
+inline constexpr const char* progress = "progress"; // a spinner or bar; `extra["value"]` when determinate
+inline constexpr const char* empty = "empty";       // draws nothing; left out of dumps and searches
+} // namespace kind
+
+enum class FontWeight { UltraLight, Thin, Light, Regular, Medium, Semibold, Bold, Heavy, Black };
+enum class FontDesign { Default, Rounded, Monospaced, Serif };
+
+// The system font at `size` points unless a weight or design is named.
+struct Font {
+    double size = 13;
+    FontWeight weight = FontWeight::Regular;
+    FontDesign design = FontDesign::Default;
+    bool monospacedDigits = false;
+    bool operator==(const Font&) const = default;
+};
+
+// A foreground or fill: one of the hierarchical label styles, a colour, the
+// accent colour or a named system colour (such as "controlBackgroundColor"),
+// each at an opacity.
+struct Paint {
+    enum class Kind { Primary, Secondary, Tertiary, Quaternary, Accent, Color, System };
+    Kind kind = Kind::Primary;
+    platform::Color color;  // Kind::Color only
+    std::string systemName; // Kind::System only
+    double opacity = 1;
+
+    static Paint primary(double opacity = 1) { return {Kind::Primary, {}, {}, opacity}; }
+    static Paint secondary(double opacity = 1) { return {Kind::Secondary, {}, {}, opacity}; }
+    static Paint tertiary(double opacity = 1) { return {Kind::Tertiary, {}, {}, opacity}; }
+    static Paint quaternary(double opacity = 1) { return {Kind::Quaternary, {}, {}, opacity}; }
+    static Paint accent(double opacity = 1) { return {Kind::Accent, {}, {}, opacity}; }
+    static Paint rgb(platform::Color color, double opacity = 1) { return {Kind::Color, color, {}, opacity}; }
+    static Paint system(std::string name, double opacity = 1) { return {Kind::System, {}, std::move(name), opacity}; }
+
+    // "primary", "secondary@0.5", "#3a7bd5", "#3a7bd580" (a colour's own
+    // alpha below 1), "system:controlBackgroundColor@0.85", "accent".
+    std::string describe() const;
+    bool operator==(const Paint&) const = default;
+};
+
+// A fixed or flexible frame; unset members leave the content's own size.
+// `maxWidth`/`maxHeight` may be +infinity (fill what is offered).
+struct Frame {
+    std::optional<double> width = std::nullopt;
+    std::optional<double> height = std::nullopt;
+    std::optional<double> minWidth = std::nullopt;
+    std::optional<double> maxWidth = std::nullopt;
+    std::optional<double> minHeight = std::nullopt;
+    std::optional<double> maxHeight = std::nullopt;
+    std::string alignment = {}; // "topLeading", "center", … (empty: centre)
+    bool operator==(const Frame&) const = default;
+};
+
+struct EdgeInsets {
+    double top = 0, leading = 0, bottom = 0, trailing = 0;
+    static EdgeInsets all(double v) { return {v, v, v, v}; }
+    static EdgeInsets horizontal(double v) { return {0, v, 0, v}; }
+    static EdgeInsets vertical(double v) { return {v, 0, v, 0}; }
+    bool operator==(const EdgeInsets&) const = default;
+};
+
+// A rarely used attribute: a flag, a number or a text.
+using AttributeValue = std::variant<bool, double, std::string>;
+
+struct ViewNode;
+
+// What a node does when the user acts on it. An absent action means the
+// node does not take that kind of event (it then goes to an ancestor that
+// does, see ViewActions.h).
+struct Actions {
+    std::function<void()> click;
+    std::function<ViewNode()> contextMenu;          // secondary click: builds the menu shown
+    std::function<void(bool inside)> hover;         // pointer entered (true) or left (false)
+    std::function<void(bool isOn)> toggle;          // the new value
+    std::function<void(const std::string&)> choose; // an option's tag (else its text)
+    std::function<void(const std::string&)> type;   // the field's whole new text
+    std::function<void()> submit;
+    std::function<void(int from, int to)> move;     // a list row dragged to a new place
+    std::function<void()> appear;                   // once per appearance (HostingView.h)
+    std::function<void()> disappear;
+};
+
+struct ViewNode {
+    std::string kind;
+    std::string text;   // own text or title
+    std::string id;     // optional stable id
+    std::string symbol; // system symbol name (a symbol, or a button's icon)
+    std::string label;  // accessibility label
+
+    // Typed attributes; unset means the toolkit's default.
+    std::optional<Font> fontValue;
+    std::optional<Paint> foregroundValue;
+    std::optional<Paint> backgroundValue; // a plain fill behind; richer ones in `backgrounds`
+    double opacityValue = 1;
+    std::optional<Frame> frameValue;
+    std::optional<EdgeInsets> paddingValue;
+    std::optional<double> spacingValue;
+    std::string alignmentValue;
+    std::optional<int> lineLimitValue;
+    std::string helpValue;
+    bool disabledValue = false;
+    std::string styleValue; // a style tag: "plain", "trayProminent", "destructive", …
+    std::optional<bool> isOn;          // toggle
+    std::optional<std::string> selection; // picker: the chosen option's tag
+    std::optional<std::string> tag;    // an option's tag
+    std::map<std::string, AttributeValue> extra; // rarely used attributes, by name
+
+    std::vector<ViewNode> children;
+    std::vector<ViewNode> backgrounds; // drawn behind, first lowest
+    std::vector<ViewNode> overlays;    // drawn over, first lowest
+    Actions actions;
+
+    // Modifiers, chainable on a new node. They return the node itself.
+    ViewNode& withId(std::string value);
+    ViewNode& font(double size, FontWeight weight = FontWeight::Regular, FontDesign design = FontDesign::Default);
+    ViewNode& font(Font value);
+    ViewNode& monospacedDigits();
+    ViewNode& foreground(Paint value);
+    ViewNode& background(Paint value);
+    ViewNode& background(ViewNode layer);
+    ViewNode& overlay(ViewNode layer);
+    ViewNode& opacity(double value);
+    ViewNode& frame(Frame value);
+    ViewNode& padding(EdgeInsets value);
+    ViewNode& padding(double all);
+    ViewNode& spacing(double value);
+    ViewNode& alignment(std::string value);
+    ViewNode& lineLimit(int value);
+    ViewNode& help(std::string value);
+    ViewNode& accessibilityLabel(std::string value);
+    ViewNode& disabled(bool value = true);
+    ViewNode& style(std::string value);
+    ViewNode& withTag(std::string value);
+    ViewNode& set(const std::string& name, AttributeValue value);
+    ViewNode& add(ViewNode child);
+    ViewNode& onClick(std::function<void()> action);
+    ViewNode& contextMenu(std::function<ViewNode()> builder);
+    ViewNode& onHover(std::function<void(bool)> action);
+    ViewNode& onSubmit(std::function<void()> action);
+    ViewNode& onMove(std::function<void(int, int)> action);
+    ViewNode& onAppear(std::function<void()> action);
+    ViewNode& onDisappear(std::function<void()> action);
+
+    // Reading the rarely used attributes; nothing when unset or of another type.
+    std::optional<double> number(const std::string& name) const;
+    std::optional<std::string> string(const std::string& name) const;
+    std::optional<bool> flag(const std::string& name) const;
+};
+
+// Node makers.
+ViewNode vstack(std::vector<ViewNode> children = {});
+ViewNode hstack(std::vector<ViewNode> children = {});
+ViewNode zstack(std::vector<ViewNode> children = {});
+ViewNode group(std::vector<ViewNode> children = {});
+ViewNode container(std::string kind, std::vector<ViewNode> children = {});
+ViewNode text(std::string value);
+ViewNode symbol(std::string name);
+ViewNode image(std::string name);
+// `name`: capsule, circle, rectangle, roundedRectangle (with a corner radius).
+ViewNode shape(std::string name, std::optional<double> cornerRadius = std::nullopt);
+ViewNode spacer(std::optional<double> minLength = std::nullopt);
+ViewNode divider();
+// A button titled `title`; its label children (if any) are added after.
+ViewNode button(std::string title, std::function<void()> action, std::vector<ViewNode> label = {});
+ViewNode link(std::string title, std::string url, std::function<void()> action);
+ViewNode menu(std::string title, std::vector<ViewNode> items);
+ViewNode menuItem(std::string title, std::function<void()> action);
+ViewNode toggle(std::string title, bool isOn, std::function<void(bool)> action);
+ViewNode picker(std::string title, std::string selection, std::vector<ViewNode> options,
+                std::function<void(const std::string&)> action);
+// An option of a picker: its text and the tag `choose` reports.
+ViewNode option(std::string title, std::string tag);
+ViewNode textField(std::string placeholder, std::string value, std::function<void(const std::string&)> action);
+// A node that draws nothing and takes no space (an `if` without `else`).
+ViewNode empty();
+
+} // namespace platform::ui

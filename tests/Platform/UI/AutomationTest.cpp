@@ -1,0 +1,123 @@
+#include "Platform/Desktop/Alert.h"
+#include "Platform/UI/Automation.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace platform::ui;
+using nlohmann::json;
+
+struct AutomationTest : ::testing::Test {
+    AutomationRegistry registry;
+    std::vector<std::string> log;
+    bool shown = true;
+    ViewNode tree;
+
+    void SetUp() override
+    {
+        auto note = [this](std::string entry) { return [this, entry] { log.push_back(entry); }; };
+        tree = vstack({button("Card", note("select"), {text("Standup")})
+                           .contextMenu([note] {
+                               return menu("", {menuItem("Open", note("open")),
+                                                menu("RSVP", {menuItem("Yes", note("yes"))})});
+                           }),
+                       button("Save", note("save")).disabled(),
+                       textField("Name", "", [this](const std::string& v) { log.push_back("type:" + v); })});
+        registry.add("popover", {[this]() -> const ViewNode* { return shown ? &tree : nullptr; },
+                                 [this](const AutomationRequest& r) -> std::optional<ActionResult> {
+                                     if (r.action != "close")
+                                         return std::nullopt;
+                                     shown = false;
+                                     return ActionResult{};
+                                 }});
+    }
+    std::string perform(const json& params) { return registry.perform(params).error; }
+};
+
+TEST_F(AutomationTest, RequestsAnswerOkOrAnError)
+{
+    struct Case {
+        json params;
+        std::string error;
+        std::vector<std::string> log;
+    };
+    const Case cases[] = {
+        {{{"surface", "popover"}, {"find", {{"text", "Standup"}}}, {"action", "click"}}, "", {"select"}},
+        {{{"surface", "popover"}, {"find", {{"kind", "textField"}}}, {"action", "type"}, {"value", "Ann"}},
+         "",
+         {"type:Ann"}},
+        {{{"surface", "popover"}, {"find", {{"kind", "textField"}}}, {"action", "type"}, {"value", 42}},
+         "",
+         {"type:42"}},
+        {{{"surface", "nowhere"}, {"action", "click"}}, R"(Unknown surface "nowhere")", {}},
+        {json::array(), R"(Unknown surface "")", {}},
+        {{{"surface", "popover"}, {"find", {{"text", "Standup"}}}, {"action", "smash"}},
+         R"(Unknown action "smash")",
+         {}},
+        {{{"surface", "popover"}, {"find", "Standup"}, {"action", "click"}}, "Invalid match", {}},
+        {{{"surface", "popover"}, {"find", {{"text", 7}}}, {"action", "click"}}, "Invalid match", {}},
+        {{{"surface", "popover"}, {"find", {{"kind", "textField"}}}, {"action", "type"}}, "Missing value", {}},
+        {{{"surface", "popover"}, {"find", {{"text", "Nope"}}}, {"action", "click"}},
+         R"(No node matches {"text":"Nope"})",
+         {}},
+        {{{"surface", "popover"}, {"find", {{"text", "Save"}}}, {"action", "click"}}, "Node is disabled", {}},
+    };
+    for (const auto& c : cases) {
+        log.clear();
+        EXPECT_EQ(perform(c.params), c.error) << c.params.dump();
+        EXPECT_EQ(log, c.log) << c.params.dump();
+    }
+}
+
+TEST_F(AutomationTest, ASurfaceNotShownHasNoTreeAndTakesNoTreeActions)
+{
+    EXPECT_EQ(registry.tree("popover")["kind"], "vstack");
+    EXPECT_EQ(perform({{"surface", "popover"}, {"action", "close"}}), "");
+    EXPECT_TRUE(registry.tree("popover").is_null());
+    EXPECT_TRUE(registry.tree("unknown").is_null());
+    EXPECT_EQ(perform({{"surface", "popover"}, {"find", {{"text", "Standup"}}}, {"action", "click"}}),
+              R"(Surface "popover" is not shown)");
+}
+
+TEST_F(AutomationTest, AContextMenuStaysInFrontUntilAnItemIsClicked)
+{
+    ASSERT_EQ(perform({{"surface", "popover"}, {"find", {{"text", "Standup"}}}, {"action", "secondaryClick"}}), "");
+    json shownTree = registry.tree("popover");
+    ASSERT_TRUE(shownTree.contains("contextMenu"));
+    EXPECT_EQ(shownTree["contextMenu"]["children"][1]["text"], "RSVP");
+    EXPECT_EQ(perform({{"surface", "popover"}, {"find", {{"text", "Yes"}}}, {"action", "click"}}), "");
+    EXPECT_EQ(log, std::vector<std::string>{"yes"});
+    EXPECT_FALSE(registry.tree("popover").contains("contextMenu"));
+    EXPECT_EQ(perform({{"surface", "popover"}, {"find", {{"text", "Yes"}}}, {"action", "click"}}),
+              R"(No node matches {"text":"Yes"})");
+
+    // Acting elsewhere closes it.
+    perform({{"surface", "popover"}, {"find", {{"text", "Standup"}}}, {"action", "secondaryClick"}});
+    EXPECT_EQ(perform({{"surface", "popover"}, {"find", {{"text", "Standup"}}}, {"action", "click"}}), "");
+    EXPECT_FALSE(registry.tree("popover").contains("contextMenu"));
+}
+
+TEST(AlertSurface, AnswersTheFrontAlertByButtonTitle)
+{
+    platform::AlertPresenter alerts;
+    AutomationRegistry registry;
+    registry.add("alert", alerts.automationSurface());
+    EXPECT_TRUE(registry.tree("alert").is_null());
+    EXPECT_EQ(registry.perform(json{{"surface", "alert"}, {"action", "answer"}, {"value", "OK"}}).error,
+              "No alert is shown");
+
+    std::vector<int> answers;
+    alerts.runModal({platform::Alert::Style::Warning, "Delete?", "Sure?", {{"Delete", true}, {"Cancel"}}},
+                    [&](int index) { answers.push_back(index); });
+    json tree = registry.tree("alert");
+    EXPECT_EQ(tree["children"][0]["text"], "Delete?");
+    EXPECT_EQ(tree["children"][2]["children"][0]["style"], "destructive");
+    EXPECT_EQ(registry.perform(json{{"surface", "alert"}, {"action", "answer"}, {"value", "Maybe"}}).error,
+              "No button Maybe");
+    EXPECT_EQ(registry.perform(json{{"surface", "alert"}, {"action", "answer"}, {"value", "Cancel"}}).error, "");
+    EXPECT_EQ(answers, std::vector<int>{1});
+    EXPECT_TRUE(registry.tree("alert").is_null());
+}
+
+} // namespace

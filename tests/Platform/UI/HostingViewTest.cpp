@@ -1,0 +1,109 @@
+#include "Platform/UI/HostingView.h"
+#include "Platform/UI/ViewActions.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace platform::ui;
+
+// A model with rows and a "will change" announcement.
+struct Model {
+    platform::ObjectWillChangePublisher objectWillChange;
+    std::vector<std::string> rows{"a", "b"};
+    void setRows(std::vector<std::string> next)
+    {
+        objectWillChange.send();
+        rows = std::move(next);
+    }
+};
+
+struct HostingViewTest : ::testing::Test {
+    platform::TestLoop loop;
+    Model model;
+    std::map<std::string, int> appeared, disappeared;
+
+    std::unique_ptr<HostingView> makeView()
+    {
+        auto view = std::make_unique<HostingView>(loop, [this](HostingView& host) {
+            ViewNode list = vstack().onAppear([this] { ++appeared["list"]; });
+            for (const auto& row : model.rows) {
+                auto hovering = host.state<bool>("hover:" + row, false);
+                list.add(text(row)
+                             .withId(row)
+                             .opacity(hovering->get() ? 0.5 : 1)
+                             .onHover([hovering](bool inside) { hovering->set(inside); })
+                             .onAppear([this, row] { ++appeared[row]; })
+                             .onDisappear([this, row] { ++disappeared[row]; }));
+            }
+            return list;
+        });
+        view->observe(model.objectWillChange);
+        return view;
+    }
+};
+
+TEST_F(HostingViewTest, ReevaluatesOnceOnTheNextTurnAfterWillChange)
+{
+    auto view = makeView();
+    EXPECT_EQ(view->tree().children.size(), 2u);
+    EXPECT_EQ(view->evaluationCount(), 1);
+    model.setRows({"a", "b", "c"});
+    model.setRows({"a", "b", "c", "d"});
+    EXPECT_EQ(view->tree().children.size(), 2u) << "not before the loop turns";
+    loop.runUntilIdle();
+    EXPECT_EQ(view->tree().children.size(), 4u);
+    EXPECT_EQ(view->evaluationCount(), 2) << "two changes in one turn, one evaluation";
+}
+
+TEST_F(HostingViewTest, StateSurvivesReevaluationAndIsDroppedWithItsNode)
+{
+    auto view = makeView();
+    ASSERT_TRUE(hover(view->tree(), {.id = "a"}));
+    loop.runUntilIdle();
+    EXPECT_EQ(find(view->tree(), {.id = "a"})->opacityValue, 0.5);
+    model.setRows({"b", "a"});
+    loop.runUntilIdle();
+    EXPECT_EQ(find(view->tree(), {.id = "a"})->opacityValue, 0.5) << "kept across a re-evaluation";
+    model.setRows({"b"});
+    loop.runUntilIdle();
+    model.setRows({"b", "a"});
+    loop.runUntilIdle();
+    EXPECT_EQ(find(view->tree(), {.id = "a"})->opacityValue, 1) << "a row that left forgot its hover";
+}
+
+TEST_F(HostingViewTest, OnAppearRunsOncePerAppearance)
+{
+    auto view = makeView();
+    view->tree();
+    EXPECT_TRUE(appeared.empty()) << "nothing appears before the view is shown";
+    view->appear();
+    EXPECT_EQ(appeared, (std::map<std::string, int>{{"list", 1}, {"a", 1}, {"b", 1}}));
+    model.setRows({"a", "b", "c"});
+    loop.runUntilIdle();
+    view->update();
+    EXPECT_EQ(appeared, (std::map<std::string, int>{{"list", 1}, {"a", 1}, {"b", 1}, {"c", 1}}))
+        << "re-evaluation runs onAppear only for the newcomer";
+    model.setRows({"a", "c"});
+    loop.runUntilIdle();
+    EXPECT_EQ(disappeared, (std::map<std::string, int>{{"b", 1}}));
+    view->disappear();
+    view->appear();
+    EXPECT_EQ(appeared["list"], 2);
+    EXPECT_EQ(appeared["a"], 2);
+    EXPECT_EQ(disappeared["a"], 1);
+}
+
+TEST_F(HostingViewTest, AChangeAfterTheViewIsGoneIsHarmless)
+{
+    auto view = makeView();
+    view->tree();
+    model.setRows({"x"});
+    view.reset(); // its evaluation is still queued
+    loop.runUntilIdle();
+    model.setRows({"y"}); // and it no longer observes
+    loop.runUntilIdle();
+    SUCCEED();
+}
+
+} // namespace
