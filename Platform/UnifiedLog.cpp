@@ -1,5 +1,7 @@
 #include "Platform/UnifiedLog.h"
 
+#include "Platform/JournalSink.h"
+
 #include <cerrno>
 #include <cmath>
 #include <ctime>
@@ -53,7 +55,7 @@ namespace {
 std::shared_ptr<UnifiedLogSink>& current()
 {
     // Never destroyed, so threads may log while the process exits.
-    static auto* sink = new std::shared_ptr<UnifiedLogSink>(std::make_shared<SyslogSink>());
+    static auto* sink = new std::shared_ptr<UnifiedLogSink>(std::make_shared<JournalSink>());
     return *sink;
 }
 std::mutex& guard()

@@ -1,6 +1,7 @@
 // The system log that records go to besides standard error: a sink that
 // receives each message unchanged with its subsystem, category and level.
-// The program logs to syslog; tests install a RecordingLogSink. Any thread.
+// The program logs to the system journal (JournalSink); tests install a
+// RecordingLogSink. Any thread.
 #pragma once
 
 #include "Platform/Clock.h"
@@ -22,7 +23,8 @@ public:
                        const std::string& message) = 0;
 };
 
-// The system log stand-in: each record goes to the syslog socket as
+// The syslog form of the system log (the programs use JournalSink): each
+// record goes to the syslog socket as
 // "<priority>Mmm dd hh:mm:ss ident[pid]: [subsystem:category] message" (the
 // bracketed prefix keeps the two fields that syslog has no place for). The
 // socket is connected once; while no daemon listens, the sink retries only
@@ -62,7 +64,7 @@ private:
 };
 
 namespace unifiedlog {
-// The sink in use; syslog unless replaced. Replace it before other threads log.
+// The sink in use; the journal unless replaced. Replace it before other threads log.
 std::shared_ptr<UnifiedLogSink> sink();
 void setSink(std::shared_ptr<UnifiedLogSink> sink);
 } // namespace unifiedlog

@@ -1,11 +1,12 @@
 // The system's user-notification centre: categories with their action
 // buttons, the permission question, notification requests, the delivered
 // and pending lists, and a delegate that is told how to present a
-// notification and what the user answered. There is no notification centre
-// to show banners on this system, so the program's centre keeps what it
-// would show; TestUserNotificationCenter also records every call and plays the
-// user and the system. Calls may come from any thread; completions and
-// delegate calls come on threads of the centre's choosing.
+// notification and what the user answered. On a desktop the program talks to
+// the session's notification service (DBusNotificationCenter); without one
+// the in-memory centre keeps what it would show. TestUserNotificationCenter
+// also records every call and plays the user and the system. Calls may come
+// from any thread; completions and delegate calls come on threads of the
+// centre's choosing.
 #pragma once
 
 #include "Platform/Clock.h"
@@ -34,6 +35,8 @@ struct NotificationCategory {
     std::string identifier;
     std::vector<NotificationAction> actions;
     std::vector<std::string> intentIdentifiers;
+    // The user's dismissal is reported as kNotificationDismissActionIdentifier.
+    bool customDismissAction = false;
     auto operator<=>(const NotificationCategory&) const = default;
 };
 using NotificationCategorySet = std::set<NotificationCategory>;
@@ -122,7 +125,7 @@ public:
     virtual std::vector<Notification> deliveredNotifications() const = 0;
     virtual std::vector<NotificationRequest> pendingNotificationRequests() const = 0;
 
-    // The program's centre.
+    // A centre that keeps what it would show, for programs without a desktop.
     static std::shared_ptr<UserNotificationCenter> current();
 };
 

@@ -3,9 +3,11 @@
 #include "CalvoraHelperLib/Core/FocusFilterController.h"
 #include "HelperRPC/HelperLog.h"
 #include "HelperRPC/LenientJSON.h"
+#include "Platform/DBusNotificationCenter.h"
 #include "Platform/Localization.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 
 namespace calvora {
@@ -39,10 +41,34 @@ const char* const kUserInfoKeys[] = {"key", "accountId", "eventId", "deepLink", 
 
 } // namespace
 
+std::shared_ptr<platform::UserNotificationCenter> NotificationController::programCenter(
+    const platform::Environment& environment, const platform::ProgramIdentity& identity)
+{
+    auto address = platform::DBusNotificationCenter::sessionBusAddress(environment);
+    if (!address) {
+        rpc::HelperLog::info("Notifications", "No session bus \u2014 notifications are kept in memory");
+        return platform::UserNotificationCenter::current();
+    }
+    rpc::HelperLog::info("Notifications", "Notifications go to the desktop's notification service on the session bus");
+    platform::DBusNotificationCenter::Options options;
+    options.busAddress = *address;
+    options.appName = "Calvora";
+    // The desktop knows the program by its desktop entry's file name.
+    if (identity.bundlePath) {
+        std::string name = std::filesystem::path(*identity.bundlePath).filename().string();
+        if (name.ends_with(".desktop"))
+            options.desktopEntry = name.substr(0, name.size() - 8);
+    }
+    return std::make_shared<platform::DBusNotificationCenter>(std::move(options));
+}
+
 std::shared_ptr<NotificationController> NotificationController::shared()
 {
-    static auto controller =
-        std::make_shared<NotificationController>(Collaborators{}, FocusFilterController::shared());
+    static auto controller = [] {
+        Collaborators collaborators;
+        collaborators.center = programCenter(platform::Environment::process(), platform::ProgramIdentity::shared());
+        return std::make_shared<NotificationController>(std::move(collaborators), FocusFilterController::shared());
+    }();
     return controller;
 }
 

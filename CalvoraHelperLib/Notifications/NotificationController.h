@@ -34,6 +34,10 @@ public:
     // The helper's controller, created on first use with the program's
     // notification centre, identity, main loop and Focus filter.
     static std::shared_ptr<NotificationController> shared();
+    // The centre the program uses: the desktop's notification service when
+    // the session has a bus, else the in-memory centre; the choice is logged.
+    static std::shared_ptr<platform::UserNotificationCenter> programCenter(
+        const platform::Environment& environment, const platform::ProgramIdentity& identity);
 
     // `focus` answers which calendars the current Focus silences; it must
     // outlive the controller.

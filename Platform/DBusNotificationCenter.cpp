@@ -1,0 +1,462 @@
+#include "Platform/DBusNotificationCenter.h"
+
+#include <gio/gio.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+
+namespace platform {
+
+namespace {
+
+constexpr const char* kService = "org.freedesktop.Notifications";
+constexpr const char* kPath = "/org/freedesktop/Notifications";
+constexpr const char* kInterface = "org.freedesktop.Notifications";
+// While the program exits: how long one call may take, and how long the
+// work handed over before may take in all before the rest is cancelled.
+constexpr int kStoppingTimeoutMilliseconds = 1000;
+constexpr auto kStoppingGrace = std::chrono::seconds(2);
+
+std::string errorText(GError* error)
+{
+    if (!error)
+        return "Unknown error";
+    if (g_dbus_error_is_remote_error(error))
+        g_dbus_error_strip_remote_error(error);
+    std::string text = error->message ? error->message : "Unknown error";
+    g_error_free(error);
+    return text;
+}
+
+bool has(const std::set<std::string>& capabilities, const char* capability)
+{
+    return capabilities.count(capability) > 0;
+}
+
+GVariant* toVariant(const DBusNotificationCenter::NotifyCall& call)
+{
+    GVariantBuilder actions;
+    g_variant_builder_init(&actions, G_VARIANT_TYPE("as"));
+    for (const auto& text : call.actions)
+        g_variant_builder_add(&actions, "s", text.c_str());
+    GVariantBuilder hints;
+    g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
+    if (!call.desktopEntry.empty())
+        g_variant_builder_add(&hints, "{sv}", "desktop-entry", g_variant_new_string(call.desktopEntry.c_str()));
+    if (call.suppressSound)
+        g_variant_builder_add(&hints, "{sv}", "suppress-sound", g_variant_new_boolean(TRUE));
+    return g_variant_new("(susssasa{sv}i)", call.appName.c_str(), call.replacesId, "", call.summary.c_str(),
+                         call.body.c_str(), &actions, &hints, -1);
+}
+
+} // namespace
+
+// The bus thread's state; only that thread touches it (`stopping` and the
+// finishing flag aside).
+struct DBusNotificationCenter::Bus {
+    GMainContext* context = g_main_context_new();
+    GMainLoop* loop = g_main_loop_new(context, FALSE);
+    GCancellable* cancellable = g_cancellable_new();
+    std::atomic<bool> stopping{false};
+    std::mutex finishedMutex;
+    std::condition_variable finishedChanged;
+    bool finished = false;
+
+    GDBusConnection* connection = nullptr;
+    bool closed = false;
+    guint subscription = 0;
+    guint watch = 0;
+    gulong closedHandler = 0;
+    std::string owner; // the service's unique name while it has one
+    std::optional<std::set<std::string>> capabilities;
+
+    ~Bus()
+    {
+        g_object_unref(cancellable);
+        g_main_loop_unref(loop);
+        g_main_context_unref(context);
+    }
+};
+
+// The GLib callbacks, on the bus thread.
+struct BusCallbacks {
+    static void signal(GDBusConnection*, const gchar* sender, const gchar*, const gchar*, const gchar* name,
+                       GVariant* parameters, gpointer data)
+    {
+        auto* center = static_cast<DBusNotificationCenter*>(data);
+        std::string signalName = name ? name : "";
+        guint32 id = 0;
+        guint32 reason = 0;
+        const gchar* key = "";
+        if (signalName == "ActionInvoked" && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(us)")))
+            g_variant_get(parameters, "(u&s)", &id, &key);
+        else if (signalName == "NotificationClosed" && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(uu)")))
+            g_variant_get(parameters, "(uu)", &id, &reason);
+        else
+            return;
+        center->handleSignal(sender ? sender : "", signalName, id, key, reason);
+    }
+
+    static void appeared(GDBusConnection*, const gchar*, const gchar* owner, gpointer data)
+    {
+        auto* center = static_cast<DBusNotificationCenter*>(data);
+        std::string newOwner = owner ? owner : "";
+        if (newOwner == center->bus_->owner)
+            return;
+        // A service replaced another: the old one's notifications went with
+        // it. (The first report may come after the first posts: those stay.)
+        if (!center->bus_->owner.empty())
+            serviceGone(*center);
+        center->bus_->owner = newOwner;
+    }
+
+    static void vanished(GDBusConnection*, const gchar*, gpointer data)
+    {
+        auto* center = static_cast<DBusNotificationCenter*>(data);
+        if (!center->bus_->owner.empty())
+            serviceGone(*center);
+    }
+
+    static void serviceGone(DBusNotificationCenter& center)
+    {
+        center.forgetShown();
+        center.bus_->owner.clear();
+        center.bus_->capabilities.reset();
+    }
+
+    static void closed(GDBusConnection*, gboolean, GError*, gpointer data)
+    {
+        static_cast<DBusNotificationCenter*>(data)->bus_->closed = true;
+    }
+
+    static void disconnect(DBusNotificationCenter& center)
+    {
+        auto& bus = *center.bus_;
+        if (!bus.connection)
+            return;
+        g_dbus_connection_signal_unsubscribe(bus.connection, bus.subscription);
+        g_bus_unwatch_name(bus.watch);
+        g_signal_handler_disconnect(bus.connection, bus.closedHandler);
+        g_object_unref(bus.connection);
+        bus.connection = nullptr;
+        bus.closed = false;
+        bus.owner.clear();
+        bus.capabilities.reset();
+        center.forgetShown();
+    }
+
+    // Connects when there is no connection (or it was closed); answers the
+    // connection, or nothing with the reason in `error`.
+    static GDBusConnection* connection(DBusNotificationCenter& center, std::string& error)
+    {
+        auto& bus = *center.bus_;
+        if (bus.closed)
+            disconnect(center);
+        if (bus.connection)
+            return bus.connection;
+        GError* failure = nullptr;
+        auto flags = static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT
+                                                       | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION);
+        bus.connection = g_dbus_connection_new_for_address_sync(center.options_.busAddress.c_str(), flags, nullptr,
+                                                                bus.cancellable, &failure);
+        if (!bus.connection) {
+            error = "No session bus: " + errorText(failure);
+            return nullptr;
+        }
+        g_dbus_connection_set_exit_on_close(bus.connection, FALSE);
+        bus.closedHandler = g_signal_connect(bus.connection, "closed", G_CALLBACK(closed), &center);
+        bus.subscription = g_dbus_connection_signal_subscribe(bus.connection, nullptr, kInterface, nullptr, kPath,
+                                                              nullptr, G_DBUS_SIGNAL_FLAGS_NONE, signal, &center,
+                                                              nullptr);
+        bus.watch = g_bus_watch_name_on_connection(bus.connection, kService, G_BUS_NAME_WATCHER_FLAGS_NONE,
+                                                   appeared, vanished, &center, nullptr);
+        return bus.connection;
+    }
+
+    // One method call to the service; the reply, or nothing with the reason in `error`.
+    static GVariant* call(DBusNotificationCenter& center, const char* method, GVariant* parameters,
+                          const char* replyType, std::string& error)
+    {
+        GDBusConnection* connection = BusCallbacks::connection(center, error);
+        if (!connection) {
+            if (parameters)
+                g_variant_unref(g_variant_ref_sink(parameters));
+            return nullptr;
+        }
+        GError* failure = nullptr;
+        GVariant* reply = g_dbus_connection_call_sync(
+            connection, kService, kPath, kInterface, method, parameters,
+            replyType ? G_VARIANT_TYPE(replyType) : nullptr, G_DBUS_CALL_FLAGS_NONE,
+            center.bus_->stopping ? std::min(center.options_.callTimeoutMilliseconds, kStoppingTimeoutMilliseconds)
+                                  : center.options_.callTimeoutMilliseconds,
+            center.bus_->cancellable, &failure);
+        if (!reply)
+            error = errorText(failure);
+        return reply;
+    }
+
+    static std::optional<std::set<std::string>> capabilities(DBusNotificationCenter& center, std::string& error)
+    {
+        GVariant* reply = call(center, "GetCapabilities", nullptr, "(as)", error);
+        if (!reply)
+            return std::nullopt;
+        std::set<std::string> capabilities;
+        GVariantIter* iter = nullptr;
+        const gchar* capability = nullptr;
+        g_variant_get(reply, "(as)", &iter);
+        while (g_variant_iter_loop(iter, "&s", &capability))
+            capabilities.insert(capability);
+        g_variant_iter_free(iter);
+        g_variant_unref(reply);
+        center.bus_->capabilities = capabilities;
+        return capabilities;
+    }
+};
+
+std::optional<std::string> DBusNotificationCenter::sessionBusAddress(const Environment& environment)
+{
+    if (auto address = environment.value("DBUS_SESSION_BUS_ADDRESS"); address && !address->empty())
+        return address;
+    auto runtime = environment.value("XDG_RUNTIME_DIR");
+    if (!runtime || runtime->empty())
+        return std::nullopt;
+    std::filesystem::path socket = std::filesystem::path(*runtime) / "bus";
+    std::error_code error;
+    if (!std::filesystem::is_socket(socket, error))
+        return std::nullopt;
+    gchar* escaped = g_dbus_address_escape_value(socket.c_str());
+    std::string address = std::string("unix:path=") + escaped;
+    g_free(escaped);
+    return address;
+}
+
+DBusNotificationCenter::NotifyCall DBusNotificationCenter::makeNotifyCall(const NotificationRequest& request,
+                                                                          const NotificationCategorySet& categories,
+                                                                          const std::set<std::string>& capabilities,
+                                                                          const Options& options,
+                                                                          std::uint32_t replacesId)
+{
+    const auto& content = request.content;
+    NotifyCall call;
+    call.appName = options.appName;
+    call.replacesId = replacesId;
+    call.summary = content.title;
+    std::string body = content.subtitle;
+    if (!content.body.empty())
+        body += (body.empty() ? "" : "\n") + content.body;
+    if (has(capabilities, "body-markup")) {
+        gchar* escaped = g_markup_escape_text(body.c_str(), static_cast<gssize>(body.size()));
+        body = escaped;
+        g_free(escaped);
+    }
+    call.body = body;
+    if (has(capabilities, "actions")) {
+        call.actions = {kDefaultActionKey, ""};
+        for (const auto& category : categories)
+            if (category.identifier == content.categoryIdentifier)
+                for (const auto& action : category.actions)
+                    call.actions.insert(call.actions.end(), {action.identifier, action.title});
+    }
+    call.desktopEntry = options.desktopEntry;
+    call.suppressSound = content.sound == NotificationSound::none;
+    return call;
+}
+
+DBusNotificationCenter::DBusNotificationCenter(Options options)
+    : options_(std::move(options)), bus_(std::make_unique<Bus>())
+{
+    thread_ = std::thread([this] {
+        g_main_context_push_thread_default(bus_->context);
+        g_main_loop_run(bus_->loop);
+        BusCallbacks::disconnect(*this);
+        g_main_context_pop_thread_default(bus_->context);
+        std::lock_guard lock(bus_->finishedMutex);
+        bus_->finished = true;
+        bus_->finishedChanged.notify_all();
+    });
+}
+
+DBusNotificationCenter::~DBusNotificationCenter()
+{
+    // Work already handed over still reaches the service (a withdrawal must
+    // not leave a notification on screen), without completions; a service
+    // that does not answer in time has the rest cancelled.
+    bus_->stopping = true;
+    GMainLoop* loop = bus_->loop;
+    onBusThread([loop] { g_main_loop_quit(loop); });
+    {
+        std::unique_lock lock(bus_->finishedMutex);
+        if (!bus_->finishedChanged.wait_for(lock, kStoppingGrace, [this] { return bus_->finished; }))
+            g_cancellable_cancel(bus_->cancellable);
+    }
+    thread_.join();
+}
+
+void DBusNotificationCenter::onBusThread(std::function<void()> work)
+{
+    auto* job = new std::function<void()>(std::move(work));
+    g_main_context_invoke_full(
+        bus_->context, G_PRIORITY_DEFAULT,
+        [](gpointer data) -> gboolean {
+            (*static_cast<std::function<void()>*>(data))();
+            return G_SOURCE_REMOVE;
+        },
+        job, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+}
+
+void DBusNotificationCenter::setDelegate(std::weak_ptr<UserNotificationCenterDelegate> delegate)
+{
+    std::lock_guard lock(mutex_);
+    delegate_ = std::move(delegate);
+}
+
+void DBusNotificationCenter::setNotificationCategories(NotificationCategorySet categories)
+{
+    std::lock_guard lock(mutex_);
+    categories_ = std::move(categories);
+}
+
+void DBusNotificationCenter::requestAuthorization(NotificationAuthorizationOptions,
+                                                  AuthorizationCompletion completion)
+{
+    onBusThread([this, completion = std::move(completion)] {
+        std::string error;
+        bool granted = BusCallbacks::capabilities(*this, error).has_value();
+        if (completion && !bus_->stopping)
+            completion(granted, granted ? std::nullopt : std::optional<std::string>(error));
+    });
+}
+
+void DBusNotificationCenter::add(NotificationRequest request, AddCompletion completion)
+{
+    onBusThread([this, request = std::move(request), completion = std::move(completion)] {
+        std::string error;
+        if (!bus_->capabilities)
+            BusCallbacks::capabilities(*this, error);
+        std::set<std::string> capabilities = bus_->capabilities.value_or(std::set<std::string>{});
+        NotifyCall call;
+        {
+            std::lock_guard lock(mutex_);
+            auto earlier = shown_.find(request.identifier);
+            call = makeNotifyCall(request, categories_, capabilities, options_,
+                                  earlier == shown_.end() ? 0 : earlier->second.id);
+        }
+        GVariant* reply = BusCallbacks::call(*this, "Notify", toVariant(call), "(u)", error);
+        if (reply) {
+            guint32 id = 0;
+            g_variant_get(reply, "(u)", &id);
+            g_variant_unref(reply);
+            std::lock_guard lock(mutex_);
+            shown_[request.identifier] = {id, {request, options_.clock->now()}};
+        }
+        if (completion && !bus_->stopping)
+            completion(reply ? std::nullopt : std::optional<std::string>(error));
+    });
+}
+
+void DBusNotificationCenter::close(const std::vector<std::string>& identifiers)
+{
+    std::vector<std::uint32_t> ids;
+    {
+        std::lock_guard lock(mutex_);
+        for (const auto& identifier : identifiers)
+            if (auto shown = shown_.find(identifier); shown != shown_.end()) {
+                ids.push_back(shown->second.id);
+                shown_.erase(shown);
+            }
+    }
+    for (auto id : ids) {
+        std::string error;
+        if (GVariant* reply = BusCallbacks::call(*this, "CloseNotification", g_variant_new("(u)", id), nullptr, error))
+            g_variant_unref(reply);
+    }
+}
+
+void DBusNotificationCenter::removeDeliveredNotifications(const std::vector<std::string>& identifiers)
+{
+    onBusThread([this, identifiers] { close(identifiers); });
+}
+
+void DBusNotificationCenter::removePendingNotificationRequests(const std::vector<std::string>&) {}
+
+void DBusNotificationCenter::removeAllDeliveredNotifications()
+{
+    onBusThread([this] {
+        std::vector<std::string> identifiers;
+        {
+            std::lock_guard lock(mutex_);
+            for (const auto& [identifier, shown] : shown_)
+                identifiers.push_back(identifier);
+        }
+        close(identifiers);
+    });
+}
+
+void DBusNotificationCenter::removeAllPendingNotificationRequests() {}
+
+NotificationCategorySet DBusNotificationCenter::notificationCategories() const
+{
+    std::lock_guard lock(mutex_);
+    return categories_;
+}
+
+std::vector<Notification> DBusNotificationCenter::deliveredNotifications() const
+{
+    std::lock_guard lock(mutex_);
+    std::vector<Notification> notifications;
+    for (const auto& [identifier, shown] : shown_)
+        notifications.push_back(shown.notification);
+    return notifications;
+}
+
+std::vector<NotificationRequest> DBusNotificationCenter::pendingNotificationRequests() const
+{
+    return {};
+}
+
+void DBusNotificationCenter::forgetShown()
+{
+    std::lock_guard lock(mutex_);
+    shown_.clear();
+}
+
+void DBusNotificationCenter::handleSignal(const std::string& sender, const std::string& name, std::uint32_t id,
+                                          const std::string& actionKey, std::uint32_t reason)
+{
+    // Only the service itself speaks for our notifications; ids we did not
+    // post belong to other programs.
+    if (sender.empty() || sender != bus_->owner)
+        return;
+    std::optional<Notification> notification;
+    bool dismissReported = false;
+    {
+        std::lock_guard lock(mutex_);
+        auto shown = std::find_if(shown_.begin(), shown_.end(), [&](const auto& entry) { return entry.second.id == id; });
+        if (shown == shown_.end())
+            return;
+        notification = shown->second.notification;
+        shown_.erase(shown);
+        for (const auto& category : categories_)
+            if (category.identifier == notification->request.content.categoryIdentifier)
+                dismissReported = category.customDismissAction;
+    }
+    if (name == "ActionInvoked")
+        respond(*notification, actionKey == kDefaultActionKey ? kNotificationDefaultActionIdentifier : actionKey);
+    else if (reason == kClosedByUser && dismissReported)
+        respond(*notification, kNotificationDismissActionIdentifier);
+}
+
+void DBusNotificationCenter::respond(const Notification& notification, const std::string& actionIdentifier)
+{
+    std::shared_ptr<UserNotificationCenterDelegate> delegate;
+    {
+        std::lock_guard lock(mutex_);
+        delegate = delegate_.lock();
+    }
+    if (delegate && !bus_->stopping)
+        delegate->didReceive({actionIdentifier, notification}, [] {});
+}
+
+} // namespace platform

@@ -1,0 +1,47 @@
+#include "Platform/JournalSink.h"
+
+#include <sys/uio.h>
+#include <syslog.h>
+#include <systemd/sd-journal.h>
+
+namespace platform {
+
+int JournalSink::sendToJournal(const Fields& fields)
+{
+    std::vector<iovec> parts;
+    parts.reserve(fields.size());
+    for (const auto& field : fields)
+        parts.push_back({const_cast<char*>(field.data()), field.size()});
+    return sd_journal_sendv(parts.data(), static_cast<int>(parts.size()));
+}
+
+JournalSink::Fields JournalSink::fields(const std::string& subsystem, const std::string& category, LogType type,
+                                        const std::string& message)
+{
+    int priority = type == LogType::Info ? LOG_INFO : LOG_ERR;
+    return {"MESSAGE=" + message, "PRIORITY=" + std::to_string(priority), "SUBSYSTEM=" + subsystem,
+            "CATEGORY=" + category};
+}
+
+JournalSink::JournalSink(Writer writer, const Clock& clock, double retryAfter)
+    : writer_(std::move(writer)), clock_(clock), retryAfter_(retryAfter)
+{
+}
+
+void JournalSink::write(const std::string& subsystem, const std::string& category, LogType type,
+                        const std::string& message)
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (silentUntil_ && clock_.monotonic() < *silentUntil_)
+            return;
+    }
+    int result = writer_(fields(subsystem, category, type, message));
+    std::lock_guard lock(mutex_);
+    if (result < 0)
+        silentUntil_ = clock_.monotonic() + retryAfter_;
+    else
+        silentUntil_.reset();
+}
+
+} // namespace platform

@@ -1,0 +1,126 @@
+// A private session bus and a mock desktop notification service on it, for
+// the tests of the helper's notifications on a desktop. Needs dbus-daemon and
+// a Python with python-dbusmock; `missingTools()` says what is absent.
+import { spawn, spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import readline from 'node:readline';
+import { fileURLToPath } from 'node:url';
+
+const serviceScript = path.join(path.dirname(fileURLToPath(import.meta.url)), 'notification-service.py');
+
+// The first Python that can load python-dbusmock (the distribution's, when
+// another Python comes first on the PATH).
+const python = ['python3', '/usr/bin/python3'].find(
+  (candidate) => spawnSync(candidate, ['-c', 'import dbusmock, gi'], { stdio: 'ignore' }).status === 0,
+);
+
+export function missingTools() {
+  const missing = [];
+  if (spawnSync('dbus-daemon', ['--version'], { stdio: 'ignore' }).status !== 0) missing.push('dbus-daemon');
+  if (!python) missing.push('python3-dbusmock');
+  return missing.length ? `not installed: ${missing.join(', ')}` : false;
+}
+
+// Lines of JSON from a child's standard output, awaited one predicate at a time.
+class JSONLines {
+  constructor(stream) {
+    this.lines = [];
+    this.waiters = [];
+    readline.createInterface({ input: stream }).on('line', (line) => {
+      this.lines.push(JSON.parse(line));
+      for (const w of this.waiters.splice(0)) w();
+    });
+  }
+
+  async until(predicate, what, ms = 5000) {
+    const deadline = Date.now() + ms;
+    while (!predicate(this.lines)) {
+      const left = deadline - Date.now();
+      if (left <= 0) throw new Error(`timed out waiting for ${what}; got ${JSON.stringify(this.lines)}`);
+      await new Promise((resolve) => {
+        const timer = setTimeout(resolve, left);
+        this.waiters.push(() => { clearTimeout(timer); resolve(); });
+      });
+    }
+  }
+}
+
+// A bus of its own, with no services to start on demand.
+export class PrivateBus {
+  static async start() {
+    const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'calvora-bus-'));
+    const config = path.join(folder, 'bus.conf');
+    fs.writeFileSync(config, `<busconfig>
+  <type>session</type>
+  <listen>unix:dir=${folder}</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+`);
+    const child = spawn('dbus-daemon', [`--config-file=${config}`, '--nofork', '--print-address=1'], {
+      stdio: ['ignore', 'pipe', 'ignore'],
+    });
+    const [address] = await new Promise((resolve, reject) => {
+      readline.createInterface({ input: child.stdout }).once('line', (line) => resolve([line]));
+      child.once('exit', (code) => reject(new Error(`dbus-daemon exited with ${code}`)));
+    });
+    return Object.assign(new PrivateBus(), { child, folder, address });
+  }
+
+  async stop() {
+    this.child.kill();
+    fs.rmSync(this.folder, { recursive: true, force: true });
+  }
+}
+
+// The mock service: `calls` are the methods called on it, in order.
+export class NotificationService {
+  static async start(bus, capabilities = 'actions body') {
+    const child = spawn(python, [serviceScript, capabilities], {
+      stdio: ['pipe', 'pipe', 'inherit'],
+      env: { ...process.env, DBUS_SESSION_BUS_ADDRESS: bus.address },
+    });
+    const service = Object.assign(new NotificationService(), { child, output: new JSONLines(child.stdout) });
+    service.exited = new Promise((resolve) => child.once('exit', resolve));
+    await service.output.until((lines) => lines.some((l) => l.ready), 'the service to start', 15000);
+    return service;
+  }
+
+  get calls() {
+    return this.output.lines.filter((l) => l.called).map((l) => [l.called, l.args]);
+  }
+
+  // Waits until `count` calls of `method` were made; answers their arguments.
+  async callsOf(method, count) {
+    const of = () => this.calls.filter(([m]) => m === method).map(([, args]) => args);
+    await this.output.until(() => of().length >= count, `${count} ${method} call(s)`);
+    return of();
+  }
+
+  async #command(request) {
+    const done = this.output.lines.filter((l) => l.ok).length + 1;
+    this.child.stdin.write(JSON.stringify(request) + '\n');
+    await this.output.until((lines) => lines.filter((l) => l.ok).length >= done, request.do);
+  }
+
+  // The service emits a signal.
+  emit(signal, args) {
+    return this.#command({ do: 'emit', signal, args });
+  }
+
+  // Another program on the bus sends the same signal.
+  spoof(signal, args) {
+    return this.#command({ do: 'spoof', signal, args });
+  }
+
+  async stop() {
+    this.child.stdin.end();
+    await this.exited;
+  }
+}

@@ -1,0 +1,199 @@
+// The helper's notifications on a desktop: a private session bus with a mock
+// notification service, driven as the host drives the helper.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import os from 'node:os';
+import net from 'node:net';
+import path from 'node:path';
+import { HelperProcess } from './helper-process.mjs';
+import { missingTools, NotificationService, PrivateBus } from './notification-bus.mjs';
+
+const skip = missingTools();
+const onBus = (bus) => ({
+  env: {
+    CALVORA_BUNDLE_IDENTIFIER: 'com.duzozozizu.calvora',
+    CALVORA_BUNDLE_PATH: '/usr/share/applications/calvora.desktop',
+    DBUS_SESSION_BUS_ADDRESS: bus.address,
+  },
+});
+const isAuthorization = (m) => m.method === 'notify.authorization';
+const actions = (h) => h.messages.filter((m) => m.method === 'alert.action').map((m) => m.params);
+const meeting = {
+  key: 'm1',
+  title: 'Standup',
+  subtitle: 'Room 4',
+  body: 'Bring notes',
+  conferenceUrl: 'https://meet.example/abc',
+  accountId: 'a1',
+  eventId: 'e1',
+  deepLink: 'calvora://event/e1',
+};
+const hints = { 'desktop-entry': 'calvora' };
+const clickAction = ['default', ''];
+const meetingCallActions = [...clickAction, 'calvora.join', 'Join Call', 'calvora.snooze', 'Snooze 5m'];
+const inviteActions = [...clickAction, 'calvora.rsvp.yes', 'Yes', 'calvora.rsvp.maybe', 'Maybe', 'calvora.rsvp.no', 'No'];
+
+async function withBus(capabilities, body) {
+  const bus = await PrivateBus.start();
+  const service = capabilities === null ? null : await NotificationService.start(bus, capabilities);
+  try {
+    await body(bus, service);
+  } finally {
+    await service?.stop();
+    await bus.stop();
+  }
+}
+
+test('permission, posting, replacing, withdrawing and clearing go to the notification service', { skip }, () =>
+  withBus('actions body', async (bus, service) => {
+    const helper = new HelperProcess(onBus(bus));
+    helper.send({ id: 1, method: 'notify.setup' });
+    await helper.until((h) => h.messages.some(isAuthorization));
+    assert.deepEqual(helper.messages.find(isAuthorization).params, { granted: true, error: '' });
+
+    helper.send({ id: 2, method: 'alert.dispatch', params: meeting });
+    assert.deepEqual(await service.callsOf('Notify', 1), [
+      ['Calvora', 0, '', 'Standup', 'Room 4\nBring notes', meetingCallActions, hints, -1],
+    ]);
+
+    // The same key replaces the notification; another key is a second one.
+    helper.send({ id: 3, method: 'alert.dispatch', params: { ...meeting, title: 'Standup (moved)', subtitle: '' } });
+    helper.send({ id: 4, method: 'alert.dispatch', params: { key: 'i1', title: 'Review', kind: 'invite' } });
+    const notify = await service.callsOf('Notify', 3);
+    assert.deepEqual(notify.slice(1), [
+      ['Calvora', 1, '', 'Standup (moved)', 'Bring notes', meetingCallActions, hints, -1],
+      ['Calvora', 0, '', 'Review', '', inviteActions, hints, -1],
+    ]);
+
+    helper.send({ id: 5, method: 'alert.withdraw', params: { keys: ['m1', 'unknown'] } });
+    assert.deepEqual(await service.callsOf('CloseNotification', 1), [[1]]);
+    helper.send({ id: 6, method: 'notify.clearAll' });
+    assert.deepEqual(await service.callsOf('CloseNotification', 2), [[1], [2]]);
+
+    // After clearing, the categories are gone: a banner keeps only its click.
+    helper.send({ id: 7, method: 'alert.dispatch', params: meeting });
+    assert.deepEqual((await service.callsOf('Notify', 4))[3], ['Calvora', 0, '', 'Standup', 'Room 4\nBring notes', clickAction, hints, -1]);
+
+    // A withdrawal just before the end of input still closes the notification.
+    helper.send({ id: 8, method: 'alert.withdraw', params: { keys: ['m1'] } });
+    assert.deepEqual(await helper.end(), { code: 0, signal: null });
+    assert.deepEqual(await service.callsOf('CloseNotification', 3), [[1], [2], [3]]);
+    assert.ok(
+      helper.logLines.includes("I|Notifications|Notifications go to the desktop's notification service on the session bus"),
+      helper.stderr,
+    );
+    assert.equal(helper.messages.filter(isAuthorization).length, 1);
+    assert.ok(!helper.logLines.some((l) => l.startsWith('E|')), helper.stderr);
+  }));
+
+test("the user's answers become alert.action; other programs' signals are ignored", { skip }, () =>
+  withBus('actions body', async (bus, service) => {
+    const helper = new HelperProcess(onBus(bus));
+    const payload = { key: 'm1', accountId: 'a1', eventId: 'e1', deepLink: 'calvora://event/e1', conferenceUrl: 'https://meet.example/abc' };
+    for (const [id, key] of [[1, 'm1'], [2, 'm2'], [3, 'm3'], [4, 'm4']]) {
+      helper.send({ id, method: 'alert.dispatch', params: { ...meeting, key } });
+      await service.callsOf('Notify', id);
+    }
+    await service.emit('ActionInvoked', [1, 'calvora.join']);
+    await service.emit('ActionInvoked', [2, 'default']);
+    // Dismissed by the user: these categories do not ask to hear of it.
+    await service.emit('NotificationClosed', [3, 2]);
+    await service.emit('ActionInvoked', [3, 'calvora.snooze']);
+    // A notification of another program, and a signal from another program
+    // that pretends to be the service.
+    await service.emit('ActionInvoked', [99, 'calvora.join']);
+    await service.spoof('ActionInvoked', [4, 'calvora.join']);
+    await service.emit('ActionInvoked', [4, 'calvora.snooze']);
+    // An answered notification is gone: a second answer is ignored.
+    await service.emit('ActionInvoked', [1, 'calvora.snooze']);
+    helper.send({ id: 9, method: 'notify.clearAll' });
+    await helper.reply(9);
+
+    await helper.until((h) => actions(h).length >= 3);
+    assert.deepEqual(await helper.end(), { code: 0, signal: null });
+    assert.deepEqual(actions(helper), [
+      { ...payload, action: 'join' },
+      { ...payload, key: 'm2', action: 'open' },
+      { ...payload, key: 'm4', action: 'snooze' },
+    ]);
+    assert.ok(helper.logLines.includes('I|Notifications|Response received: action=calvora.join id=m1'), helper.stderr);
+    // Every notification was answered or closed: the clearing has nothing left to close.
+    assert.deepEqual(service.calls.filter(([method]) => method === 'CloseNotification'), []);
+  }));
+
+test('a service that restarts gets the later posts, and its answers count', { skip }, () =>
+  withBus('actions body', async (bus, first) => {
+    const helper = new HelperProcess(onBus(bus));
+    helper.send({ id: 1, method: 'alert.dispatch', params: meeting });
+    await first.callsOf('Notify', 1);
+    await first.stop();
+    const second = await NotificationService.start(bus, 'body');
+    try {
+      helper.send({ id: 2, method: 'alert.dispatch', params: meeting });
+      // The new service knows nothing of the old notification, and shows no buttons.
+      assert.deepEqual(await second.callsOf('Notify', 1), [
+        ['Calvora', 0, '', 'Standup', 'Room 4\nBring notes', [], hints, -1],
+      ]);
+      await second.emit('ActionInvoked', [1, 'default']);
+      await helper.until((h) => actions(h).length === 1);
+      assert.equal(actions(helper)[0].action, 'open');
+      assert.deepEqual(await helper.end(), { code: 0, signal: null });
+    } finally {
+      await second.stop();
+    }
+  }));
+
+test('with no service on the bus, permission is refused with its error and nothing crashes', { skip }, () =>
+  withBus(null, async (bus) => {
+    const helper = new HelperProcess(onBus(bus));
+    helper.send({ id: 1, method: 'notify.setup' });
+    helper.send({ id: 2, method: 'alert.dispatch', params: meeting });
+    helper.send({ id: 3, method: 'alert.withdraw', params: { keys: ['m1'] } });
+    helper.send({ id: 4, method: 'notify.clearAll' });
+    const unknown = 'The name org.freedesktop.Notifications was not provided by any .service files';
+    const failedPost = `E|Notifications|Failed to dispatch: ${unknown}`;
+    await helper.until((h) => h.messages.some(isAuthorization) && h.logLines.includes(failedPost));
+    assert.deepEqual(helper.messages.find(isAuthorization).params, { granted: false, error: unknown });
+    for (const id of [1, 2, 3, 4]) assert.deepEqual(await helper.reply(id), { id, result: 'ok' });
+    assert.deepEqual(await helper.end(), { code: 0, signal: null });
+    assert.ok(helper.logLines.includes(`E|Notifications|Auth error: ${unknown}`), helper.stderr);
+  }));
+
+test('without a session bus, notifications are kept in memory', async () => {
+  const runtime = fs.mkdtempSync(path.join(os.tmpdir(), 'calvora-runtime-'));
+  try {
+    const helper = new HelperProcess({
+      env: { CALVORA_BUNDLE_IDENTIFIER: 'com.duzozozizu.calvora', DBUS_SESSION_BUS_ADDRESS: undefined, XDG_RUNTIME_DIR: runtime },
+    });
+    helper.send({ id: 1, method: 'notify.setup' });
+    await helper.until((h) => h.messages.some(isAuthorization));
+    assert.deepEqual(helper.messages.find(isAuthorization).params, { granted: true, error: '' });
+    assert.deepEqual(await helper.end(), { code: 0, signal: null });
+    assert.ok(helper.logLines.includes('I|Notifications|No session bus \u2014 notifications are kept in memory'), helper.stderr);
+  } finally {
+    fs.rmSync(runtime, { recursive: true, force: true });
+  }
+});
+
+test('a bus that never answers holds up neither the replies nor the exit', async () => {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'calvora-silent-bus-'));
+  const socket = path.join(folder, 'bus');
+  const server = net.createServer(() => {});
+  await new Promise((resolve) => server.listen(socket, resolve));
+  try {
+    const helper = new HelperProcess({
+      env: { CALVORA_BUNDLE_IDENTIFIER: 'com.duzozozizu.calvora', DBUS_SESSION_BUS_ADDRESS: `unix:path=${socket}` },
+    });
+    helper.send({ id: 1, method: 'notify.setup' });
+    helper.send({ id: 2, method: 'alert.dispatch', params: meeting });
+    helper.send({ id: 3, method: 'alert.withdraw', params: { keys: ['m1'] } });
+    for (const id of [1, 2, 3]) assert.deepEqual(await helper.reply(id, 1000), { id, result: 'ok' });
+    const started = Date.now();
+    assert.deepEqual(await helper.end(), { code: 0, signal: null });
+    assert.ok(Date.now() - started < 4000, `exit took ${Date.now() - started} ms`);
+  } finally {
+    server.close();
+    fs.rmSync(folder, { recursive: true, force: true });
+  }
+});
