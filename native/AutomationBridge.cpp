@@ -6,6 +6,7 @@
 #include "Platform/DateFormatter.h"
 #include "Platform/Desktop/DockTile.h"
 #include "Platform/Desktop/WidgetCenter.h"
+#include "Platform/UI/Automation.h"
 #include "TreskNative/ToolbarManager.h"
 #include "native/CStrings.h"
 #include "native/CalvoraDockTileView.h"
@@ -23,6 +24,26 @@ using namespace calvora;
 using namespace calvora::native;
 
 namespace {
+
+// The surfaces tests act on, registered on first use (main thread).
+platform::ui::AutomationRegistry& registry()
+{
+    auto& shared = platform::ui::AutomationRegistry::shared();
+    static bool registered = [&] {
+        shared.add("sidebar", platform::ui::AutomationSurface{
+                                  [] { return SidebarManager::shared().shownTree(); }, {}});
+        return true;
+    }();
+    (void)registered;
+    return shared;
+}
+
+// A view-layer JSON value as the state's JSON value.
+AnyCodable fromViewJSON(const nlohmann::json& value)
+{
+    auto text = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return rpc::parseJSON(text).value_or(AnyCodable());
+}
 
 AnyCodable rectJSON(const platform::Rect& rect)
 {
@@ -79,6 +100,7 @@ AnyCodable sidebarJSON()
         {"isVisible", manager.isVisible()},
         {"lastExpandedDelta", manager.lastExpandedDelta()},
         {"card", cardJSON(manager)},
+        {"tree", fromViewJSON(registry().tree("sidebar"))},
         {"pendingAnimations", static_cast<std::int64_t>(manager.animations().pendingCount())},
         {"model",
          JSONDict{
@@ -160,9 +182,15 @@ AnyCodable stateJSON()
     };
 }
 
-// Main thread. Answers "ok" or why the action could not be done.
-std::string perform(const JSONDict& request)
+// Main thread. Answers "ok" or why the action could not be done. A request
+// naming a surface acts on its view tree as a user would.
+std::string perform(const JSONDict& request, const std::string& text)
 {
+    if (request.contains("surface")) {
+        auto params = nlohmann::json::parse(text, nullptr, false);
+        auto result = registry().perform(params);
+        return result.error.empty() ? "ok" : result.error;
+    }
     const auto* action = [&]() -> const std::string* {
         auto found = request.find("action");
         return found == request.end() ? nullptr : found->second.stringValue();
@@ -224,7 +252,7 @@ char* calvora_automation_perform(const char* json)
         if (!object)
             return mallocCString("Not a JSON object");
         std::string answer;
-        runSync([&] { answer = perform(*object); });
+        runSync([&] { answer = perform(*object, *copy); });
         return mallocCString(answer);
     } catch (...) {
         return nullptr;

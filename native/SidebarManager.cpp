@@ -1,5 +1,6 @@
 #include "native/SidebarManager.h"
 
+#include "CalvoraHelperLib/Sidebar/SidebarRootView.h"
 #include "HelperRPC/JSON.h"
 #include "Platform/DateFormatter.h"
 #include "TreskNative/ActionBridge.h"
@@ -50,7 +51,8 @@ SidebarViewMode sidebarLayoutForHostMode(std::string_view mode)
     return SidebarViewMode::day;
 }
 
-SidebarManager::SidebarManager(SidebarModel& model, platform::MainLoop& loop) : model_(model), animations_(loop)
+SidebarManager::SidebarManager(SidebarModel& model, platform::MainLoop& loop)
+    : model_(model), loop_(loop), animations_(loop)
 {
     model_.onAction = [](const std::string& action, const std::string& payload) {
         ActionBridge::emit(action, payload);
@@ -68,6 +70,8 @@ SidebarManager& SidebarManager::shared()
 
 void SidebarManager::forgetCard()
 {
+    if (hostingView_)
+        hostingView_->hosting().disappear();
     if (card_)
         card_->removeFromSuperview();
     card_.reset();
@@ -101,6 +105,8 @@ void SidebarManager::attach(const std::shared_ptr<platform::HostWindow>& window)
         card_->alphaValue = isVisible_ ? 1 : 0;
         card_->isHidden = !isVisible_;
         applyTransparency();
+        if (isVisible_)
+            hostingView_->hosting().appear();
     }
 
     window->minSize = {isVisible_ ? minRequiredWidth : calendarMinWidth, minHeight};
@@ -125,7 +131,11 @@ void SidebarManager::buildCard(platform::View& contentView)
     card->borderColorName = "separatorColor";
     card->borderColorAlpha = 0.35;
 
-    auto hosting = std::make_shared<platform::View>();
+    auto& model = model_;
+    auto hosting = std::make_shared<platform::HostedContentView>(
+        loop_, [&model](platform::ui::HostingView& host) { return sidebarRootView(model, host); });
+    hosting->hosting().observe(model_.objectWillChange);
+    hosting->hosting().observe(model_.trayModel().objectWillChange);
     card->addSubview(hosting);
     for (const char* edge : {"leading", "trailing", "top", "bottom"})
         hosting->constraints.push_back(std::make_shared<platform::LayoutConstraint>(
@@ -172,6 +182,7 @@ double SidebarManager::setVisible(bool visible, bool animated)
         }
     } else {
         card_->isHidden = false;
+        hostingView_->hosting().appear();
         double startConstant = cardWidth + margin;
         if (window && window->frame().width < minRequiredWidth) {
             auto frame = window->frame();
@@ -194,6 +205,7 @@ double SidebarManager::setVisible(bool visible, bool animated)
     }
 
     auto card = card_;
+    auto hosting = hostingView_;
     auto trailing = trailingConstraint_;
     std::weak_ptr<platform::HostWindow> weakWindow = window;
     auto changes = [=] {
@@ -204,20 +216,22 @@ double SidebarManager::setVisible(bool visible, bool animated)
                 w->setFrame(*plannedFrame, true);
     };
     std::weak_ptr<bool> alive = alive_;
-    auto completion = [=] {
-        if (!alive.lock())
+    // A completion that comes after the visibility changed again (hidden and
+    // shown within the animation) leaves the newer state alone.
+    auto completion = [=, this] {
+        if (!alive.lock() || isVisible_ != visible)
             return;
         if (auto w = weakWindow.lock())
             w->minSize = {visible ? minRequiredWidth : calendarMinWidth, minHeight};
-        if (!visible)
+        if (!visible) {
             card->isHidden = true;
+            hosting->hosting().disappear();
+        }
     };
     if (animated) {
         animations_.runAnimationGroup(animationDuration, "easeInEaseOut", changes, completion);
     } else {
         changes();
-        if (!visible)
-            card->isHidden = true;
         completion();
     }
     return plannedFrame ? plannedFrame->width : 0;
@@ -271,6 +285,13 @@ void SidebarManager::setScrollPosition(double hour, double hourHeight, double gr
     if (topConstraint_ && std::abs(topConstraint_->constant - cardTop) > 0.5)
         topConstraint_->constant = cardTop;
     model_.setScrollPosition(hour, hourHeight, gridTop, gridHeight, cardTopValue);
+}
+
+const platform::ui::ViewNode* SidebarManager::shownTree() const
+{
+    if (!card_ || card_->isHidden || !hostingView_)
+        return nullptr;
+    return &hostingView_->hosting().tree();
 }
 
 void SidebarManager::windowWillClose()

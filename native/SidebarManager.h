@@ -7,6 +7,7 @@
 
 #include "CalvoraHelperLib/Sidebar/SidebarModel.h"
 #include "Platform/Desktop/AnimationContext.h"
+#include "Platform/Desktop/HostedContentView.h"
 #include "Platform/Desktop/HostWindow.h"
 #include "Platform/Desktop/VisualEffectView.h"
 
@@ -55,7 +56,10 @@ public:
     SidebarModel& model() const { return model_; }
     std::shared_ptr<platform::HostWindow> window() const { return window_.lock(); }
     const std::shared_ptr<platform::VisualEffectView>& card() const { return card_; }
-    const std::shared_ptr<platform::View>& hostingView() const { return hostingView_; }
+    const std::shared_ptr<platform::HostedContentView>& hostingView() const { return hostingView_; }
+    // The sidebar's tree while the card is shown; null when there is no
+    // card or it is hidden.
+    const platform::ui::ViewNode* shownTree() const;
     const std::shared_ptr<platform::LayoutConstraint>& trailingConstraint() const { return trailingConstraint_; }
     const std::shared_ptr<platform::LayoutConstraint>& topConstraint() const { return topConstraint_; }
     bool isVisible() const { return isVisible_; }
@@ -69,11 +73,12 @@ private:
     void windowWillClose();
 
     SidebarModel& model_;
+    platform::MainLoop& loop_;
     platform::AnimationContext animations_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     std::weak_ptr<platform::HostWindow> window_;
     std::shared_ptr<platform::VisualEffectView> card_;
-    std::shared_ptr<platform::View> hostingView_;
+    std::shared_ptr<platform::HostedContentView> hostingView_;
     std::shared_ptr<platform::LayoutConstraint> trailingConstraint_;
     std::shared_ptr<platform::LayoutConstraint> topConstraint_;
     std::weak_ptr<platform::HostWindow> observedWindow_;

@@ -99,6 +99,41 @@ test('a closed window forgets the card; a handle of no window attaches nothing',
   assert.equal(result.width, 0);
 });
 
+test('the card shows the sidebar tree while it is shown, and automation acts on it as a user would', async () => {
+  const { result } = await runHost((ctx) => {
+    const a = ctx.addon;
+    const auto = ctx.automation();
+    a.init(ctx.paths.library, ctx.callback);
+    const before = auto.state().sidebar.tree;
+    const handle = auto.createWindow(1400, 900, 1440, 900);
+    a.sidebarAttach(handle);
+    const shown = auto.state().sidebar.tree;
+    const answers = [
+      auto.perform({ surface: 'sidebar', find: { id: 'nothing here' }, action: 'click' }),
+      auto.perform({ surface: 'elsewhere', find: { id: 'sidebarRoot' }, action: 'click' }),
+      auto.perform({ surface: 'sidebar', find: { id: 'sidebarRoot' }, action: 'fly' }),
+      auto.perform({ action: 'unheard of' }),
+      auto.perform({}),
+    ];
+    a.sidebarSetVisible(false, false);
+    const hidden = auto.state().sidebar.tree;
+    const hiddenAnswer = auto.perform({ surface: 'sidebar', find: { id: 'sidebarRoot' }, action: 'click' });
+    return { before, shown, answers, hidden, hiddenAnswer };
+  }, { env: isolated() });
+  assert.equal(result.before, null);
+  assert.equal(result.shown.id, 'sidebarRoot');
+  assert.equal(result.shown.kind, 'vstack');
+  assert.deepEqual(result.answers, [
+    'No node matches {"id":"nothing here"}',
+    'Unknown surface "elsewhere"',
+    'Unknown action "fly"',
+    'Unknown action: unheard of',
+    'No action given',
+  ]);
+  assert.equal(result.hidden, null);
+  assert.equal(result.hiddenAnswer, 'Surface "sidebar" is not shown');
+});
+
 test('the Dock tile shows the day, the month in capitals and the badge', async () => {
   const { result } = await runHost((ctx) => {
     const a = ctx.addon;

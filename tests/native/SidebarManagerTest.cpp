@@ -147,6 +147,31 @@ TEST_F(SidebarManagerTest, AnAnimatedShowSetsTheMinimumSizeWhenTheAnimationEnds)
     EXPECT_TRUE(manager.card()->isHidden);
 }
 
+TEST_F(SidebarManagerTest, AShowDuringTheHidingAnimationKeepsTheCardShown)
+{
+    auto w = window(1000);
+    manager.attach(w);
+    manager.setVisible(false, true);
+    manager.setVisible(true, true);
+    loop.advance(0.25);
+    EXPECT_FALSE(manager.card()->isHidden);
+    EXPECT_EQ(manager.card()->alphaValue, 1);
+    EXPECT_EQ(w->minSize, (platform::Size{1320, 600}));
+    ASSERT_TRUE(manager.shownTree());
+    EXPECT_EQ(manager.shownTree()->id, "sidebarRoot");
+}
+
+TEST_F(SidebarManagerTest, TheSidebarTreeIsShownOnlyWithTheCard)
+{
+    EXPECT_FALSE(manager.shownTree());
+    manager.attach(window(1400));
+    ASSERT_TRUE(manager.shownTree());
+    EXPECT_TRUE(manager.hostingView()->hosting().isShown());
+    manager.setVisible(false, false);
+    EXPECT_FALSE(manager.shownTree());
+    EXPECT_FALSE(manager.hostingView()->hosting().isShown());
+}
+
 TEST_F(SidebarManagerTest, VisibilityBeforeAttachIsRecordedAndBuildsTheCardHidden)
 {
     EXPECT_EQ(manager.setVisible(false, true), 0);
