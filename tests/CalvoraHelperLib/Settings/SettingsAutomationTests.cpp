@@ -57,6 +57,30 @@ TEST_F(SettingsAutomationTest, TheSurfaceShowsTheWindowWhileItIsOnScreen)
     EXPECT_EQ(controller.window(), nullptr);
 }
 
+TEST_F(SettingsAutomationTest, TheGeneralTabRefreshesTheHandlersEachTimeItIsShown)
+{
+    std::vector<size_t> queries;
+    auto lookups = [&] {
+        harness.loop.runUntilIdle();
+        queries.push_back(workspace.queryCount());
+    };
+    lookups();
+    window.show(harness.transport, std::nullopt); // opens on General
+    lookups();
+    EXPECT_EQ(perform(R"({"surface":"settings","find":{"id":"tab.advanced"},"action":"click"})"), "");
+    lookups();
+    EXPECT_EQ(perform(R"({"surface":"settings","find":{"id":"tab.general"},"action":"click"})"), "");
+    lookups();
+    window.show(harness.transport, std::nullopt); // refocused: not shown anew
+    lookups();
+    ASSERT_EQ(queries.size(), 5u);
+    EXPECT_LT(queries[0], queries[1]);
+    EXPECT_EQ(queries[1], queries[2]);
+    EXPECT_LT(queries[2], queries[3]);
+    EXPECT_EQ(queries[3], queries[4]);
+    EXPECT_EQ(settings.handlerRows().size(), 2u);
+}
+
 TEST_F(SettingsAutomationTest, SwitchingTabsEndsTheNameFieldsEditing)
 {
     settings.transport = harness.transport;
