@@ -43,11 +43,6 @@ const char* styleName(EventCardStyle style)
     return "agenda";
 }
 
-ui::ViewNode separator()
-{
-    return ui::text("\u00b7").font(10).foreground(Paint::tertiary());
-}
-
 ui::ViewNode roundedRectangle(double radius)
 {
     return ui::shape("roundedRectangle", radius).set("continuous", true);
@@ -73,6 +68,11 @@ double borderOpacity(EventCardStyle style, std::int64_t response, bool hovering)
 }
 
 } // namespace
+
+ui::ViewNode EventMetaSeparator()
+{
+    return ui::text("\u00b7").font(10).foreground(Paint::tertiary());
+}
 
 ui::ViewNode EventKindBadge(const TrayEvent& event, double size)
 {
@@ -166,11 +166,11 @@ ui::ViewNode EventCardView::body(const EventViewContext& context) const
 
             ui::ViewNode meta = ui::hstack({timeLabel(11).set("fixedSize", "horizontal").set("layoutPriority", 1.0)});
             if (hasCalendar) {
-                meta.add(separator());
+                meta.add(EventMetaSeparator());
                 meta.add(ui::text(*event.calendarName).font(10.5).foreground(Paint::tertiary()).lineLimit(1));
             }
             if (location && mapsUrl) {
-                meta.add(separator());
+                meta.add(EventMetaSeparator());
                 meta.add(locationButton(9.5, 10.5));
             }
             meta.add(ui::spacer(4));

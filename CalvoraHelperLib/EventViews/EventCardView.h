@@ -19,6 +19,9 @@ namespace calvora {
 
 enum class EventCardStyle { agenda, compact, grid, allDay };
 
+// The "·" between the parts of a card's row (font 10, tertiary).
+platform::ui::ViewNode EventMetaSeparator();
+
 // The badge of the event's kind glyph at `size`, or an empty node.
 platform::ui::ViewNode EventKindBadge(const TrayEvent& event, double size);
 

@@ -16,11 +16,6 @@ using ui::Paint;
 
 namespace {
 
-ui::ViewNode separator()
-{
-    return ui::text("\u00b7").font(10).foreground(Paint::tertiary());
-}
-
 // A reply state as a small outlined capsule.
 ui::ViewNode rsvpChip(const std::string& text)
 {
@@ -67,7 +62,7 @@ ui::ViewNode HeroNextEventCard::body(const EventViewContext& context) const
         .set("fixedSize", "horizontal")
         .set("layoutPriority", 1.0);
 
-    ui::ViewNode top = ui::hstack({std::move(pill), separator(),
+    ui::ViewNode top = ui::hstack({std::move(pill), EventMetaSeparator(),
                                    ui::text(event.formattedTime())
                                        .font(10.5, FontWeight::Regular, ui::FontDesign::Rounded)
                                        .monospacedDigits()
@@ -75,12 +70,12 @@ ui::ViewNode HeroNextEventCard::body(const EventViewContext& context) const
                                        .set("fixedSize", "horizontal")
                                        .set("layoutPriority", 1.0)});
     if (auto service = event.conferenceServiceName(); service && event.conferenceUrl) {
-        top.add(separator());
+        top.add(EventMetaSeparator());
         top.add(ui::text(*service).font(10.5).foreground(Paint::secondary()).lineLimit(1));
     }
     if (auto location = event.trimmedLocation()) {
         if (auto maps = event.locationMapsUrl()) {
-            top.add(separator());
+            top.add(EventMetaSeparator());
             top.add(EventLocationButton{*location, maps->string(), event.accountId, 9.5, 10.5, onOpenUrl}.body(
                 context, hoverKey()));
         }
