@@ -195,4 +195,9 @@ std::string toJSONText(const AnyCodable& value)
     return toJSON(value).dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
+std::string toPrettyJSONText(const AnyCodable& value)
+{
+    return toJSON(value).dump(2, ' ', false, json::error_handler_t::replace);
+}
+
 } // namespace rpc

@@ -33,5 +33,8 @@ std::optional<AnyCodable> parseJSONStreaming(std::string_view text, std::string_
 
 // Compact JSON with sorted keys; invalid UTF-8 in strings becomes U+FFFD.
 std::string toJSONText(const AnyCodable& value);
+// The same with every member and element on its own line, indented by two
+// spaces a level (for files people read).
+std::string toPrettyJSONText(const AnyCodable& value);
 
 } // namespace rpc

@@ -6,7 +6,9 @@
 #include "HelperRPC/JSON.h"
 #include "Platform/Calendar.h"
 #include "Platform/DateEnvironment.h"
+#include "widgets/CacheProvider.h"
 #include "widgets/CalendarSelection.h"
+#include "widgets/WidgetContent.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -142,6 +144,41 @@ void BM_WidgetTimeline(benchmark::State& state)
     }
 }
 BENCHMARK(BM_WidgetTimeline)->Unit(benchmark::kMillisecond);
+
+// What the program does for one timeline request of one widget family: read
+// and narrow the snapshot, find the 24 entries and build every entry's view
+// tree. Compare with BM_DecodeSnapshot, the decoding alone.
+void BM_TimelineWithViews(benchmark::State& state)
+{
+    platform::ScopedDateEnvironment pinned("en_US", "Europe/Berlin");
+    const auto* widget = calvora::CalvoraWidgetBundle::body()[static_cast<size_t>(state.range(0))];
+    const auto family = static_cast<calvora::WidgetFamily>(state.range(1));
+    state.SetLabel(std::string(widget->nameKey) + " " + std::string(calvora::familyName(family)));
+    calvora::WidgetsLogger logger([] {
+        calvora::WidgetsLogger::Options options;
+        options.container = [] { return std::optional<std::filesystem::path>(); };
+        return options;
+    }());
+    auto chosen = selection(*calvora::WidgetCache::decode(text()));
+    calvora::CacheProvider provider(calvora::CacheProvider::kMaxEntries,
+                                    [] { return calvora::WidgetCache::decode(text()).value_or(calvora::WidgetCache()); },
+                                    logger);
+    size_t nodes = 0;
+    for (auto _ : state) {
+        auto timeline = provider.timeline(chosen, kNow);
+        for (const auto& entry : timeline.entries)
+            nodes += calvora::makeWidgetEntryView(*widget, family, entry).children.size();
+    }
+    benchmark::DoNotOptimize(nodes);
+}
+BENCHMARK(BM_TimelineWithViews)
+    ->Unit(benchmark::kMillisecond)
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Args({1, 2})
+    ->Args({2, 1})
+    ->Args({2, 2});
 
 } // namespace
 

@@ -3,14 +3,11 @@
 // nothing may crash, the stored events must stay sorted and inside the
 // accepted years, and a second read must come from the cache.
 #include "CalvoraHelperLib/TrayModel/TrayModel.h"
-#include "HelperRPC/HelperLog.h"
+#include "fuzz/FuzzEnvironment.h"
 #include "HelperRPC/JSON.h"
-#include "Platform/DateEnvironment.h"
-#include "Platform/UnifiedLog.h"
 
 #include <algorithm>
 #include <cstdlib>
-#include <fcntl.h>
 
 namespace {
 
@@ -82,14 +79,7 @@ void readEverything(calvora::TrayModel& model, platform::ManualClock& clock)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static bool ready = [] {
-        rpc::HelperLog::setStandardErrorDescriptor(::open("/dev/null", O_WRONLY));
-        platform::unifiedlog::setSink(std::make_shared<platform::RecordingLogSink>());
-        platform::setCurrentLocale(platform::Locale("en_US"));
-        platform::setCurrentTimeZone(*platform::TimeZone::named("America/New_York"));
-        return true;
-    }();
-    (void)ready;
+    fuzzing::quietLogsAndPinDates();
 
     auto value = rpc::parseJSON(std::string_view(reinterpret_cast<const char*>(data), size));
     if (!value)

@@ -2,8 +2,12 @@
 
 #include "HelperRPC/JSON.h"
 #include "Platform/DateFormatter.h"
+#include "Platform/UI/ViewDump.h"
 #include "widgets/CacheProvider.h"
 #include "widgets/CalvoraWidgetBundle.h"
+#include "widgets/WidgetContent.h"
+
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <map>
@@ -14,7 +18,7 @@ namespace calvora {
 
 namespace {
 
-using rpc::AnyCodable;
+using nlohmann::json;
 
 constexpr std::string_view kUsage =
     "usage: CalvoraWidgets describe\n"
@@ -71,42 +75,41 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments)
 }
 
 // A JSON array of texts, as the calendar selection and the entity ids come.
-std::vector<std::string> parseTextList(std::string_view flag, const std::string& json)
+std::vector<std::string> parseTextList(std::string_view flag, const std::string& text)
 {
-    auto value = rpc::parseJSON(json);
+    auto value = rpc::parseJSON(text);
     const auto* list = value ? value->listValue() : nullptr;
     if (!list)
         throw UsageError(std::string(flag) + " must be a JSON array of texts");
     std::vector<std::string> texts;
     for (const auto& element : *list) {
-        const auto* text = element.stringValue();
-        if (!text)
+        const auto* member = element.stringValue();
+        if (!member)
             throw UsageError(std::string(flag) + " must be a JSON array of texts");
-        texts.push_back(*text);
+        texts.push_back(*member);
     }
     return texts;
 }
 
-std::string json(const AnyCodable& value)
+// Compact, keys sorted; text that is not UTF-8 is written with U+FFFD.
+std::string jsonText(const json& value)
 {
-    return rpc::toJSONText(value) + "\n";
+    return value.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
 }
 
 std::string describe()
 {
-    rpc::JSONList widgets;
+    json widgets = json::array();
     for (const auto* widget : CalvoraWidgetBundle::body()) {
-        rpc::JSONList families;
+        json families = json::array();
         for (auto family : widget->supportedFamilies)
-            families.emplace_back(familyName(family));
-        rpc::JSONDict entry;
-        entry["kind"] = widget->kind;
-        entry["name"] = widget->displayName();
-        entry["description"] = widget->description();
-        entry["families"] = std::move(families);
-        widgets.emplace_back(std::move(entry));
+            families.push_back(familyName(family));
+        widgets.push_back({{"kind", widget->kind},
+                           {"name", widget->displayName()},
+                           {"description", widget->description()},
+                           {"families", std::move(families)}});
     }
-    return json(widgets);
+    return jsonText(widgets);
 }
 
 std::string entities(const CommandLine& line, const WidgetsProgramServices& services)
@@ -114,16 +117,11 @@ std::string entities(const CommandLine& line, const WidgetsProgramServices& serv
     WidgetCalendarQuery query(services.load);
     const auto* ids = line.value("--ids");
     auto found = ids ? query.entities(parseTextList("--ids", *ids)) : query.loadEntities();
-    rpc::JSONList list;
-    for (const auto& entity : found) {
-        rpc::JSONDict entry;
-        entry["id"] = entity.id;
-        entry["name"] = entity.name;
-        entry["detail"] = entity.detail;
-        entry["colorHex"] = entity.colorHex;
-        list.emplace_back(std::move(entry));
-    }
-    return json(list);
+    json list = json::array();
+    for (const auto& entity : found)
+        list.push_back(
+            {{"id", entity.id}, {"name", entity.name}, {"detail", entity.detail}, {"colorHex", entity.colorHex}});
+    return jsonText(list);
 }
 
 struct EntryRequest {
@@ -167,16 +165,6 @@ EntryRequest entryRequest(const CommandLine& line, const WidgetsProgramServices&
     return request;
 }
 
-AnyCodable entryJSON(const CacheEntry& entry)
-{
-    return rpc::JSONDict{{"date", platform::iso8601::formatUTC(entry.date)}};
-}
-
-std::string entryText(const CacheEntry& entry)
-{
-    return "entry " + platform::iso8601::formatUTC(entry.date) + "\n";
-}
-
 std::string entries(const CommandLine& line, const WidgetsProgramServices& services)
 {
     EntryRequest request = entryRequest(line, services);
@@ -191,18 +179,20 @@ std::string entries(const CommandLine& line, const WidgetsProgramServices& servi
         timeline = provider.timeline(request.selection, request.now);
         reloadAfter = timeline.reloadAfter;
     }
-    if (line.text) {
-        std::string text;
-        for (const auto& entry : timeline.entries)
-            text += entryText(entry);
-        return text;
+    json list = json::array();
+    std::string text;
+    for (const auto& entry : timeline.entries) {
+        const std::string date = platform::iso8601::formatUTC(entry.date);
+        auto view = makeWidgetEntryView(*request.widget, request.family, entry);
+        if (line.text)
+            text += "entry " + date + "\n" + platform::ui::dump(view) + "\n";
+        else
+            list.push_back({{"date", date}, {"view", platform::ui::toJSON(view)}, {"links", widgetLinks(view)}});
     }
-    rpc::JSONList list;
-    for (const auto& entry : timeline.entries)
-        list.push_back(entryJSON(entry));
-    return json(rpc::JSONDict{
-        {"entries", std::move(list)},
-        {"reloadAfter", reloadAfter ? AnyCodable(platform::iso8601::formatUTC(*reloadAfter)) : AnyCodable()}});
+    if (line.text)
+        return text;
+    return jsonText({{"entries", std::move(list)},
+                     {"reloadAfter", reloadAfter ? json(platform::iso8601::formatUTC(*reloadAfter)) : json()}});
 }
 
 } // namespace

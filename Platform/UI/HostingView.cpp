@@ -29,6 +29,19 @@ void collectAppearing(const ViewNode& node, const std::string& place,
 
 } // namespace
 
+HoverSource noHover()
+{
+    return [](const std::string&) { return HoverState{false, [](bool) {}}; };
+}
+
+HoverSource HostingView::hoverSource()
+{
+    return [this](const std::string& key) {
+        auto flag = state<bool>("hover:" + key, false);
+        return HoverState{flag->get(), [flag](bool inside) { flag->set(inside); }};
+    };
+}
+
 HostingView::HostingView(MainLoop& loop, Body body)
     : loop_(loop), body_(std::move(body)), token_(std::make_shared<Token>(Token{this}))
 {

@@ -47,6 +47,17 @@ private:
     T value_;
 };
 
+// A hover flag as a view reads it: its value and how the view's hover
+// action changes it.
+struct HoverState {
+    bool isHovering = false;
+    std::function<void(bool)> set;
+};
+// Hands a view the hover flag stored under a key: a HostingView's states,
+// or a test's own. `noHover()` gives flags that stay off.
+using HoverSource = std::function<HoverState(const std::string& key)>;
+HoverSource noHover();
+
 class HostingView {
 public:
     using Body = std::function<ViewNode(HostingView&)>;
@@ -76,6 +87,10 @@ public:
         adopt(key, made);
         return made;
     }
+
+    // Hover flags kept as states of this view ("hover:" + key); for the
+    // body only, like `state`.
+    HoverSource hoverSource();
 
     // The tree last evaluated (evaluated now when it never was).
     const ViewNode& tree();

@@ -90,6 +90,43 @@ test('a timeline comes from the snapshot in the group container and is logged', 
   assert.deepEqual(r.stderr.split('\n').filter((l) => l), lines, 'standard error mirrors the log');
 });
 
+// The texts of a view tree in pre-order, as a reader would go through it.
+function texts(node) {
+  const own = node.kind === 'text' ? [node.text] : [];
+  return own.concat(...(node.children ?? []).map(texts));
+}
+
+test('each entry carries its view and its links, as of its own instant', (t) => {
+  const s = sandbox(t);
+  s.writeSnapshot(FIXTURE);
+  const r = s.run(['timeline', '--kind', UP_NEXT, '--family', 'small', '--now', '2026-06-10T08:30:00+02:00']);
+  assert.equal(r.status, 0, r.stderr);
+  const entries = JSON.parse(r.stdout).entries.map((e) => ({ date: e.date, texts: texts(e.view), links: e.links }));
+  const hero = (pill) => ['Calvora', pill, 'Standup', '9:00\u202fAM \u2013 9:15\u202fAM \u00b7 Meet', 'Join'];
+  const gym = (pill) => ['Calvora', pill, 'Gym', '6:00\u202fPM \u2013 7:00\u202fPM'];
+  const links = ['calvora://open', 'calvora://quick-add'];
+  assert.deepEqual(entries.slice(0, 4), [
+    { date: '2026-06-10T06:30:00Z', texts: hero('IN 30 MINS'), links: [...links, 'https://meet.example/abc'] },
+    { date: '2026-06-10T07:00:00Z', texts: hero('NOW'), links: [...links, 'https://meet.example/abc'] },
+    { date: '2026-06-10T07:15:00Z', texts: gym('6:00\u202fPM'), links },
+    { date: '2026-06-10T16:00:00Z', texts: gym('NOW'), links },
+  ]);
+  const pill = JSON.parse(r.stdout).entries[1].view.children[0].children.find((n) => n.id === 'countdown');
+  assert.equal(pill.foreground, 'system:systemGreen');
+  assert.deepEqual(pill.font, { size: 9.5, weight: 'bold', design: 'default', monospacedDigits: false });
+  assert.equal(pill.attributes.tracking, 1);
+});
+
+test('--text prints each entry as its text dump', (t) => {
+  const s = sandbox(t);
+  s.writeSnapshot(FIXTURE);
+  const r = s.run(['snapshot', '--kind', 'com.duzozozizu.calvora.widget.month', '--family', 'large', '--now', '2026-06-10T08:30:00+02:00', '--text']);
+  assert.equal(r.status, 0, r.stderr);
+  assert.match(r.stdout, /^entry 2026-06-10T06:30:00Z\n/);
+  assert.match(r.stdout, /text "Standup"/);
+  assert.match(r.stdout, /link .*url/);
+});
+
 test('a snapshot that is missing or broken gives one entry for now, never a crash', (t) => {
   const s = sandbox(t);
   const args = ['timeline', '--kind', UP_NEXT, '--family', 'medium', '--now', '2026-06-10T08:30:00Z'];

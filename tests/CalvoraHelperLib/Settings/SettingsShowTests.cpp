@@ -4,6 +4,7 @@
 #include "CalvoraHelperLib/Core/HelperMethods.h"
 #include "CalvoraHelperLib/Settings/SettingsModel.h"
 #include "CalvoraHelperLib/Settings/SettingsWindow.h"
+#include "HelperUI/InstalledBrowsers.h"
 #include "Platform/RecordingWorkspace.h"
 #include "tests/support/TransportHarness.h"
 
@@ -37,7 +38,9 @@ protected:
     SettingsModel settings{defaultHandler};
     platform::Application application{harness.loop};
     SettingsWindowController controller{application, harness.loop};
-    SettingsWindow window{settings, controller};
+    platform::AlertPresenter alerts;
+    InstalledBrowsers browsers{workspace};
+    SettingsWindow window{settings, controller, {application, alerts, workspace, browsers}};
     HelperServices services;
     MethodDispatcher dispatcher{harness.transport};
 };

@@ -1,0 +1,22 @@
+// The Focus-filter extension program: one call of the system into the
+// extension per run (see AppIntentsCommand.h), its log lines mirrored on
+// standard error.
+
+#include "app-intents-extension/Sources/CalvoraAppIntents/AppIntentsCommand.h"
+#include "app-intents-extension/Sources/CalvoraAppIntents/AppIntentsLogger.h"
+#include "Platform/FileDescriptor.h"
+
+#include <unistd.h>
+
+int main(int argc, char** argv)
+{
+    using namespace calvora;
+    platform::ignoreBrokenPipeSignal();
+    ExtensionLogFile::setMirrorDescriptor(STDERR_FILENO);
+    const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    AppIntentsCommandResult result = runAppIntentsCommand(arguments);
+    AppIntentsLogger::shared().drain(); // the log lines come before the answer
+    (void)platform::writeAll(STDOUT_FILENO, result.out);
+    (void)platform::writeAll(STDERR_FILENO, result.err);
+    return result.status;
+}

@@ -1,0 +1,57 @@
+// The host's accounts file "accounts.json" as the Focus-filter extension
+// reads it: a JSON array of accounts, each with its calendars, in the order
+// the entity pickers offer them. Read afresh on every call, never written
+// here. Any thread.
+#pragma once
+
+#include "app-intents-extension/Sources/CalvoraAppIntents/AppIntentsLogger.h"
+#include "app-intents-extension/Sources/CalvoraAppIntents/ExtensionLocations.h"
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace calvora::AccountsFile {
+
+inline constexpr std::string_view kFileName = "accounts.json";
+// Larger files are not read (they count as unreadable).
+inline constexpr std::size_t kMaxFileSize = 8 << 20;
+inline constexpr std::string_view kUnreadableMessage = "accounts.json unreadable; offering nothing to filter";
+
+struct Calendar {
+    std::string id;
+    std::string name;
+    std::string color;
+    bool operator==(const Calendar&) const = default;
+};
+
+struct Account {
+    std::string id;
+    std::string name;
+    std::string email;
+    std::string color;
+    std::vector<Calendar> calendars;
+    bool operator==(const Account&) const = default;
+};
+
+// The accounts of a file's text, or none unless it is a JSON array whose
+// every element is an object. An account or calendar without a text "id"
+// is left out; other members of another kind take their defaults ("name":
+// the id; "email", "color": empty; a calendar's "color": its account's;
+// "calendars" that are not all objects: none).
+std::optional<std::vector<Account>> parse(std::string_view text);
+
+// The accounts of the file at `locations.file(kFileName)`. A missing
+// location, a file that is missing, not a regular file, a symbolic link,
+// larger than kMaxFileSize or not an array of objects logs
+// kUnreadableMessage and gives an empty list.
+std::vector<Account> load(const ExtensionLocations& locations = {},
+                          AppIntentsLogger& logger = AppIntentsLogger::shared());
+
+// How the queries get the accounts: `load()` unless a test says otherwise.
+using Loader = std::function<std::vector<Account>()>;
+
+} // namespace calvora::AccountsFile

@@ -1,0 +1,141 @@
+#include "app-intents-extension/Sources/CalvoraAppIntents/AppIntentsCommand.h"
+
+#include "ExtensionFixture.h"
+#include "HelperRPC/JSON.h"
+#include "Platform/MainLoop.h"
+
+#include <gmock/gmock.h>
+
+namespace {
+
+using namespace calvora;
+using calvora::testing::ScratchDirectory;
+
+class AppIntentsCommandTest : public calvora::testing::ExtensionFixture {
+protected:
+    AppIntentsCommandResult run(std::vector<std::string> arguments)
+    {
+        AppIntentsCommandServices services;
+        services.load = [this] { return AccountsFile::load(locations(), logger); };
+        services.perform = {&logger, locations(), &clock, &center};
+        return runAppIntentsCommand(arguments, services);
+    }
+    static rpc::AnyCodable json(const std::string& text) { return rpc::parseJSON(text).value_or(rpc::AnyCodable()); }
+
+    void SetUp() override
+    {
+        ExtensionFixture::SetUp();
+        writeInContainer("accounts.json", R"([
+            {"id":"a1","name":"Work","email":"w@x.com","color":"#FF0000","calendars":[{"id":"primary","name":"Main"}]},
+            {"id":"a2","name":"Home","calendars":[{"id":"h","name":"Family"}]}])");
+    }
+
+    platform::TestLoop loop;
+    platform::LocalNotificationCenter center{loop};
+};
+
+TEST_F(AppIntentsCommandTest, PerformResolvesTheIdsWritesThePinnedTimeAndAnswersAnEmptyObject)
+{
+    auto result = run({"perform", "--params", R"({"accounts":["a2","a1","gone"],"calendars":["a2|h"],"preventAccess":true})",
+                       "--now", "2026-01-02T03:04:05.250Z"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, "{}\n");
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(json(ScratchDirectory::read(container() / "focus-filter.json")),
+              json(R"({"activeAccounts":["a1","a2"],"activeCalendars":["a2|h"],"preventAccess":true,
+                       "isFilterActive":true,"timestamp":1767323045.25})"));
+    EXPECT_EQ(center.posted().size(), 1u);
+}
+
+TEST_F(AppIntentsCommandTest, AFilterThatCannotBeSavedAnswersItsErrorTextAndStatusOne)
+{
+    AppIntentsCommandServices services;
+    services.load = [] { return std::vector<AccountsFile::Account>{}; };
+    services.perform = {&logger, locations(std::nullopt, false), &clock, &center};
+    auto result = runAppIntentsCommand({"perform", "--params", "{}"}, services);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err,
+              "Calvora could not save the Focus filter. Check that Calvora is installed in /Applications.\n");
+    EXPECT_TRUE(center.posted().empty());
+}
+
+TEST_F(AppIntentsCommandTest, ArgumentsThatCannotBeUsedAnswerStatusTwoAndDoNothing)
+{
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"bogus"},
+        {"perform"},
+        {"perform", "--params"},
+        {"perform", "--params", "not json"},
+        {"perform", "--params", "[]"},
+        {"perform", "--params", R"({"accounts":"a1"})"},
+        {"perform", "--params", R"({"accounts":["a1",2]})"},
+        {"perform", "--params", R"({"calendars":{}})"},
+        {"perform", "--params", R"({"preventAccess":"yes"})"},
+        {"perform", "--params", R"({"preventAccess":1})"},
+        {"perform", "--params", "{}", "--now", "yesterday"},
+        {"perform", "--params", "{}", "--ids", "[]"},
+        {"perform", "--params", "{}", "--force"},
+        {"perform", "extra", "--params", "{}"},
+        {"display", "--params", R"({"accounts":[null]})"},
+        {"entities"},
+        {"entities", "events"},
+        {"entities", "accounts", "--ids", "a1"},
+        {"entities", "accounts", "--ids", R"({"ids":["a1"]})"},
+        {"describe", "--params", "{}"},
+    };
+    for (const auto& arguments : cases) {
+        auto result = run(arguments);
+        std::string shown;
+        for (const auto& argument : arguments)
+            shown += argument + " ";
+        EXPECT_EQ(result.status, 2) << shown;
+        EXPECT_EQ(result.out, "") << shown;
+        EXPECT_THAT(result.err, ::testing::HasSubstr("usage: CalvoraAppIntents")) << shown;
+    }
+    EXPECT_FALSE(std::filesystem::exists(container() / "focus-filter.json"));
+    EXPECT_TRUE(center.posted().empty());
+}
+
+TEST_F(AppIntentsCommandTest, EntitiesCarryTheirRepresentationWithTheDotAsBase64)
+{
+    auto result = run({"entities", "calendars", "--ids", R"(["a2|h"])"});
+    EXPECT_EQ(result.status, 0);
+    auto answer = json(result.out);
+    const auto& object = *answer.dictValue();
+    EXPECT_EQ(object.at("typeDisplayRepresentation"), rpc::AnyCodable("Calvora Calendar"));
+    const auto& entities = *object.at("entities").listValue();
+    ASSERT_EQ(entities.size(), 1u);
+    const auto& entity = *entities[0].dictValue();
+    EXPECT_EQ(entity.at("id"), rpc::AnyCodable("a2|h"));
+    EXPECT_EQ(entity.at("name"), rpc::AnyCodable("Home \u00B7 Family"));
+    EXPECT_EQ(entity.at("detail"), rpc::AnyCodable("Home"));
+    const auto& view = *entity.at("displayRepresentation").dictValue();
+    EXPECT_EQ(view.at("title"), rpc::AnyCodable("Home \u00B7 Family"));
+    EXPECT_EQ(view.at("subtitle"), rpc::AnyCodable("Home"));
+    EXPECT_THAT(*view.at("image").stringValue(), ::testing::StartsWith("iVBORw0KGgo")); // "\x89PNG\r\n\x1a\n"
+
+    auto accounts = json(run({"entities", "accounts"}).out);
+    EXPECT_EQ(accounts.dictValue()->at("entities").listValue()->size(), 2u);
+}
+
+TEST_F(AppIntentsCommandTest, DescribeSuggestedAndDisplayAnswerAsTheFocusSettingsShowThem)
+{
+    auto describe = json(run({"describe"}).out);
+    EXPECT_EQ(describe.dictValue()->at("title"), rpc::AnyCodable("Filter Calendars"));
+    const auto& parameters = *describe.dictValue()->at("parameters").listValue();
+    ASSERT_EQ(parameters.size(), 3u);
+    EXPECT_EQ(parameters[2], json(R"({"name":"preventAccess","type":"Bool","default":false,
+        "title":"Prevent Access to Silenced Accounts",
+        "description":"Gray out silenced accounts so they cannot be opened."})"));
+
+    EXPECT_EQ(json(run({"suggested"}).out),
+              json(R"([{"accounts":["a1","a2"],"calendars":["a1|primary","a2|h"],"preventAccess":false,
+                        "displayRepresentation":{"title":"Work, Home","subtitle":"Others silenced"}}])"));
+    EXPECT_EQ(json(run({"display", "--params", R"({"accounts":["a2"],"preventAccess":true})"}).out),
+              json(R"({"title":"Home","subtitle":"Others silenced and blocked"})"));
+    EXPECT_FALSE(std::filesystem::exists(container() / "focus-filter.json"));
+}
+
+} // namespace
