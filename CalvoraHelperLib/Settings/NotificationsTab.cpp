@@ -1,5 +1,6 @@
 #include "CalvoraHelperLib/Settings/NotificationsTab.h"
 
+#include "CalvoraHelperLib/MenuBar/TrayPopoverMetrics.h"
 #include "CalvoraHelperLib/Settings/SettingsModel.h"
 #include "HelperUI/SettingsForm.h"
 #include "Platform/Localization.h"
@@ -20,8 +21,13 @@ constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
 ViewNode accountDot(const std::string& hex)
 {
-    // The tray's filled 9-point account dot, in its own colour.
-    return image("accountDot").set("hex", hex).set("filled", true).frame(Frame{.width = 9, .height = 9});
+    // The tray's filled account dot (AccountDot::image(hex, true)): not a
+    // template, so it shows in its own colour.
+    return image("accountDot")
+        .set("hex", hex)
+        .set("filled", true)
+        .set("template", false)
+        .frame(Frame{.width = AccountDot::diameter, .height = AccountDot::diameter});
 }
 
 ViewNode calendarRow(SettingsModel& model, const TrayCalendarItem& calendar)

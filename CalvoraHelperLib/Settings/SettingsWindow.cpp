@@ -65,6 +65,12 @@ SettingsWindowSpec SettingsWindow::spec()
     return spec;
 }
 
+void SettingsWindow::registerAutomationSurfaces(platform::ui::AutomationRegistry& registry)
+{
+    registry.add("settings", controller_.automationSurface());
+    registry.add("alert", services_.alerts.automationSurface());
+}
+
 void SettingsWindow::show(std::shared_ptr<rpc::StdioTransport> transport, const std::optional<std::string>& pane)
 {
     model_.transport = std::move(transport);

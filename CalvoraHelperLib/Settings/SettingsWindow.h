@@ -40,6 +40,9 @@ public:
     static const std::vector<std::string>& startingColors();
     SettingsWindowSpec spec();
 
+    // The surfaces "settings" (the window) and "alert" (the alert in front).
+    void registerAutomationSurfaces(platform::ui::AutomationRegistry& registry);
+
     SettingsModel& model() { return model_; }
     SettingsWindowController& controller() { return controller_; }
 
