@@ -43,6 +43,17 @@ ActionResult runTreeAction(const ViewNode& tree, const AutomationRequest& reques
 
 } // namespace
 
+AutomationSurface hostedSurface(HostingView& view, std::function<bool()> isShown)
+{
+    AutomationSurface surface;
+    surface.tree = [&view, isShown = std::move(isShown)]() -> const ViewNode* {
+        if (isShown && !isShown())
+            return nullptr;
+        return &view.tree();
+    };
+    return surface;
+}
+
 AutomationRegistry& AutomationRegistry::shared()
 {
     static AutomationRegistry registry;
@@ -181,9 +192,11 @@ ActionResult AutomationRegistry::perform(const AutomationRequest& request)
     if (!tree)
         return {"Surface " + quotedName(request.surface) + " is not shown", std::nullopt};
     ActionResult outcome = runTreeAction(*tree, request);
-    if (outcome.menu)
+    if (outcome.menu) {
         if (auto again = surfaces_.find(request.surface); again != surfaces_.end())
-            again->second.openMenu = std::move(outcome.menu);
+            again->second.openMenu = std::move(*outcome.menu);
+        outcome.menu.reset(); // kept here: the surface's tree shows it
+    }
     return outcome;
 }
 

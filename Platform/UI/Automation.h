@@ -12,6 +12,7 @@
 // callers post incoming requests to the main loop like a user's events.
 #pragma once
 
+#include "Platform/UI/HostingView.h"
 #include "Platform/UI/ViewActions.h"
 #include "Platform/UI/ViewNode.h"
 
@@ -44,6 +45,10 @@ struct AutomationSurface {
     std::function<std::optional<ActionResult>(const AutomationRequest&)> perform;
 };
 
+// A surface that shows `view`'s tree while `isShown()` answers true (always
+// when it is empty). The view must stay registered no longer than it lives.
+AutomationSurface hostedSurface(HostingView& view, std::function<bool()> isShown = {});
+
 class AutomationRegistry {
 public:
     // The program's registry.
@@ -59,7 +64,8 @@ public:
     // is open; null when the surface is unknown or not shown.
     nlohmann::json tree(const std::string& surface) const;
 
-    // Decodes and performs a request; an empty error means done ("ok").
+    // Decodes and performs a request; an empty error means done ("ok"). An
+    // opened context menu stays with the registry (the result holds none).
     // Errors: "Unknown surface \"S\"", "Surface \"S\" is not shown",
     // "Unknown action \"A\"", "Invalid match" (a find that is not an object
     // or has a member that is not text), "Missing value", and those of

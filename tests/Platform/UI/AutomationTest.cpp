@@ -82,7 +82,10 @@ TEST_F(AutomationTest, ASurfaceNotShownHasNoTreeAndTakesNoTreeActions)
 
 TEST_F(AutomationTest, AContextMenuStaysInFrontUntilAnItemIsClicked)
 {
-    ASSERT_EQ(perform({{"surface", "popover"}, {"find", {{"text", "Standup"}}}, {"action", "secondaryClick"}}), "");
+    ActionResult opened =
+        registry.perform(json{{"surface", "popover"}, {"find", {{"text", "Standup"}}}, {"action", "secondaryClick"}});
+    ASSERT_TRUE(opened);
+    EXPECT_FALSE(opened.menu) << "the registry keeps the menu";
     json shownTree = registry.tree("popover");
     ASSERT_TRUE(shownTree.contains("contextMenu"));
     EXPECT_EQ(shownTree["contextMenu"]["children"][1]["text"], "RSVP");
@@ -96,6 +99,28 @@ TEST_F(AutomationTest, AContextMenuStaysInFrontUntilAnItemIsClicked)
     perform({{"surface", "popover"}, {"find", {{"text", "Standup"}}}, {"action", "secondaryClick"}});
     EXPECT_EQ(perform({{"surface", "popover"}, {"find", {{"text", "Standup"}}}, {"action", "click"}}), "");
     EXPECT_FALSE(registry.tree("popover").contains("contextMenu"));
+}
+
+TEST(HostedSurface, ShowsTheHostingViewsTreeWhileShown)
+{
+    platform::TestLoop loop;
+    int clicks = 0;
+    HostingView view(loop, [&](HostingView& host) {
+        auto count = host.state<int>("count", 0);
+        return button("Count " + std::to_string(count->get()), [count, &clicks] {
+            ++clicks;
+            count->set(count->get() + 1);
+        });
+    });
+    bool shown = false;
+    AutomationRegistry registry;
+    registry.add("window", hostedSurface(view, [&] { return shown; }));
+    EXPECT_TRUE(registry.tree("window").is_null());
+    shown = true;
+    EXPECT_EQ(registry.perform(json{{"surface", "window"}, {"find", {{"kind", "button"}}}, {"action", "click"}}).error, "");
+    loop.runUntilIdle();
+    EXPECT_EQ(registry.tree("window")["text"], "Count 1");
+    EXPECT_EQ(clicks, 1);
 }
 
 TEST(AlertSurface, AnswersTheFrontAlertByButtonTitle)
