@@ -8,6 +8,7 @@
 #include "Platform/Localization.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
 #include <map>
 #include <unicode/utf8.h>
@@ -57,6 +58,14 @@ public:
         if (isNew)
             found->second = allDayCalendarDay(instant, true, calendar);
         return found->second;
+    }
+
+    // Whether a timed event that started at `start` is listed under today:
+    // it started before today ends (an earlier start counts as today).
+    bool startsByEndOfToday(platform::Instant start)
+    {
+        auto day = days_.find(today);
+        return day != days_.end() ? start < day->second : startOfDay(start) <= today;
     }
 
     platform::Instant lastCoveredDay(const CachedEvent& event)
@@ -113,12 +122,16 @@ std::vector<RefGroup> byDayRefs(const EventRefs& upcoming, Today& t)
     return groups;
 }
 
-std::vector<CachedEvent> copies(const EventRefs& refs)
+// The first `limit` of the events (all of them by default), copied.
+std::vector<CachedEvent> copies(const EventRefs& refs, size_t limit = SIZE_MAX)
 {
     std::vector<CachedEvent> out;
-    out.reserve(refs.size());
-    for (const CachedEvent* event : refs)
+    out.reserve(std::min(refs.size(), limit));
+    for (const CachedEvent* event : refs) {
+        if (out.size() == limit)
+            break;
         out.push_back(*event);
+    }
     return out;
 }
 
@@ -187,6 +200,20 @@ std::vector<CachedEvent> WidgetCache::upcoming(platform::Instant now) const
     return copies(upcomingRefs(events, t));
 }
 
+std::vector<CachedEvent> WidgetCache::upcoming(platform::Instant now, size_t limit,
+                                               const std::optional<std::string>& exceptId) const
+{
+    Today t(now);
+    EventRefs kept;
+    for (const CachedEvent* event : upcomingRefs(events, t)) {
+        if (kept.size() == limit)
+            break;
+        if (!exceptId || event->id != *exceptId)
+            kept.push_back(event);
+    }
+    return copies(kept);
+}
+
 std::optional<CachedEvent> WidgetCache::nextEvent(platform::Instant now) const
 {
     Today t(now);
@@ -204,14 +231,27 @@ std::vector<CachedEvent> WidgetCache::allDayToday(platform::Instant now) const
 
 std::vector<DayGroup> WidgetCache::byDay(platform::Instant now) const
 {
+    return byDay(now, SIZE_MAX, SIZE_MAX);
+}
+
+std::vector<DayGroup> WidgetCache::byDay(platform::Instant now, size_t dayLimit, size_t eventLimit) const
+{
     Today t(now);
     std::vector<DayGroup> groups;
-    for (auto& group : byDayRefs(upcomingRefs(events, t), t))
-        groups.push_back({group.day, copies(group.events)});
+    for (auto& group : byDayRefs(upcomingRefs(events, t), t)) {
+        if (groups.size() == dayLimit)
+            break;
+        groups.push_back({group.day, copies(group.events, eventLimit)});
+    }
     return groups;
 }
 
 std::vector<CachedEvent> WidgetCache::todayEvents(platform::Instant now) const
+{
+    return todayEvents(now, SIZE_MAX);
+}
+
+std::vector<CachedEvent> WidgetCache::todayEvents(platform::Instant now, size_t limit) const
 {
     Today t(now);
     const EventRefs upcoming = upcomingRefs(events, t);
@@ -219,21 +259,27 @@ std::vector<CachedEvent> WidgetCache::todayEvents(platform::Instant now) const
     std::unordered_set<std::string_view> listed;
     for (const CachedEvent* event : today)
         listed.insert(event->id);
-    for (const auto& group : byDayRefs(upcoming, t)) {
-        if (!t.calendar.isSameDay(group.day, now))
-            continue;
-        for (const CachedEvent* event : group.events)
-            if (!listed.contains(event->id))
-                today.push_back(event);
-        break;
+    // Today's group of byDay, found without grouping every other day.
+    for (const CachedEvent* event : upcoming) {
+        if (today.size() >= limit)
+            break;
+        bool inTodaysGroup = event->allDay() ? t.calendar.isSameDay(t.allDayDay(event->startInstant()), now)
+                                             : t.startsByEndOfToday(event->startInstant());
+        if (inTodaysGroup && !listed.contains(event->id))
+            today.push_back(event);
     }
-    return copies(today);
+    return copies(today, limit);
 }
 
 std::vector<platform::Color> WidgetCache::dots(platform::Instant day) const
 {
+    return dots(std::string_view(WidgetFormat::dayKeyFormatter()->format(day)));
+}
+
+std::vector<platform::Color> WidgetCache::dots(std::string_view dayKey) const
+{
     std::vector<platform::Color> colours;
-    auto found = densityDots.find(WidgetFormat::dayKeyFormatter()->format(day));
+    auto found = densityDots.find(std::string(dayKey));
     if (found == densityDots.end())
         return colours;
     std::vector<std::string_view> distinct;
@@ -251,12 +297,18 @@ std::vector<platform::Color> WidgetCache::dots(platform::Instant day) const
 
 std::optional<platform::URL> WidgetCache::dayDestination(platform::Instant day) const
 {
+    return dayDestination(day, platform::Calendar::current());
+}
+
+std::optional<platform::URL> WidgetCache::dayDestination(platform::Instant day,
+                                                         const platform::Calendar& calendar) const
+{
     if (!activeAccountId)
         return std::nullopt;
     auto account = percentEncodedAlphanumerics(*activeAccountId);
     if (!account)
         return std::nullopt;
-    auto midnight = platform::Calendar::current().startOfDay(day);
+    auto midnight = calendar.startOfDay(day);
     auto at = percentEncodedAlphanumerics(platform::iso8601::formatUTC(midnight));
     if (!at)
         return std::nullopt;
