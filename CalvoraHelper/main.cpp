@@ -12,6 +12,7 @@
 #include "HelperRPC/HelperLog.h"
 #include "Platform/Application.h"
 #include "Platform/Environment.h"
+#include "Platform/UI/Automation.h"
 #include "Platform/FileDescriptor.h"
 #include "Platform/RecordingWorkspace.h"
 
@@ -70,6 +71,12 @@ int main()
     SettingsModel::shared().transport = transport;
     services.notifications = NotificationController::shared().get();
     services.menuBar = &MenuBarController::shared();
+    // What the stand-in shows can be read and acted on from outside only
+    // when the program was started with CALVORA_UI_AUTOMATION=1.
+    if (platform::Environment::process().value("CALVORA_UI_AUTOMATION") == "1") {
+        services.automation = &platform::ui::AutomationRegistry::shared();
+        MenuBarController::shared().registerAutomationSurfaces(*services.automation);
+    }
     MethodDispatcher dispatcher(transport);
     installHelperMethods(dispatcher, services);
     transport->onMessage([&dispatcher](const rpc::RPCRequest& request) { dispatcher.dispatch(request); });

@@ -1,6 +1,7 @@
 #include "HelperUI/SettingsWindowController.h"
 
 #include "HelperRPC/HelperLog.h"
+#include "Platform/Desktop/HostingController.h"
 #include "Platform/Text.h"
 
 namespace calvora {
@@ -67,9 +68,21 @@ void SettingsWindowController::build(const std::optional<std::string>& pane)
     tabVC->tabStyle = platform::TabViewController::TabStyle::Toolbar;
     tabVC->title = spec_->title;
     for (const auto& tab : spec_->tabs) {
-        auto content = tab.content ? tab.content() : nullptr;
-        if (!content)
-            content = std::make_shared<platform::ViewController>();
+        auto view = tab.content ? tab.content() : SettingsTabView{};
+        auto inner = view.body;
+        auto owner = view.owner;
+        double height = tab.height;
+        auto hosting = std::make_shared<platform::ui::HostingView>(
+            loop_, [inner, owner, height](platform::ui::HostingView& host) {
+                using namespace platform::ui;
+                auto content = inner ? inner(host) : empty();
+                return group({std::move(content)})
+                    .frame(Frame{.width = kContentWidth, .height = height, .alignment = "center"})
+                    .padding(kContentPadding);
+            });
+        for (auto* publisher : view.observed)
+            hosting->observe(*publisher);
+        auto content = std::make_shared<platform::HostingController>(std::move(hosting));
         content->preferredContentSize = {kWindowWidth, tab.height + kWindowExtraHeight};
         tabVC->addTabViewItem({tab.label, tab.icon, tab.label, std::move(content)});
     }
@@ -120,6 +133,57 @@ void SettingsWindowController::selectPane(const std::string& pane, platform::Tab
             tabVC.setSelectedTabViewItemIndex(static_cast<int>(index));
             return;
         }
+}
+
+platform::ui::HostingView* SettingsWindowController::tabView(size_t index) const
+{
+    if (!tabVC_ || index >= tabVC_->tabViewItems().size())
+        return nullptr;
+    auto* hosting = dynamic_cast<platform::HostingController*>(tabVC_->tabViewItems()[index].viewController.get());
+    return hosting ? &hosting->view() : nullptr;
+}
+
+platform::ui::HostingView* SettingsWindowController::selectedTabView() const
+{
+    if (!tabVC_ || tabVC_->selectedTabViewItemIndex() < 0)
+        return nullptr;
+    return tabView(static_cast<size_t>(tabVC_->selectedTabViewItemIndex()));
+}
+
+platform::ui::AutomationSurface SettingsWindowController::automationSurface()
+{
+    using namespace platform::ui;
+    AutomationSurface surface;
+    surface.tree = [this]() -> const ViewNode* {
+        if (!window_ || !window_->isVisible() || !tabVC_ || !spec_)
+            return nullptr;
+        auto tabBar = hstack().withId("tabBar");
+        const auto& items = tabVC_->tabViewItems();
+        for (size_t index = 0; index < items.size() && index < spec_->tabs.size(); ++index) {
+            auto tabs = tabVC_;
+            int position = static_cast<int>(index);
+            auto item = button(items[index].label, [tabs, position] { tabs->setSelectedTabViewItemIndex(position); })
+                            .withId("tab." + spec_->tabs[index].id)
+                            .accessibilityLabel(items[index].accessibilityDescription)
+                            .set("selected", position == tabVC_->selectedTabViewItemIndex());
+            item.symbol = items[index].symbolName;
+            tabBar.add(std::move(item));
+        }
+        automationTree_ = container("window", {std::move(tabBar)}).withId("settingsWindow");
+        automationTree_.text = window_->title();
+        if (auto* view = selectedTabView())
+            automationTree_.add(view->tree());
+        return &automationTree_;
+    };
+    surface.perform = [this](const AutomationRequest& request) -> std::optional<ActionResult> {
+        if (request.action != "close")
+            return std::nullopt;
+        if (!window_ || !window_->isVisible())
+            return ActionResult{"Surface \"settings\" is not shown", std::nullopt};
+        window_->close();
+        return ActionResult{};
+    };
+    return surface;
 }
 
 void SettingsWindowController::close()

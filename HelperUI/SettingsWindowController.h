@@ -9,6 +9,8 @@
 #include "Platform/Desktop/TabViewController.h"
 #include "Platform/Desktop/Window.h"
 #include "Platform/MainLoop.h"
+#include "Platform/UI/Automation.h"
+#include "Platform/UI/HostingView.h"
 
 #include <functional>
 #include <memory>
@@ -18,10 +20,18 @@
 
 namespace calvora {
 
+// A tab's view: its body, the models it redraws after, and whatever the
+// body's closures need kept alive while the window lives.
+struct SettingsTabView {
+    platform::ui::HostingView::Body body;
+    std::vector<platform::ObjectWillChangePublisher*> observed;
+    std::shared_ptr<void> owner;
+};
+
 // One tab of the window. `content` builds the tab's view; it is called only
 // when a window is built.
 struct SettingsTab {
-    using Content = std::function<std::shared_ptr<platform::ViewController>()>;
+    using Content = std::function<SettingsTabView()>;
 
     std::string id; // the pane name that selects it; lower case
     std::string label;
@@ -61,6 +71,15 @@ public:
     const std::shared_ptr<platform::Window>& window() const { return window_; }
     const std::shared_ptr<platform::TabViewController>& tabVC() const { return tabVC_; }
     const std::optional<SettingsWindowSpec>& spec() const { return spec_; }
+    // The hosted view of tab `index` of the stored window; none without one.
+    platform::ui::HostingView* tabView(size_t index) const;
+    platform::ui::HostingView* selectedTabView() const;
+
+    // The automation surface "settings": while the window is on screen, a
+    // "window" node (its title) holding the tab bar (one button a tab, id
+    // "tab.<id>", clicking selects it as the user would) and the selected
+    // tab's view; the action "close" is the user's close button.
+    platform::ui::AutomationSurface automationSurface();
 
 private:
     class Delegate;
@@ -76,6 +95,7 @@ private:
     std::shared_ptr<platform::Window> window_;
     std::shared_ptr<platform::TabViewController> tabVC_;
     std::optional<SettingsWindowSpec> spec_;
+    platform::ui::ViewNode automationTree_;
 };
 
 } // namespace calvora

@@ -113,4 +113,25 @@ std::string_view trimmingSpacesAndTabs(std::string_view text)
     return trimming(text, [](UChar32 c) { return c == '\t' || u_charType(c) == U_SPACE_SEPARATOR; });
 }
 
+std::string replacingInvalidUTF8(std::string_view text)
+{
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    if (text.size() > static_cast<std::size_t>(INT32_MAX))
+        return {}; // no caller hands over two gigabytes of text
+    auto length = static_cast<int32_t>(text.size());
+    std::string out;
+    out.reserve(text.size());
+    int32_t index = 0;
+    while (index < length) {
+        int32_t start = index;
+        UChar32 c;
+        U8_NEXT(bytes, index, length, c);
+        if (c < 0)
+            out += "\xEF\xBF\xBD";
+        else
+            out.append(text.data() + start, static_cast<std::size_t>(index - start));
+    }
+    return out;
+}
+
 } // namespace platform::text

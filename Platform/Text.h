@@ -31,4 +31,8 @@ std::string_view trimmingWhitespaceAndNewlines(std::string_view text);
 // breaks stay.
 std::string_view trimmingSpacesAndTabs(std::string_view text);
 
+// The text with every ill-formed UTF-8 sequence replaced by U+FFFD; a
+// well-formed text comes back unchanged.
+std::string replacingInvalidUTF8(std::string_view text);
+
 } // namespace platform::text

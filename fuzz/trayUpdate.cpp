@@ -1,16 +1,16 @@
 // Arbitrary JSON as "tray.update" snapshots: an object is one snapshot, an
 // array a series of them. Every derived list and event value is then read;
 // nothing may crash, the stored events must stay sorted and inside the
-// accepted years, and a second read must come from the cache.
+// accepted years, and a second read must come from the cache. The menu-bar
+// controller then takes the same snapshot and builds its title in every
+// mode, its quick menu and its popover, and runs its timers for a while.
+#include "CalvoraHelperLib/MenuBar/MenuBarController.h"
 #include "CalvoraHelperLib/TrayModel/TrayModel.h"
-#include "HelperRPC/HelperLog.h"
+#include "fuzz/FuzzEnvironment.h"
 #include "HelperRPC/JSON.h"
-#include "Platform/DateEnvironment.h"
-#include "Platform/UnifiedLog.h"
 
 #include <algorithm>
 #include <cstdlib>
-#include <fcntl.h>
 
 namespace {
 
@@ -78,33 +78,49 @@ void readEverything(calvora::TrayModel& model, platform::ManualClock& clock)
     (void)model.densityDotsByDay();
 }
 
+void driveMenuBar(calvora::MenuBarController& controller, calvora::TrayModel& model, platform::TestLoop& loop,
+                  const rpc::JSONDict& snapshot)
+{
+    controller.updateData(snapshot);
+    for (const char* mode : {"dayOfMonth", "dayAndMonth", "nextEvent"}) {
+        model.setMenuBarDisplayMode(mode);
+        model.setShowMenuBarAccountColor(!model.showMenuBarAccountColor());
+        controller.updateTitle();
+    }
+    controller.showQuickMenu();
+    if (auto menu = controller.openQuickMenu(); menu && !menu->items.empty())
+        menu->choose(0);
+    controller.togglePopover();
+    controller.togglePopover();
+    loop.advance(61); // two ticks, and any transition due by then
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static bool ready = [] {
-        rpc::HelperLog::setStandardErrorDescriptor(::open("/dev/null", O_WRONLY));
-        platform::unifiedlog::setSink(std::make_shared<platform::RecordingLogSink>());
-        platform::setCurrentLocale(platform::Locale("en_US"));
-        platform::setCurrentTimeZone(*platform::TimeZone::named("America/New_York"));
-        return true;
-    }();
-    (void)ready;
+    fuzzing::quietLogsAndPinDates();
 
     auto value = rpc::parseJSON(std::string_view(reinterpret_cast<const char*>(data), size));
     if (!value)
         return 0;
-    platform::ManualClock clock;
+    platform::TestLoop loop;
+    auto& clock = loop.manualClock();
     calvora::TrayModel model(clock);
-    if (auto* snapshot = value->dictValue()) {
-        model.update(*snapshot);
+    calvora::MenuBarController controller(loop, model, platform::StatusBar::system(), nullptr);
+    controller.create(nullptr);
+    auto take = [&](const rpc::JSONDict& snapshot) {
+        model.update(snapshot);
         readEverything(model, clock);
+        driveMenuBar(controller, model, loop, snapshot);
+    };
+    if (auto* snapshot = value->dictValue()) {
+        take(*snapshot);
     } else if (auto* series = value->listValue()) {
         for (const auto& element : *series)
-            if (auto* snapshot = element.dictValue()) {
-                model.update(*snapshot);
-                readEverything(model, clock);
-            }
+            if (auto* snapshot = element.dictValue())
+                take(*snapshot);
     }
+    controller.destroy();
     return 0;
 }

@@ -6,6 +6,8 @@
 #include "CalvoraHelperLib/Settings/SettingsModel.h"
 #include "CalvoraHelperLib/Settings/SettingsWindow.h"
 #include "HelperRPC/HelperLog.h"
+#include "HelperRPC/JSON.h"
+#include "Platform/UI/Automation.h"
 
 namespace calvora {
 
@@ -147,6 +149,37 @@ void installTrayMethods(MethodDispatcher& dispatcher, MenuBarController& menuBar
     });
 }
 
+// The automation requests as the registry reads them (JSON values of the
+// view layer); the reply's tree back in the channel's own values.
+nlohmann::json toAutomationJSON(const rpc::AnyCodable& value)
+{
+    return nlohmann::json::parse(rpc::toJSONText(value), nullptr, false);
+}
+
+rpc::AnyCodable fromAutomationJSON(const nlohmann::json& value)
+{
+    auto text = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return rpc::parseJSON(text).value_or(rpc::AnyCodable());
+}
+
+void installAutomationMethods(MethodDispatcher& dispatcher, platform::ui::AutomationRegistry& registry)
+{
+    dispatcher.add("automation.tree", [&registry](const RPCParams& params, const RPCReply& reply) {
+        const std::string* surface = params.text("surface");
+        reply.result(fromAutomationJSON(registry.tree(surface ? *surface : "")));
+    });
+    // Runs the action now, on the main thread, as the user's click would:
+    // the events it sends come before the reply.
+    dispatcher.add("automation.perform", [&registry](const RPCParams& params, const RPCReply& reply) {
+        auto* all = params.all();
+        auto outcome = registry.perform(all ? toAutomationJSON(*all) : nlohmann::json::object());
+        if (outcome)
+            reply.ok();
+        else
+            reply.error(outcome.error);
+    });
+}
+
 } // namespace
 
 void installHelperMethods(MethodDispatcher& dispatcher, HelperServices& services)
@@ -161,6 +194,8 @@ void installHelperMethods(MethodDispatcher& dispatcher, HelperServices& services
         installNotificationMethods(dispatcher, *services.notifications);
     if (services.menuBar)
         installTrayMethods(dispatcher, *services.menuBar);
+    if (services.automation)
+        installAutomationMethods(dispatcher, *services.automation);
 }
 
 } // namespace calvora

@@ -4,6 +4,10 @@
 
 #include "CalvoraHelperLib/Core/MethodDispatcher.h"
 
+namespace platform::ui {
+class AutomationRegistry;
+}
+
 namespace calvora {
 
 class DefaultHandler;
@@ -22,6 +26,9 @@ struct HelperServices {
     SettingsWindow* settingsWindow = nullptr;
     NotificationController* notifications = nullptr;
     MenuBarController* menuBar = nullptr;
+    // "automation.tree" and "automation.perform" on these surfaces; only
+    // when the program was started with automation on.
+    platform::ui::AutomationRegistry* automation = nullptr;
 };
 
 void installHelperMethods(MethodDispatcher& dispatcher, HelperServices& services);

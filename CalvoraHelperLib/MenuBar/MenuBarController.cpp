@@ -3,10 +3,12 @@
 #include "CalvoraHelperLib/Core/FocusFilterController.h"
 #include "CalvoraHelperLib/Core/TrayCountdown.h"
 #include "CalvoraHelperLib/MenuBar/TrayPopoverMetrics.h"
+#include "CalvoraHelperLib/MenuBar/TrayPopoverView.h"
 #include "HelperBrand/MenuBarGlyph.h"
 #include "HelperRPC/HelperLog.h"
 #include "Platform/Calendar.h"
 #include "Platform/DateFormatter.h"
+#include "Platform/Desktop/DesktopAutomation.h"
 #include "Platform/Localization.h"
 #include "Platform/Text.h"
 #include "Platform/URL.h"
@@ -525,6 +527,15 @@ platform::Popover& MenuBarController::getOrCreatePopover()
         popover_->behavior = platform::PopoverBehavior::transient;
         popover_->animates = true;
         popover_->delegate = this;
+        // A fresh root view each time the popover is built: its search text
+        // starts empty and lives as long as the popover.
+        auto content = std::make_shared<platform::ui::HostingView>(
+            loop_, [this, callbacks = makePopoverCallbacks()](platform::ui::HostingView& host) {
+                return makeTrayPopoverView(host, tray_, callbacks);
+            });
+        content->observe(tray_.objectWillChange);
+        content->update(); // laid out before the first click
+        popover_->content = std::move(content);
     }
     return *popover_;
 }
@@ -640,6 +651,13 @@ TrayPopoverCallbacks MenuBarController::makePopoverCallbacks()
         self->send("tray.setTaskCompleted", params);
     });
     return callbacks;
+}
+
+void MenuBarController::registerAutomationSurfaces(platform::ui::AutomationRegistry& registry)
+{
+    registry.add("statusItem", platform::statusItemSurface([this] { return statusItem_; }));
+    registry.add("popover", platform::popoverSurface([this] { return popover_; }));
+    registry.add("quickMenu", platform::menuSurface([this] { return openQuickMenu(); }));
 }
 
 } // namespace calvora

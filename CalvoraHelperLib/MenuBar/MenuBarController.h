@@ -12,6 +12,7 @@
 #include "Platform/Desktop/Popover.h"
 #include "Platform/Desktop/StatusBar.h"
 #include "Platform/MainLoop.h"
+#include "Platform/UI/Automation.h"
 
 #include <functional>
 #include <memory>
@@ -73,6 +74,11 @@ public:
 
     void popoverWillClose(platform::Popover&) override { recordPopoverClose(); }
     void popoverDidClose(platform::Popover&) override { recordPopoverClose(); }
+
+    // ---- Automation
+
+    // Adds the surfaces "statusItem", "popover" and "quickMenu".
+    void registerAutomationSurfaces(platform::ui::AutomationRegistry& registry);
 
     // ---- State, for the helper's automation and for tests
 

@@ -10,6 +10,7 @@
 #include "CalvoraHelperLib/TrayModel/TrayAccount.h"
 #include "CalvoraHelperLib/TrayModel/TrayCalendarItem.h"
 #include "HelperRPC/StdioTransport.h"
+#include "HelperUI/AccountListModel.h"
 #include "Platform/ObservableObject.h"
 
 #include <cstdint>
@@ -21,7 +22,7 @@
 
 namespace calvora {
 
-class SettingsModel {
+class SettingsModel final : public AccountListModel {
 public:
     // One row of the default-application list, identified by `target`.
     struct HandlerRow {
@@ -31,7 +32,7 @@ public:
         bool isCalvora = false;
         bool operator==(const HandlerRow&) const = default;
     };
-    using BrowserProfiles = std::map<std::string, std::vector<std::map<std::string, std::string>>>;
+    using BrowserProfiles = calvora::BrowserProfiles;
 
     explicit SettingsModel(const DefaultHandler& defaultHandler);
     SettingsModel(const SettingsModel&) = delete;
@@ -60,7 +61,7 @@ public:
     void setMeetingAlertLeadMinutes(std::int64_t value) { assign("meetingAlertLeadMinutes", meetingAlertLeadMinutes_, value); }
     const std::vector<std::string>& disabledAlertCalendarIds() const { return disabledAlertCalendarIds_; }
     void setDisabledAlertCalendarIds(std::vector<std::string> value) { assign("disabledAlertCalendarIds", disabledAlertCalendarIds_, std::move(value)); }
-    const std::string& openLinksIn() const { return openLinksIn_; }
+    const std::string& openLinksIn() const override { return openLinksIn_; }
     void setOpenLinksIn(std::string value) { assign("openLinksIn", openLinksIn_, std::move(value)); }
     bool alwaysJoinInBrowser() const { return alwaysJoinInBrowser_; }
     void setAlwaysJoinInBrowser(bool value) { assign("alwaysJoinInBrowser", alwaysJoinInBrowser_, value); }
@@ -90,13 +91,13 @@ public:
     bool suppressEvents() const { return suppressEvents_; }
 
     // ---- Host-fed lists and texts: assigning publishes and reports nothing.
-    const std::vector<rpc::JSONDict>& accounts() const { return accounts_; }
-    void setAccounts(std::vector<rpc::JSONDict> value) { publish(accounts_, std::move(value)); }
-    const BrowserProfiles& browserProfiles() const { return browserProfiles_; }
-    void setBrowserProfiles(BrowserProfiles value) { publish(browserProfiles_, std::move(value)); }
-    const std::vector<rpc::JSONDict>& browsers() const { return browsers_; }
+    const std::vector<rpc::JSONDict>& accounts() const override { return accounts_; }
+    void setAccounts(std::vector<rpc::JSONDict> value) override { publish(accounts_, std::move(value)); }
+    const BrowserProfiles& browserProfiles() const override { return browserProfiles_; }
+    void setBrowserProfiles(BrowserProfiles value) override { publish(browserProfiles_, std::move(value)); }
+    const std::vector<rpc::JSONDict>& browsers() const override { return browsers_; }
     void setBrowsers(std::vector<rpc::JSONDict> value) { publish(browsers_, std::move(value)); }
-    const rpc::JSONDict& defaultBrowser() const { return defaultBrowser_; }
+    const rpc::JSONDict& defaultBrowser() const override { return defaultBrowser_; }
     void setDefaultBrowser(rpc::JSONDict value) { publish(defaultBrowser_, std::move(value)); }
     const std::vector<TrayCalendarItem>& calendars() const { return calendars_; }
     void setCalendars(std::vector<TrayCalendarItem> value) { publish(calendars_, std::move(value)); }
@@ -112,6 +113,10 @@ public:
     static std::optional<BrowserProfiles> decodeBrowserProfiles(const rpc::AnyCodable& value);
     // Each object read as a calendar row, order kept, none dropped.
     static std::vector<TrayCalendarItem> decodeCalendars(const std::vector<rpc::JSONDict>& objects);
+
+    // ---- The account list the Accounts tab edits
+    platform::ObjectWillChangePublisher& willChange() override { return objectWillChange; }
+    std::shared_ptr<rpc::StdioTransport> eventTransport() const override { return transport; }
 
     // ---- Accounts, calendars and alert mutes
 

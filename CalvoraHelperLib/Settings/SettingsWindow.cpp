@@ -1,20 +1,28 @@
 #include "CalvoraHelperLib/Settings/SettingsWindow.h"
 
+#include "CalvoraHelperLib/Settings/AdvancedTab.h"
+#include "CalvoraHelperLib/Settings/AppearanceTab.h"
+#include "CalvoraHelperLib/Settings/GeneralTab.h"
+#include "CalvoraHelperLib/Settings/NotificationsTab.h"
 #include "CalvoraHelperLib/Settings/SettingsModel.h"
+#include "HelperUI/AccountsTab.h"
+#include "HelperUI/InstalledBrowsers.h"
 #include "Platform/Localization.h"
 
 namespace calvora {
 
 using platform::localization::localized;
 
-SettingsWindow::SettingsWindow(SettingsModel& model, SettingsWindowController& controller)
-    : model_(model), controller_(controller)
+SettingsWindow::SettingsWindow(SettingsModel& model, SettingsWindowController& controller, Services services)
+    : model_(model), controller_(controller), services_(services)
 {
 }
 
 SettingsWindow& SettingsWindow::shared()
 {
-    static SettingsWindow window(SettingsModel::shared(), SettingsWindowController::shared());
+    static SettingsWindow window(SettingsModel::shared(), SettingsWindowController::shared(),
+                                 Services{platform::Application::shared(), platform::AlertPresenter::shared(),
+                                          platform::Workspace::shared(), InstalledBrowsers::shared()});
     return window;
 }
 
@@ -29,14 +37,38 @@ SettingsWindowSpec SettingsWindow::spec()
 {
     SettingsWindowSpec spec;
     spec.title = localized("Calvora Settings");
+    SettingsModel* model = &model_;
+    Services services = services_;
+    // A tab drawn from the model alone.
+    auto modelTab = [model](std::function<platform::ui::ViewNode()> draw) {
+        return [model, draw] {
+            return SettingsTabView{[draw](platform::ui::HostingView&) { return draw(); }, {&model->objectWillChange},
+                                   nullptr};
+        };
+    };
+    auto accounts = [model, services] {
+        auto tab = std::make_shared<AccountsTab>(*model, startingColors(), services.application, services.alerts);
+        return SettingsTabView{[tab](platform::ui::HostingView& host) { return tab->body(host); },
+                               {&model->objectWillChange, &tab->objectWillChange}, tab};
+    };
     spec.tabs = {
-        {"general", localized("General"), "gearshape", 200, nullptr},
-        {"accounts", localized("Accounts"), "person.2", 240, nullptr},
-        {"appearance", localized("Appearance"), "paintbrush", 610, nullptr},
-        {"notifications", localized("Notifications"), "bell", 550, nullptr},
-        {"advanced", localized("Advanced"), "wrench.adjustable", 290, nullptr},
+        {"general", localized("General"), "gearshape", 200,
+         modelTab([model, services] { return makeGeneralTab(*model, services.browsers); })},
+        {"accounts", localized("Accounts"), "person.2", 240, accounts},
+        {"appearance", localized("Appearance"), "paintbrush", 610,
+         modelTab([model] { return makeAppearanceTab(*model); })},
+        {"notifications", localized("Notifications"), "bell", 550,
+         modelTab([model, services] { return makeNotificationsTab(*model, services.workspace); })},
+        {"advanced", localized("Advanced"), "wrench.adjustable", 290,
+         modelTab([model] { return makeAdvancedTab(*model); })},
     };
     return spec;
+}
+
+void SettingsWindow::registerAutomationSurfaces(platform::ui::AutomationRegistry& registry)
+{
+    registry.add("settings", controller_.automationSurface());
+    registry.add("alert", services_.alerts.automationSurface());
 }
 
 void SettingsWindow::show(std::shared_ptr<rpc::StdioTransport> transport, const std::optional<std::string>& pane)

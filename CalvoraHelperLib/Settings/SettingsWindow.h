@@ -6,6 +6,8 @@
 
 #include "HelperRPC/StdioTransport.h"
 #include "HelperUI/SettingsWindowController.h"
+#include "Platform/Desktop/Alert.h"
+#include "Platform/Workspace.h"
 
 #include <memory>
 #include <optional>
@@ -14,11 +16,20 @@
 
 namespace calvora {
 
+class InstalledBrowsers;
 class SettingsModel;
 
 class SettingsWindow {
 public:
-    SettingsWindow(SettingsModel& model, SettingsWindowController& controller);
+    // What the tabs use besides the model.
+    struct Services {
+        platform::Application& application;
+        platform::AlertPresenter& alerts;
+        platform::Workspace& workspace;
+        InstalledBrowsers& browsers;
+    };
+
+    SettingsWindow(SettingsModel& model, SettingsWindowController& controller, Services services);
     static SettingsWindow& shared();
 
     // Every "settings.show" ends here: the model reports to `transport` from
@@ -29,12 +40,16 @@ public:
     static const std::vector<std::string>& startingColors();
     SettingsWindowSpec spec();
 
+    // The surfaces "settings" (the window) and "alert" (the alert in front).
+    void registerAutomationSurfaces(platform::ui::AutomationRegistry& registry);
+
     SettingsModel& model() { return model_; }
     SettingsWindowController& controller() { return controller_; }
 
 private:
     SettingsModel& model_;
     SettingsWindowController& controller_;
+    Services services_;
 };
 
 } // namespace calvora

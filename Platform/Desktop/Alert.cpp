@@ -18,6 +18,17 @@ void AlertPresenter::runModal(Alert alert, Completion completion)
     pending_.push_back({std::move(alert), std::move(completion)});
 }
 
+void AlertPresenter::beginSheetModal(Alert alert, const Window& window, Completion completion)
+{
+    runModal(std::move(alert), std::move(completion));
+    pending_.back().sheetWindow = &window;
+}
+
+const Window* AlertPresenter::frontSheetWindow() const
+{
+    return pending_.empty() ? nullptr : pending_.front().sheetWindow;
+}
+
 const Alert* AlertPresenter::front() const
 {
     return pending_.empty() ? nullptr : &pending_.front().alert;
@@ -66,6 +77,7 @@ std::optional<ui::ViewNode> AlertPresenter::view()
     ui::ViewNode root = ui::vstack({ui::text(alert->messageText).withId("message"),
                                     ui::text(alert->informativeText).withId("informative"), std::move(buttons)});
     root.style(style);
+    root.set("presentation", std::string(pending_.front().sheetWindow ? "sheet" : "applicationModal"));
     return root;
 }
 

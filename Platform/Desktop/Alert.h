@@ -18,6 +18,8 @@
 
 namespace platform {
 
+class Window;
+
 struct AlertButton {
     std::string title;
     bool destructive = false; // marked as a destructive action
@@ -42,6 +44,12 @@ public:
 
     // Shows `alert` modally; alerts shown while one is up wait behind it.
     void runModal(Alert alert, Completion completion);
+    // The same as a sheet on `window` (not owned; it must outlive the
+    // answer): the window stays open behind it, the application goes on.
+    void beginSheetModal(Alert alert, const Window& window, Completion completion);
+    // The window the front alert is a sheet on; none for an
+    // application-modal alert or when no alert is up.
+    const Window* frontSheetWindow() const;
 
     // The alert in front, if any.
     const Alert* front() const;
@@ -66,6 +74,7 @@ private:
     struct Pending {
         Alert alert;
         Completion completion;
+        const Window* sheetWindow = nullptr;
     };
     std::deque<Pending> pending_;
     std::vector<Alert> history_;

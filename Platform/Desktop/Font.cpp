@@ -5,6 +5,22 @@
 #include <cstdio>
 #include <memory>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define CALVORA_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CALVORA_LEAK_CHECKED 1
+#endif
+#endif
+
+#ifdef CALVORA_LEAK_CHECKED
+// Fontconfig keeps its font caches for the whole process behind encoded
+// offsets the leak checker cannot follow, so every program that measures
+// text would be reported as leaking them at exit.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
+#endif
+
 namespace platform {
 
 namespace {

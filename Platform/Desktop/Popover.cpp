@@ -7,7 +7,11 @@ void Popover::show(Rect rect, const StatusBarButton& view, RectEdge preferredEdg
     anchorRect_ = rect;
     anchorView_ = &view;
     preferredEdge_ = preferredEdge;
+    if (isShown_)
+        return;
     isShown_ = true;
+    if (content)
+        content->appear();
 }
 
 void Popover::performClose()
@@ -18,6 +22,8 @@ void Popover::performClose()
         delegate->popoverWillClose(*this);
     isShown_ = false;
     isKey_ = false;
+    if (content)
+        content->disappear();
     if (delegate)
         delegate->popoverDidClose(*this);
 }

@@ -1,11 +1,14 @@
 // A popover of the desktop stand-in: a panel hanging from a control, with
-// its content size, its closing behaviour and a delegate told before and
-// after every close. Shown and closed in code or by the user (a click
-// outside closes a transient popover). Nothing is drawn. Main thread only.
+// its hosted content, its content size, its closing behaviour and a
+// delegate told before and after every close. Shown and closed in code or
+// by the user (a click outside closes a transient popover). Nothing is
+// drawn; the content's view tree is what it shows. Main thread only.
 #pragma once
 
 #include "Platform/Geometry.h"
+#include "Platform/UI/HostingView.h"
 
+#include <memory>
 #include <optional>
 
 namespace platform {
@@ -34,6 +37,8 @@ public:
     bool animates = true;
     PopoverDelegate* delegate = nullptr;
     Size contentSize;
+    // What it shows: it appears with every show and disappears with every close.
+    std::shared_ptr<ui::HostingView> content;
 
     // Shows it beside `rect` of `view`, on the preferred edge when there is
     // room. Showing a popover that is shown again only moves it.

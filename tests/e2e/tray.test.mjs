@@ -78,3 +78,54 @@ test('every snapshot prunes the Focus filter to the accounts it lists', async (t
   assert.equal(helper.logLines.filter((l) => l.startsWith('I|Focus|Dropped filter entries')).length, 1);
   assert.ok(helper.logLines.includes('I|Focus|Dropped filter entries for 1 removed account(s)'));
 });
+
+test('automation is offered only when the helper starts with it on', async (t) => {
+  for (const value of [undefined, '0', 'yes']) {
+    const env = sandbox(t);
+    if (value !== undefined) env.CALVORA_UI_AUTOMATION = value;
+    const helper = new HelperProcess({ env });
+    helper.send({ id: 1, method: 'automation.tree', params: { surface: 'statusItem' } });
+    assert.deepEqual(await helper.reply(1), { id: 1, error: 'Unknown method: automation.tree' }, String(value));
+    await helper.end();
+  }
+});
+
+test('clicks through automation: the popover, the quick menu and its items', async (t) => {
+  const helper = new HelperProcess({ env: { ...sandbox(t), CALVORA_UI_AUTOMATION: '1' } });
+  let id = 0;
+  // The events a request sent before its reply, and the reply.
+  const call = async (method, params) => {
+    const before = helper.hostMessages.length;
+    helper.send({ id: ++id, method, params });
+    const reply = await helper.reply(id);
+    const sent = helper.hostMessages.slice(before);
+    return { events: sent.slice(0, -1).map((m) => m.method), reply, last: sent.at(-1) };
+  };
+  const perform = (params) => call('automation.perform', params);
+  const tree = async (surface) => (await call('automation.tree', { surface })).reply.result;
+
+  assert.equal(await tree('statusItem'), null, 'no status item before "tray.create"');
+  await call('tray.create', {});
+  assert.equal((await tree('statusItem')).label, 'Calvora');
+
+  let step = await perform({ surface: 'statusItem', action: 'click' });
+  assert.deepEqual(step.events, ['tray.popoverOpened']);
+  assert.deepEqual(step.last, { id, result: 'ok' }, 'the event comes before the reply');
+  assert.equal((await tree('popover')).id, 'trayPopover');
+
+  for (const press of [{ action: 'rightClick' }, { action: 'click', modifiers: ['control'] }]) {
+    step = await perform({ surface: 'statusItem', ...press });
+    assert.deepEqual(step.events, [], JSON.stringify(press));
+    assert.equal(await tree('popover'), null, 'the quick menu closes the popover');
+    const menu = await tree('quickMenu');
+    assert.deepEqual(menu.children.map((c) => c.text ?? c.kind),
+      ['Open Calendar', 'New Event', 'Refresh Calendars', 'divider', 'Show Completed Tasks', 'divider',
+        'Preferences…', 'Quit Calvora']);
+    step = await perform({ surface: 'quickMenu', find: { kind: 'menuItem', text: 'Open Calendar' }, action: 'click' });
+    assert.deepEqual(step.events, ['tray.openApp']);
+    assert.equal(await tree('quickMenu'), null);
+  }
+  step = await perform({ surface: 'quickMenu', find: { text: 'Quit Calvora' }, action: 'click' });
+  assert.deepEqual(step.reply, { id, error: 'Surface "quickMenu" is not shown' });
+  await helper.end();
+});

@@ -2,10 +2,7 @@
 // values applied in order, the window shown on the pane, the transport
 // handed to the model, and the reply.
 #include "CalvoraHelperLib/Core/HelperMethods.h"
-#include "CalvoraHelperLib/Settings/SettingsModel.h"
-#include "CalvoraHelperLib/Settings/SettingsWindow.h"
-#include "Platform/RecordingWorkspace.h"
-#include "tests/support/TransportHarness.h"
+#include "tests/CalvoraHelperLib/Settings/SettingsWindowFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +12,7 @@ namespace {
 using rpc::AnyCodable;
 using testing::json;
 
-class SettingsShowTest : public ::testing::Test {
+class SettingsShowTest : public ::testing::Test, public testing::SettingsWindowFixture {
 protected:
     SettingsShowTest()
     {
@@ -30,14 +27,6 @@ protected:
         return controller.tabVC() ? controller.tabVC()->selectedTabViewItemIndex() : -1;
     }
 
-    testing::TransportHarness harness;
-    platform::RecordingWorkspace workspace;
-    platform::ProgramIdentity identity;
-    DefaultHandler defaultHandler{workspace, harness.loop, identity};
-    SettingsModel settings{defaultHandler};
-    platform::Application application{harness.loop};
-    SettingsWindowController controller{application, harness.loop};
-    SettingsWindow window{settings, controller};
     HelperServices services;
     MethodDispatcher dispatcher{harness.transport};
 };

@@ -1,0 +1,125 @@
+#include "HelperUI/AccountRow.h"
+
+#include "HelperUI/HexColor.h"
+#include "Platform/Localization.h"
+#include "Platform/Text.h"
+
+#include <cctype>
+
+namespace calvora {
+
+using namespace platform::ui;
+using platform::localization::localized;
+
+namespace {
+
+// What a colour well can hand over: "#" and six hexadecimal digits.
+std::optional<std::string> pickableColor(const std::string& text)
+{
+    if (text.size() != 7 || text[0] != '#')
+        return std::nullopt;
+    for (size_t i = 1; i < text.size(); ++i)
+        if (!std::isxdigit(static_cast<unsigned char>(text[i])))
+            return std::nullopt;
+    return hexString(colorFromStrictHex(text));
+}
+
+} // namespace
+
+void AccountRow::follow(AccountRowDraft& draft) const
+{
+    if (!draft.initialised) {
+        draft.initialised = true;
+        draft.name = name;
+        draft.seenName = name;
+        draft.seenColor = color;
+        return;
+    }
+    if (draft.seenName != name) {
+        draft.seenName = name;
+        if (!draft.editing)
+            draft.name = name;
+    }
+    if (draft.seenColor != color) {
+        draft.seenColor = color;
+        draft.pickedColor.reset();
+    }
+}
+
+void AccountRow::endEditing(AccountRowDraft& draft) const
+{
+    if (!draft.editing)
+        return;
+    draft.editing = false;
+    commit(draft);
+}
+
+void AccountRow::commit(AccountRowDraft& draft) const
+{
+    std::string trimmed(platform::text::trimmingWhitespaceAndNewlines(draft.name));
+    if (trimmed.empty()) {
+        draft.name = name;
+        return;
+    }
+    std::string hex = draft.pickedColor.value_or(color);
+    if ((trimmed != name || hex != color) && onCommit)
+        onCommit(trimmed, hex);
+}
+
+ViewNode AccountRow::body(std::shared_ptr<AccountRowDraft> draft, std::function<void()> changed) const
+{
+    follow(*draft);
+    draft->latest = std::make_shared<const AccountRow>(*this);
+    // Each action works with the row as last drawn.
+    auto latest = [draft]() -> const AccountRow& { return *draft->latest; };
+    std::string shownColor = draft->pickedColor.value_or(hexString(colorFromStrictHex(color)));
+
+    auto well = container("colorWell").withId("accountColor." + id).frame(Frame{.width = 44});
+    well.text = shownColor;
+    well.set("supportsOpacity", false).set("labelHidden", true);
+    well.actions.type = [latest, draft, changed](const std::string& value) {
+        auto picked = pickableColor(value);
+        if (!picked)
+            return;
+        draft->pickedColor = *picked;
+        changed();
+        latest().commit(*draft);
+    };
+
+    auto field = textField(localized("Account name"), draft->name, [latest, draft, changed](const std::string& value) {
+                     draft->name = value;
+                     if (!draft->editing) {
+                         draft->editing = true;
+                         if (latest().onFocus)
+                             latest().onFocus([latest, draft] { latest().endEditing(*draft); });
+                     }
+                     changed();
+                 })
+                     .withId("accountName." + id)
+                     .style("plain");
+    field.onSubmit([latest, draft] { latest().commit(*draft); });
+    // The field loses the focus when its row leaves the screen.
+    field.onDisappear([latest, draft] { latest().endEditing(*draft); });
+
+    auto node = hstack({std::move(well), std::move(field)}).alignment("center").spacing(8).padding(
+        EdgeInsets::vertical(2));
+    if (linksMenu)
+        node.add(*linksMenu);
+    if (needsAuth)
+        node.add(hstack({symbol("exclamationmark.triangle.fill")
+                             .foreground(Paint::system("orange"))
+                             .font(11),
+                         button(localized("Sign In"), onSignIn)
+                             .withId("signIn." + id)
+                             .style("borderedProminent")
+                             .set("controlSize", std::string("mini"))})
+                     .alignment("center")
+                     .spacing(4)
+                     .help(localized("Sign in required")));
+    auto onRemove = this->onRemove;
+    node.contextMenu([onRemove] { return menu("", {menuItem(localized("Remove Account"), onRemove)}); });
+    node.withTag(id).withId("account." + id);
+    return node;
+}
+
+} // namespace calvora

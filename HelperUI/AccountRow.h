@@ -1,0 +1,57 @@
+// One row of the Accounts tab: a colour well, the name field, the links
+// menu its owner supplies, a sign-in badge while the account needs one,
+// and a context menu with "Remove Account". The row edits drafts of the
+// name and colour and reports an edit to its owner only when it is
+// committed and differs from what the owner gave. A colour the user has
+// not picked is passed through as the owner's text; the drafts follow the
+// owner's new name (unless the field is being edited) and colour.
+// Pure view function over its draft; main thread only.
+#pragma once
+
+#include "Platform/UI/ViewNode.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace calvora {
+
+struct AccountRow;
+
+// The row's view state, kept by the hosting view under the account's id.
+struct AccountRowDraft {
+    // The row as last drawn: actions compare with the owner's latest values.
+    std::shared_ptr<const AccountRow> latest;
+    std::string name;
+    std::optional<std::string> pickedColor; // "#rrggbb" once the user picked one
+    bool editing = false;                   // the name field has the focus
+    std::string seenName, seenColor;        // the owner's values the drafts follow
+    bool initialised = false;
+};
+
+struct AccountRow {
+    std::string id; // the account's id: the row's tag and its nodes' ids
+    std::string name;
+    std::string color;
+    bool needsAuth = false;
+    std::optional<platform::ui::ViewNode> linksMenu;
+    std::function<void(const std::string& name, const std::string& color)> onCommit;
+    std::function<void()> onSignIn;
+    std::function<void()> onRemove;
+    // The name field takes the focus; `resign` takes it away again (the
+    // owner calls it when another field takes the focus).
+    std::function<void(std::function<void()> resign)> onFocus;
+
+    // Brings the drafts up to date with the owner's values.
+    void follow(AccountRowDraft& draft) const;
+    // The name field loses the focus: commits when it had it.
+    void endEditing(AccountRowDraft& draft) const;
+    // Trims the draft name (an empty one restores the owner's name and
+    // reports nothing) and reports a difference through `onCommit`.
+    void commit(AccountRowDraft& draft) const;
+    // `changed` announces a draft change to the hosting view.
+    platform::ui::ViewNode body(std::shared_ptr<AccountRowDraft> draft, std::function<void()> changed) const;
+};
+
+} // namespace calvora

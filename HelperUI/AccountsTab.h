@@ -1,0 +1,96 @@
+// The Accounts tab of the settings window: the account list with one
+// editable row per listed account, the plus / minus / "Reset Session…"
+// bar, and the per-account browser-profile menu. It owns no account data:
+// it edits the model's list and reports every user action to the host as
+// an account event. Holds the list's selection as its own view state.
+// Main thread only.
+#pragma once
+
+#include "HelperUI/AccountListModel.h"
+#include "Platform/Application.h"
+#include "Platform/Desktop/Alert.h"
+#include "Platform/UI/HostingView.h"
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace calvora {
+
+class AccountsTab {
+public:
+    using Profile = std::map<std::string, std::string>;
+
+    // The colour an account takes when there are no starting colours.
+    static constexpr const char* kFallbackColor = "#039be5";
+
+    AccountsTab(AccountListModel& model, std::vector<std::string> startingColors, platform::Application& application,
+                platform::AlertPresenter& alerts);
+
+    // Announces selection changes (the model announces its own).
+    platform::ObjectWillChangePublisher objectWillChange;
+    AccountListModel& model() { return model_; }
+
+    const std::optional<std::string>& selectedAccountId() const { return selected_; }
+    void select(std::optional<std::string> id);
+    // The tab is shown: without a selection the first listed account is selected.
+    void appeared();
+
+    // ---- Lookups
+    // The ids of the accounts that have a string "id", in the model's order.
+    std::vector<std::string> accountIds() const;
+    std::optional<std::string> value(const std::string& id, const std::string& key) const;
+    bool boolValue(const std::string& id, const std::string& key) const;
+    // The first starting colour, or the fallback when there is none.
+    std::string firstColor() const;
+
+    // ---- The user's actions
+    void update(const std::string& id, const std::string& name, const std::string& color,
+                const std::optional<std::string>& browserProfile = std::nullopt);
+    void signIn(const std::string& id);
+    // Refused for an empty id and while fewer than two accounts are listed.
+    void remove(const std::string& id);
+    void removeSelected();
+    bool canRemoveSelected() const;
+    // List positions (of listed accounts) moved before `destination`; the
+    // unlisted entries keep their slots. Out-of-range positions do nothing.
+    void move(const std::vector<int>& sourceOffsets, int destination);
+    void addAccount();
+    // Asks for confirmation first; "Reset" sends the event.
+    void resetSession(const std::string& id);
+    void sendReset(const std::string& id);
+
+    // ---- The links menu
+    std::string linkedBrowser() const;
+    bool supportsProfiles() const;
+    std::string linkedBrowserName() const;
+    std::vector<Profile> profilesForBrowser(const std::string& browserId) const;
+    std::string effectiveProfile(const std::string& id) const;
+    std::string profileSummary(const std::string& id) const;
+    bool isProfileOn(const std::string& profileValue, const std::string& id) const;
+    void setProfile(const std::string& profileValue, const std::string& id, bool on);
+    platform::ui::ViewNode profileMenu(const std::string& id);
+
+    // ---- The view
+    // The list (one row per listed account) and the button bar; row drafts
+    // live in `host` under the account ids.
+    platform::ui::ViewNode body(platform::ui::HostingView& host);
+    // The platform's Delete command while the list has the focus.
+    void deleteCommand() { removeSelected(); }
+
+private:
+    const rpc::JSONDict* account(const std::string& id) const;
+    const rpc::JSONDict* browser(const std::string& browserId) const;
+    void send(const std::string& method, rpc::JSONDict params) const;
+
+    AccountListModel& model_;
+    std::vector<std::string> startingColors_;
+    platform::Application& application_;
+    platform::AlertPresenter& alerts_;
+    std::optional<std::string> selected_;
+    // Ends the editing of the name field that has the focus.
+    std::function<void()> resignFocus_;
+};
+
+} // namespace calvora

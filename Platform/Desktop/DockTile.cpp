@@ -1,0 +1,11 @@
+#include "Platform/Desktop/DockTile.h"
+
+namespace platform {
+
+DockTile& DockTile::shared()
+{
+    static auto* tile = new DockTile;
+    return *tile;
+}
+
+} // namespace platform

@@ -1,0 +1,50 @@
+// A view of the desktop stand-in: a node of a window's view hierarchy with
+// a frame in its superview, an alpha, a hidden flag and the layout
+// constraints that place it. Subclasses add what they show. Views belong to
+// the main thread.
+#pragma once
+
+#include "Platform/Geometry.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// One edge equation "item.edge = superview.edge + constant" (or a fixed
+// width), kept as data: the stand-in lays nothing out, the owner reads it.
+struct LayoutConstraint {
+    std::string attribute; // "width", "top", "bottom", "trailing", ...
+    double constant = 0;
+    bool active = false;
+};
+
+class View : public std::enable_shared_from_this<View> {
+public:
+    virtual ~View() = default;
+
+    // A short name of the view's class, for dumps.
+    virtual std::string className() const { return "View"; }
+
+    Rect frame;
+    double alphaValue = 1;
+    bool isHidden = false;
+    std::vector<std::shared_ptr<LayoutConstraint>> constraints;
+
+    View* superview() const { return superview_; }
+    const std::vector<std::shared_ptr<View>>& subviews() const { return subviews_; }
+    // Adds on top of the existing subviews, first leaving any earlier superview.
+    void addSubview(const std::shared_ptr<View>& view);
+    void removeFromSuperview();
+    // The number of layout passes asked for with layoutSubtreeIfNeeded.
+    int layoutCount() const { return layoutCount_; }
+    void layoutSubtreeIfNeeded() { ++layoutCount_; }
+
+private:
+    View* superview_ = nullptr;
+    std::vector<std::shared_ptr<View>> subviews_;
+    int layoutCount_ = 0;
+};
+
+} // namespace platform

@@ -1,0 +1,122 @@
+// The tray's automation surfaces through the helper's "automation.tree" and
+// "automation.perform", as an end-to-end test or a script would use them.
+#include "CalvoraHelperLib/Core/HelperMethods.h"
+#include "HelperRPC/JSON.h"
+#include "tests/CalvoraHelperLib/MenuBar/MenuBarTestSupport.h"
+
+#include <gmock/gmock.h>
+
+namespace calvora::testing {
+namespace {
+
+class TrayAutomation : public MenuBarFixture {
+protected:
+    TrayAutomation()
+    {
+        controller.registerAutomationSurfaces(registry);
+        services.menuBar = &controller;
+        services.automation = &registry;
+        installHelperMethods(dispatcher, services);
+        harness.transport->onMessage([this](const rpc::RPCRequest& request) { dispatcher.dispatch(request); });
+        controller.create(harness.transport);
+    }
+    // The reply to one request, with the events it sent before it.
+    std::vector<rpc::AnyCodable> request(const std::string& method, const std::string& params)
+    {
+        harness.lines.clear();
+        harness.send(R"({"id":9,"method":")" + method + R"(","params":)" + params + "}");
+        return harness.output();
+    }
+    rpc::AnyCodable tree(const std::string& surface)
+    {
+        auto replies = request("automation.tree", R"({"surface":")" + surface + R"("})");
+        const auto& result = replies.back().dictValue()->at("result");
+        return result;
+    }
+
+    platform::ui::AutomationRegistry registry;
+    HelperServices services;
+    MethodDispatcher dispatcher{harness.transport};
+};
+
+TEST_F(TrayAutomation, AClickOnTheStatusItemOpensThePopoverBeforeTheReply)
+{
+    EXPECT_TRUE(tree("popover").isNull());
+    auto replies = request("automation.perform", R"({"surface":"statusItem","action":"click"})");
+    EXPECT_EQ(replies, (std::vector<rpc::AnyCodable>{json(R"({"method":"tray.popoverOpened"})"),
+                                                     json(R"({"id":9,"result":"ok"})")}));
+    auto popover = tree("popover");
+    ASSERT_TRUE(popover.dictValue());
+    EXPECT_EQ(popover.dictValue()->at("id"), rpc::AnyCodable("trayPopover"));
+
+    request("automation.perform", R"({"surface":"popover","action":"close"})");
+    EXPECT_TRUE(tree("popover").isNull());
+}
+
+TEST_F(TrayAutomation, RightAndControlClicksOpenTheQuickMenuWhoseItemsSendTheirEvents)
+{
+    for (const char* press : {R"("action":"rightClick")", R"("action":"click","modifiers":["control"])"}) {
+        request("automation.perform", std::string(R"({"surface":"statusItem",)") + press + "}");
+        auto menu = tree("quickMenu");
+        ASSERT_TRUE(menu.dictValue()) << press;
+        EXPECT_EQ(menu.dictValue()->at("kind"), rpc::AnyCodable("menu"));
+        auto replies = request("automation.perform",
+                               R"({"surface":"quickMenu","find":{"kind":"menuItem","text":"Refresh Calendars"},"action":"click"})");
+        EXPECT_EQ(replies, (std::vector<rpc::AnyCodable>{json(R"({"method":"tray.refresh","params":{}})"),
+                                                         json(R"({"id":9,"result":"ok"})")}));
+        EXPECT_TRUE(tree("quickMenu").isNull()); // choosing closes it
+        advance(1);
+    }
+}
+
+TEST_F(TrayAutomation, ErrorsNameWhyNothingHappened)
+{
+    updateEvents({eventJSON("m", "a", at("2026-03-10T09:05:00Z"), at("2026-03-10T09:30:00Z"),
+                            R"("conferenceUrl":"https://meet.example/x")")});
+    request("automation.perform", R"({"surface":"statusItem","action":"rightClick"})");
+    struct Case {
+        std::string params;
+        const char* error;
+    };
+    // The info line under the join item.
+    std::string info = controller.openQuickMenu()->items.at(1).title;
+    for (const auto& c : {Case{R"({"surface":"quickMenu","find":{"text":")" + info + R"("},"action":"click"})",
+                               "Node is disabled"},
+                   Case{R"({"surface":"quickMenu","find":{"text":"Nope"},"action":"click"})",
+                        R"(No node matches {"text":"Nope"})"},
+                   Case{R"({"surface":"popover","action":"click"})", R"(Surface "popover" is not shown)"},
+                   Case{R"({"surface":"dock","action":"click"})", R"(Unknown surface "dock")"},
+                   Case{R"({"surface":"statusItem","action":"toggle"})", R"(Unknown action "toggle")"}}) {
+        auto replies = request("automation.perform", c.params);
+        ASSERT_TRUE(controller.openQuickMenu()) << "an error leaves the menu open";
+        ASSERT_FALSE(replies.empty()) << c.params;
+        EXPECT_EQ(rpc::toJSONText(replies.back()), rpc::toJSONText(rpc::JSONDict{{"id", 9}, {"error", c.error}}))
+            << c.params;
+    }
+}
+
+TEST_F(TrayAutomation, TheStatusItemShowsItsImageAndTitleRuns)
+{
+    update(R"({"menuBarDisplayMode":"dayOfMonth"})");
+    auto item = tree("statusItem");
+    ASSERT_TRUE(item.dictValue());
+    const auto& node = *item.dictValue();
+    EXPECT_EQ(node.at("label"), rpc::AnyCodable("Calvora"));
+    const auto& children = *node.at("children").listValue();
+    ASSERT_EQ(children.size(), 2u);
+    EXPECT_EQ(children[0].dictValue()->at("attributes"), json(R"({"height":19.5,"image":"statusItemImage","template":true,"width":18.0})"));
+    EXPECT_EQ(children[1].dictValue()->at("text"), rpc::AnyCodable(" 10"));
+}
+
+TEST(TrayAutomationOff, WithoutTheSwitchTheMethodsAreUnknown)
+{
+    TransportHarness harness;
+    HelperServices services;
+    MethodDispatcher dispatcher{harness.transport};
+    installHelperMethods(dispatcher, services);
+    EXPECT_FALSE(dispatcher.has("automation.tree"));
+    EXPECT_FALSE(dispatcher.has("automation.perform"));
+}
+
+} // namespace
+} // namespace calvora::testing

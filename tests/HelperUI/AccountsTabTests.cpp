@@ -1,0 +1,388 @@
+// The Accounts tab over a small account-list model: the account events each
+// action sends, the list and its selection, reordering with entries that
+// are not listed, the reset confirmation, and the rows' drafts.
+#include "HelperUI/AccountsTab.h"
+#include "Platform/DateEnvironment.h"
+#include "Platform/Desktop/Window.h"
+#include "Platform/UI/ViewActions.h"
+#include "tests/support/TransportHarness.h"
+
+#include <gtest/gtest.h>
+
+namespace calvora {
+namespace {
+
+using namespace platform::ui;
+using rpc::AnyCodable;
+using testing::json;
+
+class ListModel final : public AccountListModel {
+public:
+    platform::ObjectWillChangePublisher publisher;
+    std::vector<rpc::JSONDict> list;
+    BrowserProfiles profiles;
+    std::vector<rpc::JSONDict> browserList;
+    rpc::JSONDict defaultBrowserValue;
+    std::string links = "system";
+    std::shared_ptr<rpc::StdioTransport> transport;
+
+    platform::ObjectWillChangePublisher& willChange() override { return publisher; }
+    const std::vector<rpc::JSONDict>& accounts() const override { return list; }
+    void setAccounts(std::vector<rpc::JSONDict> value) override
+    {
+        publisher.send();
+        list = std::move(value);
+    }
+    const BrowserProfiles& browserProfiles() const override { return profiles; }
+    void setBrowserProfiles(BrowserProfiles value) override { profiles = std::move(value); }
+    const std::vector<rpc::JSONDict>& browsers() const override { return browserList; }
+    const rpc::JSONDict& defaultBrowser() const override { return defaultBrowserValue; }
+    const std::string& openLinksIn() const override { return links; }
+    std::shared_ptr<rpc::StdioTransport> eventTransport() const override { return transport; }
+};
+
+const std::vector<std::string> kColors = {"#a855f7", "#3b82f6", "#22c55e", "#f97316",
+                                          "#ec4899", "#14b8a6", "#eab308", "#78716c"};
+
+class AccountsTabTest : public ::testing::Test {
+protected:
+    AccountsTabTest()
+    {
+        model.transport = harness.transport;
+        host.observe(model.publisher);
+        host.observe(tab.objectWillChange);
+    }
+
+    void accounts(const char* list)
+    {
+        std::vector<rpc::JSONDict> dicts;
+        auto parsed = json(list);
+        for (const auto& value : *parsed.listValue())
+            dicts.push_back(*value.dictValue());
+        model.list = std::move(dicts);
+        host.invalidate();
+        harness.loop.runUntilIdle();
+    }
+    std::vector<AnyCodable> sent()
+    {
+        auto values = harness.output();
+        harness.lines.clear();
+        return values;
+    }
+    static AnyCodable event(const char* method, const char* params)
+    {
+        return rpc::JSONDict{{"method", method}, {"params", json(params)}};
+    }
+    const ViewNode& tree()
+    {
+        harness.loop.runUntilIdle();
+        return host.tree();
+    }
+    std::vector<std::string> listedIds()
+    {
+        std::vector<std::string> ids;
+        for (const auto& row : find(tree(), {.id = "accountList"})->children)
+            ids.push_back(row.tag.value_or(""));
+        return ids;
+    }
+
+    testing::TransportHarness harness;
+    ListModel model;
+    platform::Application application{harness.loop};
+    platform::AlertPresenter alerts;
+    AccountsTab tab{model, kColors, application, alerts};
+    HostingView host{harness.loop, [this](HostingView& view) { return tab.body(view); }};
+};
+
+TEST_F(AccountsTabTest, AnEmptyListSelectsNothingAndAddsTheFirstColour)
+{
+    host.appear();
+    EXPECT_TRUE(listedIds().empty());
+    EXPECT_FALSE(tab.selectedAccountId());
+    EXPECT_EQ(click(tree(), {.id = "removeAccount"}).error, kNodeDisabled);
+    EXPECT_EQ(click(tree(), {.id = "resetSession"}).error, kNodeDisabled);
+    ASSERT_TRUE(click(tree(), {.id = "addAccount"}));
+    EXPECT_EQ(sent(), std::vector<AnyCodable>{event("account.add", R"({"color":"#a855f7","name":"New Account"})")});
+}
+
+TEST_F(AccountsTabTest, AddTakesTheFirstFreeStartingColourExactly)
+{
+    struct Case {
+        const char* accounts;
+        const char* color;
+    };
+    const std::vector<Case> cases = {
+        {R"([{"id":"a","color":"#a855f7"}])", "#3b82f6"},
+        {R"([{"id":"a","color":"#A855F7"}])", "#a855f7"},
+        {R"([{"color":"#a855f7"},{"id":"b","color":"#3b82f6"}])", "#22c55e"},
+        {R"([{"id":"1","color":"#a855f7"},{"id":"2","color":"#3b82f6"},{"id":"3","color":"#22c55e"},
+             {"id":"4","color":"#f97316"},{"id":"5","color":"#ec4899"},{"id":"6","color":"#14b8a6"},
+             {"id":"7","color":"#eab308"},{"id":"8","color":"#78716c"}])",
+         "#a855f7"},
+    };
+    for (const auto& c : cases) {
+        accounts(c.accounts);
+        tab.addAccount();
+        auto events = sent();
+        ASSERT_EQ(events.size(), 1u) << c.accounts;
+        EXPECT_EQ(events[0].dictValue()->at("params").dictValue()->at("color"), AnyCodable(c.color)) << c.accounts;
+    }
+    EXPECT_EQ(model.list.size(), 8u) << "adding leaves the list to the host";
+}
+
+TEST_F(AccountsTabTest, NoStartingColoursStillAddsAndDrawsRows)
+{
+    AccountsTab bare(model, {}, application, alerts);
+    accounts(R"([{"id":"a1","name":"Work"}])");
+    bare.addAccount();
+    EXPECT_EQ(sent(), std::vector<AnyCodable>{event("account.add", R"({"color":"#039be5","name":"New Account"})")});
+    HostingView view(harness.loop, [&](HostingView& v) { return bare.body(v); });
+    EXPECT_EQ(find(view.tree(), {.id = "accountColor.a1"})->text, "#039be5");
+}
+
+TEST_F(AccountsTabTest, TheFirstListedAccountIsSelectedWhenShown)
+{
+    accounts(R"([{"name":"no id"},{"id":"a1","name":"Work"},{"id":"a2","name":"Home"}])");
+    host.appear();
+    EXPECT_EQ(listedIds(), (std::vector<std::string>{"a1", "a2"}));
+    EXPECT_EQ(tab.selectedAccountId(), "a1");
+    EXPECT_EQ(find(tree(), {.id = "accountList"})->selection, "a1");
+    ASSERT_TRUE(click(tree(), {.id = "account.a2"}));
+    EXPECT_EQ(find(tree(), {.id = "accountList"})->selection, "a2");
+}
+
+TEST_F(AccountsTabTest, RemovingCountsListedAccountsAndClearsTheSelection)
+{
+    accounts(R"([{"name":"no id"},{"id":"a1","name":"Work"}])");
+    host.appear();
+    EXPECT_EQ(click(tree(), {.id = "removeAccount"}).error, kNodeDisabled) << "one listed account";
+    tab.deleteCommand();
+    tab.remove("a1");
+    ASSERT_TRUE(secondaryClick(tree(), {.id = "account.a1"}).menu);
+    EXPECT_TRUE(sent().empty()) << "the only real account cannot be removed";
+
+    accounts(R"([{"id":"a1","name":"Work"},{"id":"a2","name":"Home"}])");
+    tab.remove("");
+    EXPECT_TRUE(sent().empty());
+    ASSERT_TRUE(click(tree(), {.id = "removeAccount"}));
+    EXPECT_EQ(sent(), std::vector<AnyCodable>{event("account.remove", R"({"accountId":"a1"})")});
+    EXPECT_FALSE(tab.selectedAccountId());
+    EXPECT_EQ(model.list.size(), 2u) << "the host removes it";
+    auto menu = secondaryClick(tree(), {.id = "account.a2"}).menu;
+    ASSERT_TRUE(menu);
+    ASSERT_TRUE(click(*menu, {.kind = kind::menuItem, .text = "Remove Account"}));
+    EXPECT_EQ(sent(), std::vector<AnyCodable>{event("account.remove", R"({"accountId":"a2"})")});
+}
+
+TEST_F(AccountsTabTest, ReorderingMapsListPositionsOntoTheModel)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> from;
+        int to;
+        std::vector<std::string> model; // ids, "-" for an entry without one
+        const char* sent;                // the reorder's ids, or null for nothing
+    };
+    const std::vector<Case> cases = {
+        {"second of three to the top", {1}, 0, {"-", "b", "a", "-", "c"}, R"(["b","a","c"])"},
+        {"first to the end", {0}, 3, {"-", "b", "c", "-", "a"}, R"(["b","c","a"])"},
+        {"two at once", {0, 2}, 2, {"-", "b", "a", "-", "c"}, R"(["b","a","c"])"},
+        {"onto itself", {1}, 1, {"-", "a", "b", "-", "c"}, R"(["a","b","c"])"},
+        {"a source past the list", {3}, 0, {"-", "a", "b", "-", "c"}, nullptr},
+        {"a destination past the list", {0}, 4, {"-", "a", "b", "-", "c"}, nullptr},
+        {"a negative offset", {-1}, 0, {"-", "a", "b", "-", "c"}, nullptr},
+    };
+    for (const auto& c : cases) {
+        accounts(R"([{"name":"x"},{"id":"a"},{"id":"b"},{"id":7},{"id":"c"}])");
+        tab.move(c.from, c.to);
+        std::vector<std::string> ids;
+        for (const auto& account : model.list) {
+            auto* id = account.at(account.count("id") ? "id" : "name").stringValue();
+            ids.push_back(account.count("id") && id ? *id : "-");
+        }
+        EXPECT_EQ(ids, c.model) << c.name;
+        if (c.sent)
+            EXPECT_EQ(sent(), (std::vector<AnyCodable>{rpc::JSONDict{
+                                  {"method", "account.reorder"}, {"params", rpc::JSONDict{{"accountIds", json(c.sent)}}}}}))
+                << c.name;
+        else
+            EXPECT_TRUE(sent().empty()) << c.name;
+    }
+    accounts(R"([{"id":"a"},{"id":"b"},{"id":"c"}])");
+    ASSERT_TRUE(move(tree(), {.id = "accountList"}, 2, 0));
+    EXPECT_EQ(listedIds(), (std::vector<std::string>{"c", "a", "b"})) << "shown before the host answers";
+}
+
+TEST_F(AccountsTabTest, ResetSessionAsksFirst)
+{
+    accounts(R"([{"id":"a1","name":"Work"},{"id":"a2"}])");
+    struct Case {
+        const char* answer;
+        bool sends;
+    };
+    for (const auto& c : {Case{"Cancel", false}, Case{"Reset", true}}) {
+        tab.resetSession("a1");
+        ASSERT_NE(alerts.front(), nullptr);
+        EXPECT_EQ(alerts.front()->messageText, "Reset the session for “Work”?");
+        EXPECT_EQ(alerts.front()->buttons,
+                  (std::vector<platform::AlertButton>{{"Reset", true}, {"Cancel", false}}));
+        EXPECT_TRUE(sent().empty()) << "nothing before the answer";
+        ASSERT_TRUE(alerts.answer(std::string(c.answer)));
+        EXPECT_EQ(sent().size(), c.sends ? 1u : 0u) << c.answer;
+    }
+    tab.resetSession("a2");
+    EXPECT_EQ(alerts.front(), nullptr) << "an account without a name cannot be reset";
+    tab.sendReset("a1");
+    EXPECT_EQ(sent(), std::vector<AnyCodable>{event("account.resetSession", R"({"accountId":"a1"})")});
+}
+
+TEST_F(AccountsTabTest, TheResetAlertIsASheetOnTheKeyOrMainWindowElseApplicationModal)
+{
+    accounts(R"([{"id":"a1","name":"Work"}])");
+    tab.resetSession("a1");
+    EXPECT_EQ(alerts.frontSheetWindow(), nullptr);
+    ASSERT_TRUE(alerts.answer(std::string("Cancel")));
+
+    platform::Window window(application);
+    window.makeKeyAndOrderFront();
+    tab.resetSession("a1");
+    EXPECT_EQ(alerts.frontSheetWindow(), &window);
+    ASSERT_TRUE(alerts.answer(std::string("Cancel")));
+
+    application.deactivate(); // no key window; the main window stays
+    tab.resetSession("a1");
+    EXPECT_EQ(alerts.frontSheetWindow(), &window);
+    EXPECT_EQ(alerts.view()->string("presentation"), "sheet");
+    ASSERT_TRUE(alerts.answer(std::string("Reset")));
+    EXPECT_EQ(sent(), std::vector<AnyCodable>{event("account.resetSession", R"({"accountId":"a1"})")});
+}
+
+TEST_F(AccountsTabTest, RenameAndRecolourThroughTheRow)
+{
+    accounts(R"([{"id":"a1","name":"Work","color":"#112233"},{"id":"a2","name":"Home","color":"#445566"}])");
+    host.appear();
+    ASSERT_TRUE(type(tree(), {.id = "accountName.a1"}, "  Office  "));
+    EXPECT_TRUE(sent().empty()) << "typing commits nothing";
+    ASSERT_TRUE(submit(tree(), {.id = "accountName.a1"}));
+    EXPECT_EQ(sent(), std::vector<AnyCodable>{
+                          event("account.update", R"({"accountId":"a1","color":"#112233","name":"Office"})")});
+    EXPECT_EQ(model.list[0].at("name"), AnyCodable("Office")) << "the model changes at once";
+    EXPECT_EQ(find(tree(), {.id = "accountName.a1"})->text, "  Office  ") << "the field keeps the typing";
+    // Moving on to the other row's field ends the first one's editing: no
+    // difference left, so nothing is sent.
+    ASSERT_TRUE(type(tree(), {.id = "accountName.a2"}, "Home"));
+    EXPECT_TRUE(sent().empty());
+    // A colour pick commits at once, in lower case.
+    ASSERT_TRUE(type(tree(), {.id = "accountColor.a2"}, "#ABCDEF"));
+    EXPECT_EQ(sent(), std::vector<AnyCodable>{
+                          event("account.update", R"({"accountId":"a2","color":"#abcdef","name":"Home"})")});
+    ASSERT_TRUE(type(tree(), {.id = "accountColor.a2"}, "not a colour"));
+    EXPECT_TRUE(sent().empty());
+}
+
+TEST_F(AccountsTabTest, AnEmptyNameRestoresTheOldOneAndReportsNothing)
+{
+    accounts(R"([{"id":"a1","name":"Work","color":"#112233"}])");
+    host.appear();
+    ASSERT_TRUE(type(tree(), {.id = "accountName.a1"}, "   "));
+    ASSERT_TRUE(type(tree(), {.id = "accountColor.a1"}, "#000000"));
+    EXPECT_TRUE(sent().empty()) << "not even the colour";
+    EXPECT_EQ(find(tree(), {.id = "accountName.a1"})->text, "Work");
+}
+
+TEST_F(AccountsTabTest, AHostColourTheUserDidNotTouchIsPassedThrough)
+{
+    accounts(R"([{"id":"a1","name":"Work","color":"teal"}])");
+    host.appear();
+    ASSERT_TRUE(type(tree(), {.id = "accountName.a1"}, "Work"));
+    host.disappear(); // the field loses the focus
+    EXPECT_TRUE(sent().empty()) << "no rewrite to #808080";
+    host.appear();
+    ASSERT_TRUE(type(tree(), {.id = "accountName.a1"}, "Job"));
+    ASSERT_TRUE(submit(tree(), {.id = "accountName.a1"}));
+    EXPECT_EQ(sent(), std::vector<AnyCodable>{event("account.update", R"({"accountId":"a1","color":"teal","name":"Job"})")});
+}
+
+TEST_F(AccountsTabTest, RowsFollowTheHostsNameAndColour)
+{
+    accounts(R"([{"id":"a1","name":"Work","color":"#112233"}])");
+    host.appear();
+    ASSERT_TRUE(type(tree(), {.id = "accountColor.a1"}, "#aaaaaa"));
+    sent();
+    accounts(R"([{"id":"a1","name":"Renamed","color":"#445566"}])");
+    EXPECT_EQ(find(tree(), {.id = "accountName.a1"})->text, "Renamed");
+    EXPECT_EQ(find(tree(), {.id = "accountColor.a1"})->text, "#445566");
+    ASSERT_TRUE(type(tree(), {.id = "accountName.a1"}, "Typing"));
+    accounts(R"([{"id":"a1","name":"Pushed","color":"#445566"}])");
+    EXPECT_EQ(find(tree(), {.id = "accountName.a1"})->text, "Typing") << "a push does not overwrite typing";
+    EXPECT_TRUE(sent().empty()) << "following commits nothing";
+}
+
+TEST_F(AccountsTabTest, SignInBadgeOnlyWhileNeeded)
+{
+    accounts(R"([{"id":"a1","name":"Work","needsAuth":true},{"id":"a2","name":"Home","needsAuth":"yes"}])");
+    EXPECT_EQ(find(tree(), {.id = "signIn.a2"}), nullptr);
+    ASSERT_TRUE(click(tree(), {.id = "signIn.a1"}));
+    EXPECT_EQ(sent(), std::vector<AnyCodable>{event("account.signIn", R"({"accountId":"a1"})")});
+    model.transport.reset();
+    ASSERT_TRUE(click(tree(), {.id = "signIn.a1"}));
+    ASSERT_TRUE(click(tree(), {.id = "addAccount"}));
+    EXPECT_TRUE(sent().empty()) << "no transport, no events";
+}
+
+TEST_F(AccountsTabTest, ProfileMenu)
+{
+    model.browserList = {rpc::JSONDict{{"id", "chromium"}, {"name", "Chromium"}, {"isChromium", true}},
+                         rpc::JSONDict{{"id", "plain"}, {"name", "Plain"}}};
+    model.profiles = {{"chromium", {{{"directory", "Default"}, {"name", "Me"}, {"email", "me@example.com"}},
+                                    {{"directory", "Profile 2"}, {"email", "ki@example.com"}}}}};
+    model.links = "chromium";
+    accounts(R"([{"id":"a1","name":"Work","color":"#112233","email":"ME@Example.COM"},
+                 {"id":"a2","name":"Home","color":"#445566","email":"nobody@example.com"},
+                 {"id":"a3","name":"Pinned","color":"#778899","browserProfile":"Profile 2"}])");
+    EXPECT_EQ(tab.profileSummary("a1"), "Me") << "chosen by e-mail, case ignored";
+    EXPECT_EQ(tab.profileSummary("a2"), "None");
+    EXPECT_EQ(tab.profileSummary("a3"), "Profile 2") << "a profile without a name shows its directory";
+    auto menuNode = *find(tree(), {.id = "profileMenu.a2"});
+    EXPECT_EQ(menuNode.helpValue, "The Chromium profile this account’s links open in.");
+    EXPECT_EQ(find(menuNode, {.kind = kind::toggle, .text = "None"})->isOn, true);
+
+    ASSERT_TRUE(toggle(menuNode, {.kind = kind::toggle, .text = "Me"}));
+    ASSERT_TRUE(toggle(*find(tree(), {.id = "profileMenu.a1"}), {.kind = kind::toggle, .text = "Me"}));
+    ASSERT_TRUE(toggle(*find(tree(), {.id = "profileMenu.a3"}), {.kind = kind::toggle, .text = "None"}));
+    EXPECT_EQ(sent(), (std::vector<AnyCodable>{
+                          event("account.update", R"({"accountId":"a2","browserProfile":"Default","color":"#445566","name":"Home"})"),
+                          event("account.update", R"({"accountId":"a1","browserProfile":"_auto","color":"#112233","name":"Work"})"),
+                          event("account.update", R"({"accountId":"a3","browserProfile":"_none","color":"#778899","name":"Pinned"})"),
+                      }));
+
+    model.links = "plain";
+    host.invalidate();
+    auto plain = *find(tree(), {.id = "profileMenu.a1"});
+    EXPECT_EQ(plain.text, "No profiles");
+    EXPECT_TRUE(plain.disabledValue);
+    EXPECT_EQ(plain.helpValue, "Plain has no profiles to choose between.");
+}
+
+TEST_F(AccountsTabTest, EmailsMatchUnderATurkishLocale)
+{
+    platform::ScopedDateEnvironment turkish("tr_TR", "Europe/Istanbul");
+    model.browserList = {rpc::JSONDict{{"id", "chromium"}, {"isChromium", true}}};
+    model.profiles = {{"chromium", {{{"directory", "Profile 2"}, {"name", "Kit"}, {"email", "kit@example.com"}}}}};
+    model.links = "chromium";
+    accounts(R"([{"id":"a1","name":"Work","email":"KIT@EXAMPLE.COM"}])");
+    EXPECT_EQ(tab.effectiveProfile("a1"), "Profile 2");
+}
+
+TEST_F(AccountsTabTest, TheSystemDefaultDecidesWhenItIsNotListed)
+{
+    model.defaultBrowserValue = {{"id", "edge"}, {"name", "Edge"}, {"isChromium", true}};
+    EXPECT_TRUE(tab.supportsProfiles());
+    EXPECT_EQ(tab.linkedBrowserName(), "Edge");
+    model.defaultBrowserValue = {{"id", "safe"}};
+    EXPECT_FALSE(tab.supportsProfiles());
+    EXPECT_EQ(tab.linkedBrowserName(), "This browser");
+}
+
+} // namespace
+} // namespace calvora

@@ -1,0 +1,161 @@
+// The add-on's JavaScript functions as the host calls them: every argument
+// check with its exact message, and exactly what reaches the library, read
+// from a recording stand-in library that reports each call it receives.
+import assert from 'node:assert/strict';
+import { test } from 'node:test';
+import { runHost } from './native-host.mjs';
+
+const handle = "Buffer.from('8877665544332211', 'hex')"; // 0x1122334455667788 little-endian
+const typeError = (message) => ({ error: `TypeError: ${message}` });
+
+// [call, expected]: expected.error is the exception; expected.calls the
+// library calls it makes (none when left out); expected.value its result.
+const boundCases = [
+  // Toolbar
+  ['a.attach()', typeError('Expected (nativeWindowHandle: Buffer)')],
+  ["a.attach('window')", typeError('Expected (nativeWindowHandle: Buffer)')],
+  ['a.attach(Buffer.alloc(7))', typeError('Expected (nativeWindowHandle: Buffer)')],
+  [`a.attach(${handle})`, { calls: ['toolbar_attach|1122334455667788'] }],
+  [`a.attach(Buffer.concat([${handle}, Buffer.alloc(8, 1)]))`, { calls: ['toolbar_attach|1122334455667788'] }],
+  ['a.detach(1, 2)', { calls: ['toolbar_detach'] }],
+  ['a.updateAccounts()', typeError('Expected (json: string)')],
+  ['a.updateAccounts(5)', typeError('Expected (json: string)')],
+  ["a.updateAccounts('{\"accounts\":[]}', 'extra')", { calls: ['toolbar_update_accounts|{"accounts":[]}'] }],
+  ['a.updateInvites(null)', typeError('Expected (json: string)')],
+  ["a.updateInvites('not json')", { calls: ['toolbar_update_invites|not json'] }],
+  ['a.updateLabels({})', typeError('Expected (json: string)')],
+  ["a.updateLabels('')", { calls: ['toolbar_update_labels|'] }],
+  ["a.runCustomization('x')", { calls: ['toolbar_run_customization'] }],
+  ["a.setItemEnabled('search')", typeError('Expected (itemId: string, enabled: boolean)')],
+  ["a.setItemEnabled('search', 1)", typeError('Expected (itemId: string, enabled: boolean)')],
+  ['a.setItemEnabled(1, true)', typeError('Expected (itemId: string, enabled: boolean)')],
+  ["a.setItemEnabled('search', false)", { calls: ['toolbar_set_item_enabled|search|0'] }],
+  // Dock
+  ["a.updateDockDate(7, 'march')", { calls: ['dock_tile_update_date|7|march|(null)'] }],
+  ["a.updateDockDate(7, 'march', '')", { calls: ['dock_tile_update_date|7|march|(null)'] }],
+  ["a.updateDockDate(7.9, 'March', 'Tue')", { calls: ['dock_tile_update_date|7|March|Tue'] }],
+  ["a.updateDockDate(-3, 'm', 5)", { calls: ['dock_tile_update_date|-3|m|(null)'] }],
+  ["a.updateDockDate(2 ** 32 + 5, 'm')", { calls: ['dock_tile_update_date|5|m|(null)'] }],
+  ["a.updateDockDate('7', 'march')", typeError('Expected (day: number, month: string, [dayOfWeek: string])')],
+  ["a.updateDockDate(NaN, 'march')", typeError('Expected (day: number, month: string, [dayOfWeek: string])')],
+  ["a.updateDockDate(-Infinity, 'march')", typeError('Expected (day: number, month: string, [dayOfWeek: string])')],
+  ['a.updateDockDate(7)', typeError('Expected (day: number, month: string, [dayOfWeek: string])')],
+  ['a.updateDockSvg()', typeError('Expected (svgXml: string)')],
+  ["a.updateDockSvg('<svg/>')", { calls: ['dock_tile_update_svg|<svg/>'] }],
+  ['a.setDockBadge()', typeError('Expected (badge: string | null)')],
+  ['a.setDockBadge(null)', { calls: ['dock_tile_set_badge|(null)'] }],
+  ['a.setDockBadge(undefined)', { calls: ['dock_tile_set_badge|(null)'] }],
+  ["a.setDockBadge('3')", { calls: ['dock_tile_set_badge|3'] }],
+  ['a.setDockBadge(3)', {}],
+  ['a.setDockBadge(true)', {}],
+  ['a.setDockBadge({})', {}],
+  // System query
+  ['a.hasApplicationForUrl(5)', typeError('Expected (url: string)')],
+  ["a.hasApplicationForUrl('word')", { value: false }],
+  ["a.hasApplicationForUrl('two words')", { value: false }],
+  ["a.hasApplicationForUrl('')", { value: false }],
+  // Widgets and the key
+  ['a.reloadWidgets(1)', { calls: ['widgets_reload_all'] }],
+  ['a.groupContainerPath()', { value: null }],
+  ['a.groupContainerPath(5)', { value: null }],
+  ["a.groupContainerPath('group.a')", { value: '/containers/group.a', calls: ['widgets_group_container_path|group.a'] }],
+  ["a.groupContainerPath('')", { value: null, calls: ['widgets_group_container_path|'] }],
+  ['a.appGroupIdentifier()', { value: null, calls: ['widgets_app_group_identifier'] }],
+  ['a.localCacheKey()', { value: 'a2V5', calls: ['localcache_key'] }],
+  // Sidebar: nothing raises
+  ['a.sidebarAttach()', {}],
+  ["a.sidebarAttach('window')", {}],
+  ['a.sidebarAttach(Buffer.alloc(7))', {}],
+  [`a.sidebarAttach(${handle})`, { calls: ['sidebar_attach|1122334455667788'] }],
+  ['a.sidebarSetVisible()', { value: 1320, calls: ['sidebar_set_visible|1|1'] }],
+  ["a.sidebarSetVisible('no')", { value: 1320, calls: ['sidebar_set_visible|1|1'] }],
+  ['a.sidebarSetVisible(false)', { value: 0, calls: ['sidebar_set_visible|0|1'] }],
+  ['a.sidebarSetVisible(false, false)', { value: 0, calls: ['sidebar_set_visible|0|0'] }],
+  ['a.sidebarUpdateData(5)', {}],
+  ["a.sidebarUpdateData('{\"名\":\"é\"}')", { calls: ['sidebar_update_data|{"名":"é"}'] }],
+  ['a.sidebarSetViewMode(5)', {}],
+  ["a.sidebarSetViewMode('week')", { calls: ['sidebar_set_view_mode|week|(null)|0'] }],
+  ["a.sidebarSetViewMode('week', '')", { calls: ['sidebar_set_view_mode|week|(null)|0'] }],
+  ["a.sidebarSetViewMode('week', '2025-03-12', 2)", { calls: ['sidebar_set_view_mode|week|2025-03-12|2'] }],
+  ["a.sidebarSetViewMode('day', 5, 0)", { calls: ['sidebar_set_view_mode|day|(null)|0'] }],
+  ["a.sidebarSetViewMode('day', null, 8)", { calls: ['sidebar_set_view_mode|day|(null)|0'] }],
+  ["a.sidebarSetViewMode('day', null, 7.9)", { calls: ['sidebar_set_view_mode|day|(null)|0'] }],
+  ["a.sidebarSetViewMode('day', null, 1.5)", { calls: ['sidebar_set_view_mode|day|(null)|1'] }],
+  ["a.sidebarSetViewMode('day', null, NaN)", { calls: ['sidebar_set_view_mode|day|(null)|0'] }],
+  ["a.sidebarSetViewMode('day', null, '3')", { calls: ['sidebar_set_view_mode|day|(null)|0'] }],
+  ['a.sidebarSetTransparency()', { calls: ['sidebar_set_transparency|1|1'] }],
+  ["a.sidebarSetTransparency(false, 'x')", { calls: ['sidebar_set_transparency|0|1'] }],
+  ['a.sidebarSetScrollPosition(9.5, 48)', { calls: ['sidebar_set_scroll_position|9.5|48|148|600|64'] }],
+  ['a.sidebarSetScrollPosition(9.5)', {}],
+  ["a.sidebarSetScrollPosition('9', 48)", {}],
+  ['a.sidebarSetScrollPosition(NaN, 48)', {}],
+  ['a.sidebarSetScrollPosition(9.5, Infinity)', {}],
+  ["a.sidebarSetScrollPosition(1, 2, NaN, -Infinity, '5')", { calls: ['sidebar_set_scroll_position|1|2|148|600|64'] }],
+  ['a.sidebarSetScrollPosition(1, 2, 3, 4, 5, 6)', { calls: ['sidebar_set_scroll_position|1|2|3|4|5'] }],
+];
+
+// Runs each case in order inside one host process; a marker call after each
+// one separates their calls in the recorded stream.
+const marker = 'toolbar_update_accounts|--end of case--';
+async function runCases(ctx, { cases, library, marker }) {
+  const a = ctx.addon;
+  if (library) a.init(ctx.paths[library], ctx.callback);
+  const outcomes = [];
+  for (const [call] of cases) {
+    const outcome = {};
+    try {
+      const value = new Function('a', `return ${call}`)(a);
+      if (value !== undefined) outcome.value = value;
+    } catch (e) {
+      outcome.error = `${e.constructor.name}: ${e.message}`;
+    }
+    outcomes.push(outcome);
+    a.updateAccounts(marker.slice(marker.indexOf('|') + 1));
+  }
+  if (!library) return { outcomes, calls: [] };
+  const ends = (actions) => actions.filter(([, payload]) => payload === marker).length;
+  const actions = await ctx.waitUntil((all) => ends(all) === cases.length);
+  return { outcomes, calls: actions.map(([, payload]) => payload) };
+}
+
+function callsByCase(calls) {
+  const groups = [[]];
+  for (const call of calls) {
+    if (call === marker) groups.push([]);
+    else groups[groups.length - 1].push(call);
+  }
+  return groups;
+}
+
+test('every function checks its arguments and passes exactly what the table says', async () => {
+  const { result } = await runHost(runCases, { args: { cases: boundCases, library: 'recording', marker } });
+  const groups = callsByCase(result.calls);
+  boundCases.forEach(([call, expected], i) => {
+    const outcome = result.outcomes[i];
+    assert.equal(outcome.error ?? null, expected.error ?? null, `${call}: exception`);
+    assert.deepEqual(outcome.value, expected.value, `${call}: result`);
+    assert.deepEqual(groups[i], expected.calls ?? [], `${call}: calls`);
+  });
+});
+
+test('before init: attach raises, the others check their arguments and call nothing', async () => {
+  const cases = [
+    [`a.attach(${handle})`, { error: 'Error: Toolbar not initialised' }],
+    ['a.attach()', { error: 'Error: Toolbar not initialised' }],
+    ['a.updateAccounts(5)', typeError('Expected (json: string)')],
+    ["a.updateAccounts('{}')", {}],
+    ['a.setDockBadge()', typeError('Expected (badge: string | null)')],
+    ["a.updateDockDate(7, 'march')", {}],
+    ['a.sidebarSetVisible()', {}],
+    [`a.sidebarAttach(${handle})`, {}],
+    ["a.groupContainerPath('group.a')", { value: null }],
+    ['a.localCacheKey()', { value: null }],
+    ['a.appGroupIdentifier()', { value: null }],
+    ["a.hasApplicationForUrl('no scheme here')", { value: false }],
+  ];
+  const { result } = await runHost(runCases, { args: { cases, library: null, marker } });
+  cases.forEach(([call, expected], i) => {
+    assert.equal(result.outcomes[i].error ?? null, expected.error ?? null, `${call}: exception`);
+    assert.deepEqual(result.outcomes[i].value, expected.value, `${call}: result`);
+  });
+});

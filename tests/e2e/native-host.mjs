@@ -1,0 +1,112 @@
+// Runs host code in a fresh Node process that loads the add-on as the host
+// does. Each run is its own process because the add-on binds its library
+// once per process and its thread-safe function keeps the process alive:
+// the child ends with process.exit, as the host application does.
+import { spawn, execFileSync } from 'node:child_process';
+import { once } from 'node:events';
+import { readFileSync } from 'node:fs';
+import path from 'node:path';
+
+export const buildDir = process.env.CALVORA_BUILD_DIR ?? path.resolve('build');
+const lib = (name) => path.join(buildDir, 'lib', name);
+export const paths = {
+  addon: lib('calvora_addon.node'),
+  library: lib('libCalvoraNative.so'),
+  automation: lib('calvora_automation_fixture.node'),
+  recording: lib('libCalvoraFixtureRecording.so'),
+  requiredOnly: lib('libCalvoraFixtureRequiredOnly.so'),
+  missingRequired: lib('libCalvoraFixtureMissingRequired.so'),
+};
+
+// An AddressSanitizer build's shared objects need the sanitizer's runtime
+// loaded first into the plain node binary.
+function sanitizerEnv() {
+  let cache = '';
+  try {
+    cache = readFileSync(path.join(buildDir, 'CMakeCache.txt'), 'utf8');
+  } catch {
+    return {};
+  }
+  if (!/^CALVORA_SANITIZE:STRING=address$/m.test(cache)) return {};
+  const compiler = /^CMAKE_CXX_COMPILER:[A-Z]+=(.*)$/m.exec(cache)?.[1] ?? 'c++';
+  const runtime = execFileSync(compiler, ['-print-file-name=libasan.so'], { encoding: 'utf8' }).trim();
+  return { LD_PRELOAD: runtime, ASAN_OPTIONS: 'detect_leaks=0' };
+}
+const sanitizer = sanitizerEnv();
+
+// The prelude of every child: `ctx` with the add-on, the automation module,
+// the paths, the actions the callback received and a way to wait for them.
+const prelude = `
+const ctx = {
+  paths: ${JSON.stringify(paths)},
+  addon: require(${JSON.stringify(paths.addon)}),
+  actions: [],
+  waiters: [],
+  callback(action, payload) {
+    ctx.actions.push([action, payload]);
+    for (const w of ctx.waiters.splice(0)) w();
+  },
+  // Resolves once the actions received satisfy the predicate.
+  async waitUntil(predicate) {
+    while (!predicate(ctx.actions)) await new Promise((r) => ctx.waiters.push(r));
+    return ctx.actions;
+  },
+  // Resolves once at least n actions have arrived.
+  async waitForActions(n) {
+    return (await ctx.waitUntil((actions) => actions.length >= n)).slice(0, n);
+  },
+  // The calls a recording stand-in reported, once n have arrived.
+  async calls(n) {
+    return (await ctx.waitForActions(n)).map(([, payload]) => payload);
+  },
+  automation() {
+    const automation = require(ctx.paths.automation);
+    automation.load(ctx.paths.library);
+    return {
+      createWindow: (...size) => automation.createWindow(...size),
+      state: () => JSON.parse(automation.state()),
+      perform: (request) => automation.perform(JSON.stringify(request)),
+    };
+  },
+  error(f) {
+    try { f(); } catch (e) { return e.constructor.name + ': ' + e.message; }
+    return null;
+  },
+};
+`;
+
+// Runs `body(ctx, args)` in a child and answers what it returned. The body
+// is sent as source: it sees only `ctx`, `args` and `require`.
+export async function runHost(body, { args = null, env = {}, timeoutMs = 20000 } = {}) {
+  const script = `${prelude}
+(async () => {
+  try {
+    const result = await (${body.toString()})(ctx, ${JSON.stringify(args)});
+    process.stdout.write(JSON.stringify({ result: result ?? null }) + '\\n');
+    process.exit(0);
+  } catch (e) {
+    process.stdout.write(JSON.stringify({ error: String(e && e.stack || e) }) + '\\n');
+    process.exit(0);
+  }
+})();`;
+  const child = spawn(process.execPath, ['-e', script], {
+    stdio: ['ignore', 'pipe', 'pipe'],
+    env: { ...process.env, ...sanitizer, ...env },
+  });
+  let stdout = '';
+  let stderr = '';
+  child.stdout.setEncoding('utf8').on('data', (d) => (stdout += d));
+  child.stderr.setEncoding('utf8').on('data', (d) => (stderr += d));
+  const timer = setTimeout(() => child.kill('SIGKILL'), timeoutMs);
+  const [code, signal] = await once(child, 'exit');
+  clearTimeout(timer);
+  const line = stdout.trim().split('\n').pop() ?? '';
+  let answer;
+  try {
+    answer = JSON.parse(line);
+  } catch {
+    throw new Error(`host process ended with ${code ?? signal} and no answer; stderr:\n${stderr}`);
+  }
+  if (answer.error) throw new Error(`host code failed: ${answer.error}\nstderr:\n${stderr}`);
+  return { result: answer.result, code, signal, stderr };
+}
