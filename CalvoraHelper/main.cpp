@@ -76,6 +76,7 @@ int main()
     if (platform::Environment::process().value("CALVORA_UI_AUTOMATION") == "1") {
         services.automation = &platform::ui::AutomationRegistry::shared();
         MenuBarController::shared().registerAutomationSurfaces(*services.automation);
+        SettingsWindow::shared().registerAutomationSurfaces(*services.automation);
     }
     MethodDispatcher dispatcher(transport);
     installHelperMethods(dispatcher, services);

@@ -52,6 +52,7 @@ public:
     const std::string* stringValue() const { return std::get_if<std::string>(&value_); }
     const List* listValue() const { return std::get_if<List>(&value_); }
     const Dict* dictValue() const { return std::get_if<Dict>(&value_); }
+    Dict* dictValue() { return std::get_if<Dict>(&value_); }
 
     bool operator==(const AnyCodable&) const = default;
 

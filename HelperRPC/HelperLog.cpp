@@ -26,28 +26,68 @@ std::string& subsystemStorage()
 
 std::atomic<int> standardError{2};
 
+constexpr size_t kMaxGathered = 1 << 16;
+
+struct GatheredLines {
+    int depth = 0;
+    std::string lines;
+};
+thread_local GatheredLines gathered;
+
+void writeStandardError(std::string_view lines)
+{
+    // One writer at a time, so a line longer than the pipe's atomic
+    // size still arrives whole.
+    static auto* writeMutex = new std::mutex;
+    std::lock_guard lock(*writeMutex);
+    platform::writeAll(standardError.load(), lines);
+}
+
+void appendLine(std::string& out, char letter, std::string_view category, std::string_view message)
+{
+    out.reserve(out.size() + category.size() + message.size() + 4);
+    out += letter;
+    out += '|';
+    out += category;
+    out += '|';
+    if (message.find('\n') == std::string_view::npos)
+        out += message;
+    else
+        out += HelperLog::singleLine(message);
+    out += '\n';
+}
+
 void record(char letter, platform::LogType type, std::string_view category, std::string_view message)
 {
-    std::string line;
-    line.reserve(category.size() + message.size() + 5);
-    line += letter;
-    line += '|';
-    line += category;
-    line += '|';
-    line += HelperLog::singleLine(message);
-    line += '\n';
-    {
-        // One writer at a time, so a line longer than the pipe's atomic
-        // size still arrives whole.
-        static auto* writeMutex = new std::mutex;
-        std::lock_guard lock(*writeMutex);
-        platform::writeAll(standardError.load(), line);
+    if (gathered.depth > 0) {
+        appendLine(gathered.lines, letter, category, message);
+        if (gathered.lines.size() >= kMaxGathered) {
+            writeStandardError(gathered.lines);
+            gathered.lines.clear();
+        }
+    } else {
+        std::string line;
+        appendLine(line, letter, category, message);
+        writeStandardError(line);
     }
     platform::unifiedlog::sink()->write(HelperLog::subsystem(), std::string(category), type,
                                         std::string(message));
 }
 
 } // namespace
+
+HelperLog::Gathering::Gathering()
+{
+    ++gathered.depth;
+}
+
+HelperLog::Gathering::~Gathering()
+{
+    if (--gathered.depth == 0 && !gathered.lines.empty()) {
+        writeStandardError(gathered.lines);
+        gathered.lines.clear();
+    }
+}
 
 std::string HelperLog::singleLine(std::string_view message)
 {

@@ -22,6 +22,18 @@ public:
     // Where the stderr lines go; tests point it at a pipe.
     static void setStandardErrorDescriptor(int fd);
 
+    // While one of these lives on a thread, the standard-error lines of that
+    // thread are gathered and written together when the outermost one ends
+    // (or once 64 KiB have gathered): a burst of records costs one write.
+    // Lines of other threads are not held.
+    class Gathering {
+    public:
+        Gathering();
+        ~Gathering();
+        Gathering(const Gathering&) = delete;
+        Gathering& operator=(const Gathering&) = delete;
+    };
+
     // Each CR-LF pair, then each remaining LF, becomes one space.
     static std::string singleLine(std::string_view message);
 };

@@ -1,5 +1,7 @@
 #include "HelperRPC/RPCRecords.h"
 
+#include <utility>
+
 namespace rpc {
 
 namespace {
@@ -48,6 +50,16 @@ std::optional<AnyCodable> readParams(const JSONDict& object)
 }
 
 } // namespace
+
+std::optional<RPCRequest> RPCRequest::decode(AnyCodable&& json)
+{
+    auto request = decode(std::as_const(json));
+    if (request && request->params) {
+        // Take the parameters over instead of the copy: they can be large.
+        request->params = std::move(json.dictValue()->find("params")->second);
+    }
+    return request;
+}
 
 std::optional<RPCRequest> RPCRequest::decode(const AnyCodable& json)
 {

@@ -20,6 +20,7 @@ struct RPCRequest {
     std::optional<AnyCodable> params;
 
     static std::optional<RPCRequest> decode(const AnyCodable& json);
+    static std::optional<RPCRequest> decode(AnyCodable&& json);
     AnyCodable encode() const;
 };
 

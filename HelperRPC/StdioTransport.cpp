@@ -68,12 +68,23 @@ void StdioTransport::startReading()
             if (count <= 0)
                 break;
             buffer.append(chunk, static_cast<size_t>(count));
+            auto transport = weak.lock();
+            // Every request of this read goes to the loop as one job, after
+            // its log lines.
+            std::vector<RPCRequest> requests;
             size_t start = 0;
-            for (size_t newline; (newline = buffer.find('\n', std::max(start, scanned))) != std::string::npos;
-                 start = newline + 1) {
-                if (auto transport = weak.lock())
-                    transport->processLine(std::string_view(buffer).substr(start, newline - start));
+            {
+                HelperLog::Gathering gathering;
+                for (size_t newline; (newline = buffer.find('\n', std::max(start, scanned))) != std::string::npos;
+                     start = newline + 1) {
+                    if (!transport)
+                        continue;
+                    if (auto request = transport->decodeLine(std::string_view(buffer).substr(start, newline - start)))
+                        requests.push_back(std::move(*request));
+                }
             }
+            if (transport)
+                transport->queue(std::move(requests));
             buffer.erase(0, start);
             scanned = buffer.size();
         }
@@ -116,30 +127,50 @@ void StdioTransport::finishIfAnswered()
     options_.onEndOfInput();
 }
 
-bool StdioTransport::processLine(std::string_view line)
+std::optional<RPCRequest> StdioTransport::decodeLine(std::string_view line)
 {
     if (line.empty())
-        return false;
+        return std::nullopt;
     std::optional<RPCRequest> request;
     if (auto json = parseJSON(line))
-        request = RPCRequest::decode(*json);
+        request = RPCRequest::decode(std::move(*json));
     if (!request) {
         HelperLog::warn("RPC", "Failed to decode RPC request from stdin");
-        return false;
+        return std::nullopt;
     }
     HelperLog::info("RPC", "Dispatching request: " + request->method);
+    return request;
+}
+
+void StdioTransport::queue(std::vector<RPCRequest> requests)
+{
+    if (requests.empty())
+        return;
     RequestHandler handler;
     {
         std::lock_guard lock(handlerMutex_);
         handler = onRequest_;
     }
-    loop_.post([self = shared_from_this(), handler = std::move(handler), request = std::move(*request)] {
+    loop_.post([self = shared_from_this(), handler = std::move(handler), requests = std::move(requests)] {
         if (!handler)
             return;
-        if (request.id)
-            ++self->unanswered_;
-        handler(request);
+        HelperLog::Gathering gathering;
+        for (const auto& request : requests) {
+            if (request.id)
+                ++self->unanswered_;
+            handler(request);
+        }
     });
+}
+
+bool StdioTransport::processLine(std::string_view line)
+{
+    auto request = decodeLine(line);
+    if (!request)
+        return false;
+    std::vector<RPCRequest> one;
+    one.push_back(std::move(*request));
+    queue(std::move(one));
     return true;
 }
 

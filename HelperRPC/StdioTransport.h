@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace rpc {
 
@@ -68,6 +69,10 @@ private:
     StdioTransport(platform::MainLoop& loop, Options options);
     void write(const AnyCodable& record);
     void finishIfAnswered();
+    // Decodes and logs one line. Reader thread.
+    std::optional<RPCRequest> decodeLine(std::string_view line);
+    // Queues requests on the main loop as one job, in order. Any thread.
+    void queue(std::vector<RPCRequest> requests);
 
     platform::MainLoop& loop_;
     Options options_;

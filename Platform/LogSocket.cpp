@@ -19,6 +19,12 @@ LogSocket::~LogSocket()
     closeLocked();
 }
 
+bool LogSocket::ready() const
+{
+    std::lock_guard lock(mutex_);
+    return fd_ >= 0 || !everTried_ || clock_.monotonic() >= nextAttempt_;
+}
+
 int LogSocket::connectAttempts() const
 {
     std::lock_guard lock(mutex_);

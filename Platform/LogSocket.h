@@ -24,6 +24,8 @@ public:
     // Sends one record as one datagram (or, on a stream socket, followed by a
     // NUL byte). Answers whether the daemon took it.
     bool send(std::string_view record);
+    // Whether a send would be tried now: connected, or an attempt is due.
+    bool ready() const;
 
     // How many times a connection was tried; for tests and diagnostics.
     int connectAttempts() const;

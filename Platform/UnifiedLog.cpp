@@ -12,7 +12,7 @@ namespace platform {
 
 SyslogSink::SyslogSink(std::string socketPath, const Clock& clock, double retryAfter)
     : socket_(std::move(socketPath), clock, retryAfter), clock_(clock),
-      ident_(program_invocation_short_name ? program_invocation_short_name : "")
+      ident_(program_invocation_short_name ? program_invocation_short_name : ""), pid_(static_cast<int>(::getpid()))
 {
 }
 
@@ -34,7 +34,8 @@ std::string SyslogSink::format(const std::string& ident, int pid, double now, co
 void SyslogSink::write(const std::string& subsystem, const std::string& category, LogType type,
                        const std::string& message)
 {
-    socket_.send(format(ident_, static_cast<int>(::getpid()), clock_.now(), subsystem, category, type, message));
+    if (socket_.ready()) // no formatting while no daemon listens
+        socket_.send(format(ident_, pid_, clock_.now(), subsystem, category, type, message));
 }
 
 void RecordingLogSink::write(const std::string& subsystem, const std::string& category,

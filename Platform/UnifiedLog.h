@@ -45,6 +45,7 @@ private:
     LogSocket socket_;
     const Clock& clock_;
     std::string ident_;
+    int pid_;
 };
 
 class RecordingLogSink final : public UnifiedLogSink {

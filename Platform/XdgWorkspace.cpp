@@ -297,11 +297,18 @@ std::optional<std::string> XdgWorkspace::setDefault(const std::string& applicati
     if (!directories_.configHome)
         return std::string("No configuration folder");
 
-    std::lock_guard lock(writeMutex_);
     std::filesystem::create_directories(*directories_.configHome, error);
     auto path = *directories_.configHome / "mimeapps.list";
     std::vector<std::string> text;
     unsigned mode = 0644;
+    // A linked file (say, kept with the user's dotfiles) is replaced where it
+    // lives, so that the link stays a link.
+    auto writePath = path;
+    if (std::filesystem::is_symlink(path, error)) {
+        writePath = std::filesystem::weakly_canonical(path, error);
+        if (error)
+            return "Cannot follow the link " + path.string();
+    }
     if (std::filesystem::exists(std::filesystem::symlink_status(path, error))) {
         auto existing = readRegularFile(path, kMaxKeyFileSize);
         if (!existing)
@@ -332,6 +339,29 @@ std::optional<std::string> XdgWorkspace::setDefault(const std::string& applicati
             replaced = true;
         }
     }
+    // A removal of the application for the type in this file would hide the
+    // default just written.
+    group.clear();
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (auto header = groupHeader(text[i])) {
+            group = *header;
+            continue;
+        }
+        auto pair = entry(text[i]);
+        if (group != "Removed Associations" || !pair || pair->first != type)
+            continue;
+        auto removed = semicolonList(pair->second);
+        if (std::find(removed.begin(), removed.end(), id) == removed.end())
+            continue;
+        std::string kept;
+        for (const auto& other : removed)
+            if (other != id)
+                kept += other + ";";
+        if (kept.empty())
+            text.erase(text.begin() + static_cast<std::ptrdiff_t>(i--));
+        else
+            text[i] = type + "=" + kept;
+    }
     if (!replaced && groupStart)
         text.insert(text.begin() + static_cast<std::ptrdiff_t>(*lastInGroup + 1), type + "=" + id);
     else if (!replaced) {
@@ -343,21 +373,27 @@ std::optional<std::string> XdgWorkspace::setDefault(const std::string& applicati
     std::string contents;
     for (const auto& line : text)
         contents += line + "\n";
-    if (auto failure = writeFileAtomically(path, contents, mode))
-        return "Cannot write " + path.string() + ": " + *failure;
+    if (auto failure = writeFileAtomically(writePath, contents, mode))
+        return "Cannot write " + writePath.string() + ": " + *failure;
+    auto effective = openers(type, /*firstOnly=*/true);
+    if (effective.empty() || !std::filesystem::equivalent(effective.front(), application, error))
+        return id + " is still not the default for " + type + " after writing " + path.string();
     return std::nullopt;
 }
 
 void XdgWorkspace::setDefaultApplicationForContentType(const std::string& application, const std::string& type,
                                                        Completion completion)
 {
-    completion(setDefault(application, type));
+    writes_.async([this, application, type, completion = std::move(completion)] {
+        completion(setDefault(application, type));
+    });
 }
 
 void XdgWorkspace::setDefaultApplicationForURLScheme(const std::string& application, const std::string& scheme,
                                                      Completion completion)
 {
-    completion(setDefault(application, "x-scheme-handler/" + lowercase(scheme)));
+    writes_.async([this, application, type = "x-scheme-handler/" + lowercase(scheme),
+                   completion = std::move(completion)] { completion(setDefault(application, type)); });
 }
 
 } // namespace platform

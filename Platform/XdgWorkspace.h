@@ -3,15 +3,19 @@
 // applications are the desktop entries in the "applications" folders, URL
 // schemes are the types "x-scheme-handler/<scheme>", and the MIME database
 // ("mime/types") says which types exist. Setting a default rewrites the
-// user's own mimeapps.list atomically and answers before it returns.
-// Any thread; writes are serialised.
+// user's own mimeapps.list atomically (through a symbolic link to its
+// target, keeping the link), dropping the application from that file's
+// removed associations of the type, and succeeds only when the application
+// then reads back as the default. Queries run on the caller's thread; writes
+// run one at a time on the workspace's own thread, which answers them.
+// Destroying the workspace waits for the writes asked for.
 #pragma once
 
+#include "Platform/SerialQueue.h"
 #include "Platform/UserDirectories.h"
 #include "Platform/Workspace.h"
 
 #include <filesystem>
-#include <mutex>
 
 namespace platform {
 
@@ -39,7 +43,7 @@ private:
     std::optional<std::string> setDefault(const std::string& application, const std::string& type);
 
     UserDirectories directories_;
-    std::mutex writeMutex_;
+    SerialQueue writes_{"xdg-workspace"}; // last: joined before the rest goes
 };
 
 } // namespace platform

@@ -368,3 +368,39 @@ TEST(HelperLog, WritesWholeSingleLinesAndTheUnchangedMessage)
 }
 
 } // namespace
+
+namespace {
+
+TEST(HelperLog, GatheredLinesAreWrittenTogetherWhenTheOutermostGatheringEnds)
+{
+    TransportHarness harness; // installs a recording sink
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    ASSERT_EQ(::fcntl(fds[0], F_SETFL, O_NONBLOCK), 0);
+    rpc::HelperLog::setStandardErrorDescriptor(fds[1]);
+    auto available = [&] {
+        std::string out;
+        char buffer[256];
+        for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
+            out.append(buffer, n);
+        return out;
+    };
+    {
+        rpc::HelperLog::Gathering outer;
+        rpc::HelperLog::info("A", "one");
+        {
+            rpc::HelperLog::Gathering inner;
+            rpc::HelperLog::warn("B", "two\nlines");
+        }
+        EXPECT_EQ(available(), "");
+        EXPECT_EQ(harness.log->records().size(), 2u) << "the unified log is not held";
+    }
+    EXPECT_EQ(available(), "I|A|one\nW|B|two lines\n");
+    rpc::HelperLog::info("C", "three");
+    EXPECT_EQ(available(), "I|C|three\n");
+    rpc::HelperLog::setStandardErrorDescriptor(2);
+    ::close(fds[0]);
+    ::close(fds[1]);
+}
+
+} // namespace

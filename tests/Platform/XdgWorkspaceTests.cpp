@@ -2,6 +2,7 @@
 #include "tests/support/ScratchDirectory.h"
 
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -141,17 +142,52 @@ TEST_F(XdgWorkspaceTest, SettingADefaultCreatesTheFileAndGroup)
     EXPECT_EQ(openers("text/calendar").front(), calvora.string());
 }
 
-TEST_F(XdgWorkspaceTest, AClaimThroughALinkedFileKeepsTheLinkedFilesMode)
+TEST_F(XdgWorkspaceTest, AClaimThroughALinkedFileWritesTheTargetAndKeepsTheLinkAndMode)
 {
     auto target = root.write("dotfiles/mimeapps.list", "[Default Applications]\n");
     std::filesystem::permissions(target, std::filesystem::perms(0600));
     std::filesystem::create_directories(root / "config");
     std::filesystem::create_symlink(target, root / "config/mimeapps.list");
     EXPECT_EQ(claim(calvora, "webcal"), std::nullopt);
-    auto written = std::filesystem::status(root / "config/mimeapps.list").permissions();
+    EXPECT_TRUE(std::filesystem::is_symlink(root / "config/mimeapps.list"));
+    EXPECT_EQ(std::filesystem::read_symlink(root / "config/mimeapps.list"), target);
+    EXPECT_EQ(ScratchDirectory::read(target), "[Default Applications]\nx-scheme-handler/webcal=calvora.desktop\n");
+    auto written = std::filesystem::status(target).permissions();
     EXPECT_EQ(written & std::filesystem::perms::mask, std::filesystem::perms(0600));
-    EXPECT_EQ(ScratchDirectory::read(root / "config/mimeapps.list"),
-              "[Default Applications]\nx-scheme-handler/webcal=calvora.desktop\n");
+    // No temporary file is left beside the target or the link.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root / "dotfiles"), {}), 1);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root / "config"), {}), 1);
+}
+
+TEST_F(XdgWorkspaceTest, AClaimDropsTheApplicationFromTheRemovalsThatWouldHideIt)
+{
+    struct Case {
+        const char* removals; // the user's [Removed Associations] line for the type
+        const char* kept;     // what is left of it
+    };
+    for (auto [removals, kept] : {Case{"calvora.desktop;", ""}, Case{"calvora.desktop", ""},
+                                  Case{"organizer.desktop;calvora.desktop;", "x-scheme-handler/webcal=organizer.desktop;\n"}}) {
+        root.write("config/mimeapps.list", std::string("[Removed Associations]\nx-scheme-handler/webcal=") + removals
+                                               + "\ntext/plain=calvora.desktop;\n");
+        EXPECT_EQ(claim(calvora, "webcal"), std::nullopt) << removals;
+        EXPECT_EQ(ScratchDirectory::read(root / "config/mimeapps.list"),
+                  std::string("[Removed Associations]\n") + kept + "text/plain=calvora.desktop;\n\n"
+                      + "[Default Applications]\nx-scheme-handler/webcal=calvora.desktop\n")
+            << removals;
+        EXPECT_EQ(XdgWorkspace(directories).applicationToOpenURL("webcal:"), calvora.string()) << removals;
+    }
+}
+
+TEST_F(XdgWorkspaceTest, AClaimIsWrittenAndAnsweredOffTheCallersThread)
+{
+    std::thread::id answeredOn;
+    {
+        XdgWorkspace workspace(directories);
+        workspace.setDefaultApplicationForContentType(calvora.string(), "text/calendar",
+                                                      [&](std::optional<std::string>) { answeredOn = std::this_thread::get_id(); });
+    } // the workspace waits for its writes
+    EXPECT_NE(answeredOn, std::thread::id());
+    EXPECT_NE(answeredOn, std::this_thread::get_id());
 }
 
 TEST_F(XdgWorkspaceTest, RefusesApplicationsThatAreNotInstalled)

@@ -1,0 +1,124 @@
+// The settings window driven from outside through the automation methods,
+// as a user would: show it on a pane, change settings, ask for
+// diagnostics, add and reset accounts, close it.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { HelperProcess } from './helper-process.mjs';
+
+// A helper with automation on, and a request helper that returns the reply
+// together with the events written since the previous request.
+function automatedHelper() {
+  const helper = new HelperProcess({ env: { CALVORA_UI_AUTOMATION: '1' } });
+  let nextId = 100;
+  let seen = 0;
+  helper.ask = async (method, params) => {
+    const id = nextId++;
+    helper.send({ id, method, params });
+    const reply = await helper.reply(id);
+    const messages = helper.hostMessages;
+    const events = messages.slice(seen).filter((m) => 'method' in m && m.method !== 'focusFilter.changed');
+    seen = messages.length;
+    return { reply, events };
+  };
+  helper.perform = (find, action, value) =>
+    helper.ask('automation.perform', { surface: 'settings', find, action, ...(value === undefined ? {} : { value }) });
+  return helper;
+}
+
+// Every node of a tree, depth first.
+function* nodes(tree) {
+  if (!tree) return;
+  yield tree;
+  for (const child of tree.children ?? []) yield* nodes(child);
+}
+const findNode = (tree, pred) => [...nodes(tree)].find(pred);
+
+test('show on a pane, toggle a setting, collect diagnostics twice, add an account, close', async () => {
+  const helper = automatedHelper();
+  const shown = await helper.ask('settings.show', {
+    pane: 'Appearance',
+    settings: { hideSidebar: false },
+    accounts: [{ id: 'a1', name: 'Work', color: '#a855f7' }, { id: 'a2', name: 'Home', color: '#123456' }],
+  });
+  assert.deepEqual(shown.reply, { id: 100, result: 'ok' });
+  assert.deepEqual(shown.events, []);
+
+  let tree = (await helper.ask('automation.tree', { surface: 'settings' })).reply.result;
+  assert.equal(tree.kind, 'window');
+  assert.equal(tree.text, 'Calvora Settings');
+  const tabs = findNode(tree, (n) => n.id === 'tabBar').children.map((n) => [n.id, n.text, n.symbol]);
+  assert.deepEqual(tabs, [
+    ['tab.general', 'General', 'gearshape'],
+    ['tab.accounts', 'Accounts', 'person.2'],
+    ['tab.appearance', 'Appearance', 'paintbrush'],
+    ['tab.notifications', 'Notifications', 'bell'],
+    ['tab.advanced', 'Advanced', 'wrench.adjustable'],
+  ]);
+  assert.equal(findNode(tree, (n) => n.id === 'hideSidebar').isOn, false);
+
+  const toggled = await helper.perform({ id: 'hideSidebar' }, 'toggle');
+  assert.deepEqual(toggled.reply, { id: 102, result: 'ok' });
+  assert.deepEqual(toggled.events, [{ method: 'settings.changed', params: { key: 'hideSidebar', value: true } }]);
+
+  await helper.perform({ id: 'tab.advanced' }, 'click');
+  const diagnostics = [];
+  for (let i = 0; i < 2; i++)
+    diagnostics.push(...(await helper.perform({ kind: 'button', text: 'Collect Diagnostics…' }, 'click')).events);
+  assert.deepEqual(diagnostics, Array(2).fill({ method: 'settings.changed', params: { key: 'collectDiagnostics', value: true } }));
+
+  await helper.perform({ id: 'tab.accounts' }, 'click');
+  const added = await helper.perform({ id: 'addAccount' }, 'click');
+  assert.deepEqual(added.events, [{ method: 'account.add', params: { color: '#3b82f6', name: 'New Account' } }]);
+
+  const closed = await helper.ask('automation.perform', { surface: 'settings', action: 'close' });
+  assert.deepEqual(closed.reply.result, 'ok');
+  tree = (await helper.ask('automation.tree', { surface: 'settings' })).reply.result;
+  assert.equal(tree, null);
+  await helper.end();
+  const settingsLog = helper.logLines.filter((l) => l.startsWith('I|Settings|'));
+  assert.deepEqual(settingsLog, [
+    'I|Settings|Showing settings window, pane=Appearance',
+    'I|Settings|Switched settings pane to Appearance',
+    'I|Settings|Settings window will close',
+    'I|Settings|Settings window closed',
+  ]);
+});
+
+test('resetting a session asks through an alert answered both ways; disabled controls refuse', async () => {
+  const helper = automatedHelper();
+  await helper.ask('settings.show', {
+    pane: 'accounts',
+    accounts: [{ id: 'a1', name: 'Work', color: '#a855f7' }],
+  });
+  const refused = await helper.perform({ id: 'removeAccount' }, 'click');
+  assert.deepEqual(refused.reply.error, 'Node is disabled');
+
+  await helper.perform({ id: 'resetSession' }, 'click');
+  const alert = (await helper.ask('automation.tree', { surface: 'alert' })).reply.result;
+  assert.equal(findNode(alert, (n) => n.id === 'message').text, 'Reset the session for “Work”?');
+  assert.equal(alert.attributes.presentation, 'sheet');
+  const cancelled = await helper.ask('automation.perform', { surface: 'alert', action: 'answer', value: 'Cancel' });
+  assert.deepEqual(cancelled.events, []);
+
+  await helper.perform({ id: 'resetSession' }, 'click');
+  const reset = await helper.ask('automation.perform', { surface: 'alert', action: 'answer', value: 'Reset' });
+  assert.deepEqual(reset.events, [{ method: 'account.resetSession', params: { accountId: 'a1' } }]);
+  assert.equal((await helper.ask('automation.tree', { surface: 'alert' })).reply.result, null);
+
+  const renamed = await helper.perform({ id: 'accountName.a1' }, 'type', ' Office ');
+  assert.deepEqual(renamed.events, []);
+  const submitted = await helper.perform({ id: 'accountName.a1' }, 'submit');
+  assert.deepEqual(submitted.events, [{ method: 'account.update', params: { accountId: 'a1', color: '#a855f7', name: 'Office' } }]);
+  await helper.end();
+});
+
+test('without the switch the window cannot be reached from outside', async () => {
+  const helper = new HelperProcess();
+  helper.send({ id: 1, method: 'settings.show' });
+  helper.send({ id: 2, method: 'automation.tree', params: { surface: 'settings' } });
+  await helper.end();
+  assert.deepEqual(helper.hostMessages.filter((m) => m.id !== undefined), [
+    { id: 1, result: 'ok' },
+    { id: 2, error: 'Unknown method: automation.tree' },
+  ]);
+});
