@@ -36,13 +36,35 @@ std::vector<std::string> MiniMonthGrid::weekdaySymbols(const platform::Calendar&
     return MiniMonthLayout::weekdaySymbols(calendar.firstWeekday(), calendar.locale());
 }
 
+// Worked out here rather than with the tray's month view, which also
+// tracks a selected day: a widget timeline builds this grid for every entry,
+// and one calendar reading per day keeps that cheap.
 std::vector<DayGridItem> MiniMonthGrid::days(const platform::Calendar& calendar, platform::Instant now)
 {
-    MiniMonthGridView layout;
-    layout.displayedMonth = now;
-    layout.selectedDate = now;
-    layout.firstWeekday = calendar.firstWeekday();
-    return layout.daysInMonthGrid(now);
+    const auto month = calendar.dateInterval(platform::CalendarUnit::month, now);
+    const auto dayCount = month ? calendar.daysBetween(month->start, month->end) : std::nullopt;
+    const auto today = calendar.parts(now);
+    if (!month || !dayCount || *dayCount <= 0 || !today)
+        return {};
+    const long long lead = (calendar.weekday(month->start) - calendar.firstWeekday() + 7) % 7;
+    const long long cells = 7 * ((*dayCount + lead + 6) / 7);
+    const auto dayKeys = WidgetFormat::dayKeyFormatter();
+    std::vector<DayGridItem> shown;
+    shown.reserve(static_cast<size_t>(cells));
+    for (long long index = 0; index < cells; ++index) {
+        auto date = calendar.addingDays(month->start, index - lead);
+        auto parts = date ? calendar.parts(*date) : std::nullopt;
+        if (!parts)
+            continue; // a day the calendar cannot form is left out
+        DayGridItem day;
+        day.date = *date;
+        day.isCurrentMonth = parts->month == today->month;
+        day.isToday = parts->year == today->year && parts->month == today->month && parts->day == today->day;
+        day.dateKey = dayKeys->format(*date);
+        day.dayNumber = std::to_string(parts->day);
+        shown.push_back(std::move(day));
+    }
+    return shown;
 }
 
 ViewNode MiniMonthGrid::cell(const DayGridItem& day) const

@@ -27,7 +27,7 @@ struct MiniMonthGrid {
     // The calendar's very short weekday symbols, its first weekday first.
     static std::vector<std::string> weekdaySymbols(const platform::Calendar& calendar);
     // The days shown: the month of `now` from the start of its first week to
-    // the end of its last, a multiple of seven long (the tray's month layout).
+    // the end of its last, a multiple of seven long.
     static std::vector<DayGridItem> days(const platform::Calendar& calendar, platform::Instant now);
 
 private:

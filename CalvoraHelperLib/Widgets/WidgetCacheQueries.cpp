@@ -8,6 +8,7 @@
 #include "Platform/Localization.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <iterator>
 #include <map>
@@ -30,6 +31,7 @@ class Today {
     // First, as `today` is computed with them.
     std::map<platform::Instant, platform::Instant> days_; // start → end
     std::unordered_map<platform::Instant, platform::Instant> allDayDays_;
+    std::optional<platform::Instant> todayEnd_; // NaN when the calendar gave no interval
 
 public:
     explicit Today(platform::Instant at) : now(at), today(startOfDay(at)) {}
@@ -64,8 +66,11 @@ public:
     // it started before today ends (an earlier start counts as today).
     bool startsByEndOfToday(platform::Instant start)
     {
-        auto day = days_.find(today);
-        return day != days_.end() ? start < day->second : startOfDay(start) <= today;
+        if (!todayEnd_) {
+            auto day = days_.find(today);
+            todayEnd_ = day != days_.end() ? day->second : std::nan("");
+        }
+        return std::isnan(*todayEnd_) ? startOfDay(start) <= today : start < *todayEnd_;
     }
 
     platform::Instant lastCoveredDay(const CachedEvent& event)
@@ -100,10 +105,15 @@ struct RefGroup {
     EventRefs events;
 };
 
-std::vector<RefGroup> byDayRefs(const EventRefs& upcoming, Today& t)
+// The first `dayLimit` days, earliest first, each with its first
+// `eventLimit` events; later days are dropped as soon as enough earlier
+// ones are known, so a short list costs no grouping of the whole snapshot.
+std::vector<RefGroup> byDayRefs(const EventRefs& upcoming, Today& t, size_t dayLimit = SIZE_MAX,
+                                size_t eventLimit = SIZE_MAX)
 {
-    std::vector<RefGroup> groups;
-    std::unordered_map<platform::Instant, size_t> indexOfDay;
+    std::map<platform::Instant, EventRefs> days;
+    if (dayLimit == 0)
+        return {};
     for (const CachedEvent* event : upcoming) {
         platform::Instant key;
         if (event->allDay()) {
@@ -112,13 +122,20 @@ std::vector<RefGroup> byDayRefs(const EventRefs& upcoming, Today& t)
             platform::Instant started = t.startOfDay(event->startInstant());
             key = t.today >= started ? t.today : started;
         }
-        auto [found, isNew] = indexOfDay.try_emplace(key, groups.size());
-        if (isNew)
-            groups.push_back({key, {}});
-        groups[found->second].events.push_back(event);
+        if (std::isnan(key)) // no day at all (never from a decoded file); it would unorder the map
+            continue;
+        if (days.size() == dayLimit && key > days.rbegin()->first)
+            continue;
+        auto& events = days[key];
+        if (events.size() < eventLimit)
+            events.push_back(event);
+        if (days.size() > dayLimit)
+            days.erase(std::prev(days.end()));
     }
-    std::stable_sort(groups.begin(), groups.end(),
-                     [](const RefGroup& a, const RefGroup& b) { return a.day < b.day; });
+    std::vector<RefGroup> groups;
+    groups.reserve(days.size());
+    for (auto& [day, events] : days)
+        groups.push_back({day, std::move(events)});
     return groups;
 }
 
@@ -238,11 +255,8 @@ std::vector<DayGroup> WidgetCache::byDay(platform::Instant now, size_t dayLimit,
 {
     Today t(now);
     std::vector<DayGroup> groups;
-    for (auto& group : byDayRefs(upcomingRefs(events, t), t)) {
-        if (groups.size() == dayLimit)
-            break;
-        groups.push_back({group.day, copies(group.events, eventLimit)});
-    }
+    for (auto& group : byDayRefs(upcomingRefs(events, t), t, dayLimit, eventLimit))
+        groups.push_back({group.day, copies(group.events)});
     return groups;
 }
 
