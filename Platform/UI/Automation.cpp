@@ -43,6 +43,17 @@ ActionResult runTreeAction(const ViewNode& tree, const AutomationRequest& reques
 
 } // namespace
 
+AutomationSurface hostedSurface(HostingView& view, std::function<bool()> isShown)
+{
+    AutomationSurface surface;
+    surface.tree = [&view, isShown = std::move(isShown)]() -> const ViewNode* {
+        if (isShown && !isShown())
+            return nullptr;
+        return &view.tree();
+    };
+    return surface;
+}
+
 AutomationRegistry& AutomationRegistry::shared()
 {
     static AutomationRegistry registry;

@@ -12,6 +12,7 @@
 // callers post incoming requests to the main loop like a user's events.
 #pragma once
 
+#include "Platform/UI/HostingView.h"
 #include "Platform/UI/ViewActions.h"
 #include "Platform/UI/ViewNode.h"
 
@@ -43,6 +44,10 @@ struct AutomationSurface {
     // let the generic tree actions run. May be empty.
     std::function<std::optional<ActionResult>(const AutomationRequest&)> perform;
 };
+
+// A surface that shows `view`'s tree while `isShown()` answers true (always
+// when it is empty). The view must stay registered no longer than it lives.
+AutomationSurface hostedSurface(HostingView& view, std::function<bool()> isShown = {});
 
 class AutomationRegistry {
 public:

@@ -240,6 +240,19 @@ TEST_F(CardTest, ClicksAndTheContextMenu)
     EXPECT_EQ(harness.log.back(), "rsvp:maybe");
 }
 
+TEST_F(CardTest, ADayGivenShowsTheTimeOnThatDay)
+{
+    TrayEvent event = makeEvent();
+    event.startTime = 1767225600 - 3600; // 2025-12-31T23:00:00Z
+    event.endTime = 1767225600 + 3600;   // 2026-01-01T01:00:00Z
+    EventCardView view = card(event, EventCardStyle::grid, 60);
+    view.date = 1767225600;
+    const std::string onDay = event.formattedTime(1767225600, platform::Calendar::current());
+    ASSERT_NE(onDay, event.formattedTime());
+    EXPECT_NE(onDay.find("→"), std::string::npos) << onDay;
+    EXPECT_TRUE(ui::find(render(view), {.text = onDay}));
+}
+
 TEST_F(CardTest, ABadColourGivesAGreyBar)
 {
     TrayEvent event = makeEvent();

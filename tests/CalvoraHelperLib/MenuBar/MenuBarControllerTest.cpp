@@ -223,6 +223,22 @@ TEST_F(MenuBarController_, TransitionTimerFiresAtTheBoundaryAndTheTickRearmsIt)
     EXPECT_EQ(controller.transitionTimerFireDate(), in(10) + 0.05);
 }
 
+TEST_F(MenuBarController_, IdleTheTrayRefreshesOnlyOnItsTickAndTransitions)
+{
+    controller.create(transport);
+    updateEvents({eventJSON("later", "a", in(150.25), in(180))});
+    int refreshes = 0;
+    tray.objectWillChange.subscribe([&] { ++refreshes; });
+    advance(120); // four ticks, no transition
+    EXPECT_EQ(refreshes, 4);
+    advance(150.25 * 60 - 120 + 0.1); // to just after the start: 296 more ticks and the transition
+    EXPECT_EQ(refreshes, 300 + 1);
+    // Creating again (a new transport) starts no second tick.
+    controller.create(transport);
+    advance(30);
+    EXPECT_EQ(refreshes, 300 + 1 + 1);
+}
+
 TEST_F(MenuBarController_, NoTransitionLeftMeansNoTimerUntilAnUpdateBringsOne)
 {
     controller.create(transport);

@@ -98,6 +98,28 @@ TEST_F(AutomationTest, AContextMenuStaysInFrontUntilAnItemIsClicked)
     EXPECT_FALSE(registry.tree("popover").contains("contextMenu"));
 }
 
+TEST(HostedSurface, ShowsTheHostingViewsTreeWhileShown)
+{
+    platform::TestLoop loop;
+    int clicks = 0;
+    HostingView view(loop, [&](HostingView& host) {
+        auto count = host.state<int>("count", 0);
+        return button("Count " + std::to_string(count->get()), [count, &clicks] {
+            ++clicks;
+            count->set(count->get() + 1);
+        });
+    });
+    bool shown = false;
+    AutomationRegistry registry;
+    registry.add("window", hostedSurface(view, [&] { return shown; }));
+    EXPECT_TRUE(registry.tree("window").is_null());
+    shown = true;
+    EXPECT_EQ(registry.perform(json{{"surface", "window"}, {"find", {{"kind", "button"}}}, {"action", "click"}}).error, "");
+    loop.runUntilIdle();
+    EXPECT_EQ(registry.tree("window")["text"], "Count 1");
+    EXPECT_EQ(clicks, 1);
+}
+
 TEST(AlertSurface, AnswersTheFrontAlertByButtonTitle)
 {
     platform::AlertPresenter alerts;
