@@ -30,6 +30,17 @@ std::string errorText(GError* error)
     return text;
 }
 
+// The bus carries only UTF-8 text without NUL: a text is cut at its first
+// NUL and any byte that is not UTF-8 becomes U+FFFD.
+std::string validText(const std::string& text)
+{
+    std::string cut = text.substr(0, text.find('\0'));
+    gchar* valid = g_utf8_make_valid(cut.data(), static_cast<gssize>(cut.size()));
+    std::string result = valid;
+    g_free(valid);
+    return result;
+}
+
 bool has(const std::set<std::string>& capabilities, const char* capability)
 {
     return capabilities.count(capability) > 0;
@@ -240,12 +251,12 @@ DBusNotificationCenter::NotifyCall DBusNotificationCenter::makeNotifyCall(const 
 {
     const auto& content = request.content;
     NotifyCall call;
-    call.appName = options.appName;
+    call.appName = validText(options.appName);
     call.replacesId = replacesId;
-    call.summary = content.title;
-    std::string body = content.subtitle;
-    if (!content.body.empty())
-        body += (body.empty() ? "" : "\n") + content.body;
+    call.summary = validText(content.title);
+    std::string body = validText(content.subtitle);
+    if (std::string text = validText(content.body); !text.empty())
+        body += (body.empty() ? "" : "\n") + text;
     if (has(capabilities, "body-markup")) {
         gchar* escaped = g_markup_escape_text(body.c_str(), static_cast<gssize>(body.size()));
         body = escaped;
@@ -257,9 +268,9 @@ DBusNotificationCenter::NotifyCall DBusNotificationCenter::makeNotifyCall(const 
         for (const auto& category : categories)
             if (category.identifier == content.categoryIdentifier)
                 for (const auto& action : category.actions)
-                    call.actions.insert(call.actions.end(), {action.identifier, action.title});
+                    call.actions.insert(call.actions.end(), {validText(action.identifier), validText(action.title)});
     }
-    call.desktopEntry = options.desktopEntry;
+    call.desktopEntry = validText(options.desktopEntry);
     call.suppressSound = content.sound == NotificationSound::none;
     return call;
 }

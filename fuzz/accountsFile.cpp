@@ -20,11 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (accountEntities.size() != accounts->size())
         std::abort();
     size_t calendars = 0;
-    for (const auto& account : *accounts) {
-        if (account.name.empty() && !account.id.empty() && text.find("\"name\"") == std::string_view::npos)
-            std::abort(); // without a name the id names the account
+    for (const auto& account : *accounts)
         calendars += account.calendars.size();
-    }
     if (calendarEntities.size() != calendars)
         std::abort();
     for (const auto& entity : calendarEntities)

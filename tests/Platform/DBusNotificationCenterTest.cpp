@@ -9,6 +9,19 @@
 #include <cstdio>
 #include <filesystem>
 #include <future>
+#include <ostream>
+
+namespace platform {
+// Readable failures: the call's arguments as text.
+void PrintTo(const DBusNotificationCenter::NotifyCall& call, std::ostream* out)
+{
+    *out << "Notify(" << call.appName << ", " << call.replacesId << ", \"" << call.summary << "\", \"" << call.body
+         << "\", [";
+    for (const auto& text : call.actions)
+        *out << '"' << text << "\" ";
+    *out << "], desktop-entry=" << call.desktopEntry << ", suppress-sound=" << call.suppressSound << ")";
+}
+} // namespace platform
 
 namespace {
 
@@ -61,6 +74,8 @@ TEST(DBusNotificationCenterTest, NotifyCallCarriesTitleTextButtonsAndHints)
         {"a markup body is escaped", request("Q&A", "<b>not bold</b>", "calvora.notice"), {"body-markup"},
          "Q&amp;A\n&lt;b&gt;not bold&lt;/b&gt;", {}, false},
         {"no sound", request("", "", "calvora.notice", NotificationSound::none), {}, "", {}, true},
+        {"bytes that are not UTF-8, and a NUL, never reach the bus",
+         request("Caf\xe9", std::string("Bring\0 notes", 12), "calvora.notice"), {}, "Caf\uFFFD\nBring", {}, false},
     };
     for (const auto& c : cases) {
         auto call = DBusNotificationCenter::makeNotifyCall(c.request, kCategories, c.capabilities, options, 7);

@@ -8,7 +8,12 @@ import path from 'node:path';
 import readline from 'node:readline';
 import { fileURLToPath } from 'node:url';
 
-const serviceScript = path.join(path.dirname(fileURLToPath(import.meta.url)), 'notification-service.py');
+const here = path.dirname(fileURLToPath(import.meta.url));
+const serviceScript = path.join(here, 'notification-service.py');
+
+// For a helper built with ThreadSanitizer: GLib's own threads are not
+// instrumented, so their hand-overs are suppressed (no effect on other builds).
+export const glibSanitizerOptions = { TSAN_OPTIONS: `suppressions=${path.join(here, '..', 'tsan-glib.supp')}` };
 
 // The first Python that can load python-dbusmock (the distribution's, when
 // another Python comes first on the PATH).

@@ -7,11 +7,12 @@ import os from 'node:os';
 import net from 'node:net';
 import path from 'node:path';
 import { HelperProcess } from './helper-process.mjs';
-import { missingTools, NotificationService, PrivateBus } from './notification-bus.mjs';
+import { glibSanitizerOptions, missingTools, NotificationService, PrivateBus } from './notification-bus.mjs';
 
 const skip = missingTools();
 const onBus = (bus) => ({
   env: {
+    ...glibSanitizerOptions,
     CALVORA_BUNDLE_IDENTIFIER: 'com.duzozozizu.calvora',
     CALVORA_BUNDLE_PATH: '/usr/share/applications/calvora.desktop',
     DBUS_SESSION_BUS_ADDRESS: bus.address,
@@ -183,7 +184,11 @@ test('a bus that never answers holds up neither the replies nor the exit', async
   await new Promise((resolve) => server.listen(socket, resolve));
   try {
     const helper = new HelperProcess({
-      env: { CALVORA_BUNDLE_IDENTIFIER: 'com.duzozozizu.calvora', DBUS_SESSION_BUS_ADDRESS: `unix:path=${socket}` },
+      env: {
+        ...glibSanitizerOptions,
+        CALVORA_BUNDLE_IDENTIFIER: 'com.duzozozizu.calvora',
+        DBUS_SESSION_BUS_ADDRESS: `unix:path=${socket}`,
+      },
     });
     helper.send({ id: 1, method: 'notify.setup' });
     helper.send({ id: 2, method: 'alert.dispatch', params: meeting });
