@@ -38,4 +38,16 @@ struct Color {
 // where the value is zero; none when the value does not fit 32 bits.
 std::optional<std::uint32_t> parseUnsignedHex32(std::string_view text);
 
+// The value of one base-16 digit (0-9, a-f, A-F); -1 for any other character.
+constexpr int hexDigitValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
 } // namespace platform

@@ -95,6 +95,8 @@ std::optional<Image> drawImage(Image::Size size, double scale, const std::functi
     const unsigned char* data = cairo_image_surface_get_data(surface.get());
     int stride = cairo_image_surface_get_stride(surface.get());
     image.pixels.resize(std::size_t(image.pixelWidth) * image.pixelHeight);
+    if (image.pixels.empty())
+        return image; // no pixels to copy (a spacer of no width)
     for (int row = 0; row < image.pixelHeight; ++row)
         std::memcpy(image.pixels.data() + std::size_t(row) * image.pixelWidth, data + row * stride,
                     std::size_t(image.pixelWidth) * 4);

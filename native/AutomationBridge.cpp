@@ -2,12 +2,14 @@
 // the stand-in desktop, the state of everything the library shows as JSON,
 // and user actions, each run on the main thread like a real user event.
 #include "HelperRPC/JSON.h"
+#include "HelperRPC/LenientJSON.h"
+#include "Platform/Desktop/EventMonitor.h"
 #include "Platform/DateEnvironment.h"
 #include "Platform/DateFormatter.h"
 #include "Platform/Desktop/DockTile.h"
 #include "Platform/Desktop/WidgetCenter.h"
 #include "Platform/UI/Automation.h"
-#include "TreskNative/ToolbarManager.h"
+#include "native/ToolbarAutomation.h"
 #include "native/CStrings.h"
 #include "native/CalvoraDockTileView.h"
 #include "native/DockTileBaseArtwork.h"
@@ -144,23 +146,6 @@ AnyCodable dockTileJSON()
     };
 }
 
-AnyCodable toolbarJSON()
-{
-    auto& toolbar = ToolbarManager::shared();
-    auto window = toolbar.window();
-    JSONDict enabled;
-    for (const auto& [id, flag] : toolbar.enabledItems())
-        enabled.emplace(id, flag);
-    return JSONDict{
-        {"window", window ? handleJSON(window->handle()) : AnyCodable()},
-        {"accounts", toolbar.accountsJSON()},
-        {"invites", toolbar.invitesJSON()},
-        {"labels", toolbar.labelsJSON()},
-        {"customizationRuns", static_cast<std::int64_t>(toolbar.customizationRuns())},
-        {"enabledItems", std::move(enabled)},
-    };
-}
-
 AnyCodable stateJSON()
 {
     JSONList windows;
@@ -175,11 +160,65 @@ AnyCodable stateJSON()
         });
     return JSONDict{
         {"windows", std::move(windows)},
-        {"toolbar", toolbarJSON()},
+        {"toolbar", toolbarState(ToolbarManager::shared())},
         {"sidebar", sidebarJSON()},
         {"dockTile", dockTileJSON()},
         {"widgetReloads", static_cast<std::int64_t>(platform::WidgetCenter::shared().reloadCount())},
     };
+}
+
+// An input event from its JSON form: "type" (systemDefined, scrollWheel,
+// otherMouseDown, otherMouseUp, swipe), "window", "x", "y", "subtype",
+// "data1", "data2", "button", "deltaX", "scrollingDeltaX",
+// "scrollingDeltaY", "phase" and "momentumPhase" (lists of phase names),
+// "inverted".
+std::optional<platform::Event> eventFrom(const JSONDict& fields)
+{
+    namespace lenient = rpc::lenient;
+    static const std::map<std::string, platform::EventType, std::less<>> kTypes{
+        {"systemDefined", platform::EventType::systemDefined}, {"scrollWheel", platform::EventType::scrollWheel},
+        {"otherMouseDown", platform::EventType::otherMouseDown}, {"otherMouseUp", platform::EventType::otherMouseUp},
+        {"swipe", platform::EventType::swipe}};
+    const auto* type = lenient::string(fields, "type");
+    auto found = type ? kTypes.find(*type) : kTypes.end();
+    if (found == kTypes.end())
+        return std::nullopt;
+    auto number = [&](const char* key) {
+        auto member = fields.find(key);
+        if (member == fields.end())
+            return 0.0;
+        if (auto value = member->second.doubleValue())
+            return *value;
+        return static_cast<double>(member->second.intValue().value_or(0));
+    };
+    auto phases = [&](const char* key) {
+        static const std::map<std::string, std::uint32_t, std::less<>> kPhases{
+            {"began", platform::EventPhase::began},     {"stationary", platform::EventPhase::stationary},
+            {"changed", platform::EventPhase::changed}, {"ended", platform::EventPhase::ended},
+            {"cancelled", platform::EventPhase::cancelled}, {"mayBegin", platform::EventPhase::mayBegin}};
+        std::uint32_t mask = 0;
+        for (const auto& name : lenient::stringList(fields, key).value_or(std::vector<std::string>{}))
+            if (auto phase = kPhases.find(name); phase != kPhases.end())
+                mask |= phase->second;
+        return mask;
+    };
+    platform::Event event;
+    event.type = found->second;
+    if (auto window = lenient::integer(fields, "window"))
+        event.window = static_cast<std::uint64_t>(*window);
+    event.locationX = number("x");
+    event.locationY = number("y");
+    event.subtype = static_cast<std::int16_t>(lenient::integer(fields, "subtype").value_or(0));
+    event.data1 = lenient::integer(fields, "data1").value_or(0);
+    event.data2 = lenient::integer(fields, "data2").value_or(0);
+    event.buttonNumber = lenient::integer(fields, "button").value_or(0);
+    event.deltaX = number("deltaX");
+    event.scrollingDeltaX = number("scrollingDeltaX");
+    event.scrollingDeltaY = number("scrollingDeltaY");
+    event.phase = phases("phase");
+    event.momentumPhase = phases("momentumPhase");
+    event.isDirectionInvertedFromDevice = lenient::boolean(fields, "inverted").value_or(false);
+    return event;
 }
 
 // Main thread. Answers "ok" or why the action could not be done. A request
@@ -197,6 +236,25 @@ std::string perform(const JSONDict& request, const std::string& text)
     }();
     if (!action)
         return "No action given";
+    if (auto answer = performToolbarAction(ToolbarManager::shared(), request))
+        return *answer;
+    if (*action == "event") {
+        auto found = request.find("event");
+        const auto* fields = found == request.end() ? nullptr : found->second.dictValue();
+        if (!fields)
+            return "No event given";
+        auto event = eventFrom(*fields);
+        if (!event)
+            return "Unknown event type";
+        return platform::EventMonitors::shared().dispatch(*event) ? "delivered" : "swallowed";
+    }
+    if (*action == "setKeyWindow") {
+        auto found = request.find("window");
+        auto handle = found == request.end() ? std::nullopt : found->second.intValue();
+        platform::WindowRegistry::shared().setKeyWindow(
+            handle ? std::optional<std::uint64_t>(static_cast<std::uint64_t>(*handle)) : std::nullopt);
+        return "ok";
+    }
     if (*action == "finishAnimations") {
         SidebarManager::shared().animations().finishAll();
         return "ok";

@@ -51,8 +51,8 @@ SidebarViewMode sidebarLayoutForHostMode(std::string_view mode)
     return SidebarViewMode::day;
 }
 
-SidebarManager::SidebarManager(SidebarModel& model, platform::MainLoop& loop)
-    : model_(model), loop_(loop), animations_(loop)
+SidebarManager::SidebarManager(SidebarModel& model, platform::MainLoop& loop, platform::EventMonitors& monitors)
+    : model_(model), loop_(loop), animations_(loop), monitors_(monitors)
 {
     model_.onAction = [](const std::string& action, const std::string& payload) {
         ActionBridge::emit(action, payload);
@@ -60,6 +60,15 @@ SidebarManager::SidebarManager(SidebarModel& model, platform::MainLoop& loop)
     model_.onEnsureRange = [](platform::Instant date) {
         ActionBridge::emit("sidebarEnsureRange", millisecondsText(date));
     };
+}
+
+SidebarManager::~SidebarManager()
+{
+    if (scrollMonitor_)
+        monitors_.removeMonitor(*scrollMonitor_);
+    if (auto observed = observedWindow_.lock(); observed && windowCloseObserver_)
+        observed->removeObserver(*windowCloseObserver_);
+    forgetCard();
 }
 
 SidebarManager& SidebarManager::shared()
@@ -99,6 +108,14 @@ void SidebarManager::attach(const std::shared_ptr<platform::HostWindow>& window)
             windowWillClose();
     });
     observedWindow_ = window;
+
+    if (!scrollMonitor_)
+        scrollMonitor_ = monitors_.addLocalMonitor(platform::eventMask(platform::EventType::scrollWheel),
+                                                   [this, alive](const platform::Event& event) {
+                                                       if (!alive.lock())
+                                                           return std::optional<platform::Event>(event);
+                                                       return handleScrollWheel(event);
+                                                   });
 
     if (!card_) {
         buildCard(*contentView);
@@ -296,8 +313,77 @@ const platform::ui::ViewNode* SidebarManager::shownTree() const
 
 void SidebarManager::windowWillClose()
 {
+    if (scrollMonitor_)
+        monitors_.removeMonitor(*scrollMonitor_);
+    scrollMonitor_.reset();
+    resetSwipe();
     forgetCard();
     window_.reset();
+}
+
+void SidebarManager::resetSwipe()
+{
+    accumulatedScrollDeltaX_ = 0;
+    didMoveThisSwipe_ = false;
+}
+
+std::optional<platform::Rect> SidebarManager::cardFrame() const
+{
+    auto window = window_.lock();
+    if (!card_ || !trailingConstraint_ || !topConstraint_ || !window)
+        return std::nullopt;
+    auto content = window->contentView()->frame;
+    double maxX = content.width + trailingConstraint_->constant;
+    double top = topConstraint_->constant;
+    return platform::Rect{maxX - cardWidth, top, cardWidth, std::max(0.0, content.height - margin - top)};
+}
+
+bool SidebarManager::ownsGesture(const platform::Event& event) const
+{
+    auto window = window_.lock();
+    if (!isVisible_ || !card_ || card_->isHidden || !window || !event.window || *event.window != window->handle())
+        return false;
+    auto frame = cardFrame();
+    // Window coordinates have y up from the bottom; the content view's go down.
+    platform::Point location{event.locationX, window->contentView()->frame.height - event.locationY};
+    return frame && frame->contains(location);
+}
+
+std::optional<platform::Event> SidebarManager::handleScrollWheel(const platform::Event& event)
+{
+    if (!ownsGesture(event))
+        return event;
+    bool ending = event.phase & (platform::EventPhase::ended | platform::EventPhase::cancelled);
+    double dx = event.scrollingDeltaX;
+    double dy = event.scrollingDeltaY;
+    if (!(std::abs(dx) > 1.5) || !(std::abs(dy) < std::abs(dx))) {
+        if (ending)
+            resetSwipe();
+        return event;
+    }
+    auto mode = model_.viewMode();
+    if (mode == SidebarViewMode::week || mode == SidebarViewMode::fourDay) {
+        double now = loop_.clock().monotonic();
+        if ((event.phase & platform::EventPhase::began) || now - lastScrollTime_ > swipeResetInterval)
+            resetSwipe();
+        lastScrollTime_ = now;
+        if (event.momentumPhase == platform::EventPhase::none && !didMoveThisSwipe_) {
+            accumulatedScrollDeltaX_ += event.isDirectionInvertedFromDevice ? dx : -dx;
+            if (std::abs(accumulatedScrollDeltaX_) >= swipePageTravel) {
+                didMoveThisSwipe_ = true;
+                bool next = accumulatedScrollDeltaX_ < 0;
+                animations_.runAnimationGroup(0.2, "easeInOut", [this, next] {
+                    if (next)
+                        model_.selectNextDay();
+                    else
+                        model_.selectPreviousDay();
+                }, nullptr);
+            }
+        }
+    }
+    if (ending)
+        resetSwipe();
+    return std::nullopt;
 }
 
 } // namespace calvora

@@ -7,6 +7,7 @@
 
 #include "CalvoraHelperLib/Sidebar/SidebarModel.h"
 #include "Platform/Desktop/AnimationContext.h"
+#include "Platform/Desktop/EventMonitor.h"
 #include "Platform/Desktop/HostedContentView.h"
 #include "Platform/Desktop/HostWindow.h"
 #include "Platform/Desktop/VisualEffectView.h"
@@ -36,7 +37,9 @@ public:
 
     // Installs the model's action and ensure-range callbacks: both leave
     // through the library's action bridge.
-    SidebarManager(SidebarModel& model, platform::MainLoop& loop);
+    SidebarManager(SidebarModel& model, platform::MainLoop& loop,
+                   platform::EventMonitors& monitors = platform::EventMonitors::shared());
+    ~SidebarManager();
     SidebarManager(const SidebarManager&) = delete;
     SidebarManager& operator=(const SidebarManager&) = delete;
 
@@ -50,6 +53,17 @@ public:
     void setViewMode(std::string_view mode, std::optional<std::string> anchorDate, std::optional<int> firstWeekday);
     void setTransparency(bool transparent, bool isDark);
     void setScrollPosition(double hour, double hourHeight, double gridTop, double gridHeight, double cardTop);
+
+    // Whether a scroll event lies over the shown card in its window: the
+    // card then pages its own days and the toolbar leaves the event alone.
+    bool ownsGesture(const platform::Event& event) const;
+    // The scroll monitor's filter: the event to pass on, or none.
+    std::optional<platform::Event> handleScrollWheel(const platform::Event& event);
+    // The card's frame in the content view (y down from the top).
+    std::optional<platform::Rect> cardFrame() const;
+
+    static constexpr double swipePageTravel = 28;
+    static constexpr double swipeResetInterval = 0.3;
 
     // ---- For the automation state and tests
 
@@ -71,6 +85,7 @@ private:
     void forgetCard();
     void applyTransparency();
     void windowWillClose();
+    void resetSwipe();
 
     SidebarModel& model_;
     platform::MainLoop& loop_;
@@ -85,6 +100,11 @@ private:
     std::optional<platform::HostWindow::ObserverToken> windowCloseObserver_;
     bool isVisible_ = true;
     double lastExpandedDelta_ = 0;
+    platform::EventMonitors& monitors_;
+    std::optional<platform::EventMonitors::Token> scrollMonitor_;
+    double accumulatedScrollDeltaX_ = 0;
+    bool didMoveThisSwipe_ = false;
+    double lastScrollTime_ = 0; // monotonic seconds
 };
 
 } // namespace calvora

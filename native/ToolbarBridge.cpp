@@ -2,7 +2,7 @@
 // once; everything else copies its strings and queues its work on the main
 // thread, in call order.
 #include "TreskNative/ActionBridge.h"
-#include "TreskNative/ToolbarManager.h"
+#include "native/ToolbarManager.h"
 #include "native/CStrings.h"
 #include "native/MainQueue.h"
 #include "native/NativeExports.h"

@@ -9,7 +9,29 @@
 
 namespace platform {
 
-enum class EventType : std::uint32_t { leftMouseDown = 1, leftMouseUp = 2, rightMouseDown = 3, rightMouseUp = 4 };
+enum class EventType : std::uint32_t {
+    leftMouseDown = 1,
+    leftMouseUp = 2,
+    rightMouseDown = 3,
+    rightMouseUp = 4,
+    systemDefined = 14,
+    scrollWheel = 22,
+    otherMouseDown = 25,
+    otherMouseUp = 26,
+    swipe = 31,
+};
+
+// The phases of a scroll gesture on a touch surface, as bit masks; a
+// classic wheel's events have none.
+namespace EventPhase {
+inline constexpr std::uint32_t none = 0;
+inline constexpr std::uint32_t began = 1;
+inline constexpr std::uint32_t stationary = 2;
+inline constexpr std::uint32_t changed = 4;
+inline constexpr std::uint32_t ended = 8;
+inline constexpr std::uint32_t cancelled = 16;
+inline constexpr std::uint32_t mayBegin = 32;
+} // namespace EventPhase
 
 // Bit masks of the modifier keys, as the platform numbers them.
 namespace ModifierFlags {
@@ -25,6 +47,25 @@ constexpr std::uint64_t eventMask(EventType type) { return 1ull << static_cast<s
 struct Event {
     EventType type = EventType::leftMouseDown;
     std::uint64_t modifierFlags = 0;
+    // The window the event belongs to (a window handle), none for an event
+    // of no window; the location is in that window's coordinates (y up).
+    std::optional<std::uint64_t> window;
+    double locationX = 0;
+    double locationY = 0;
+    // System-defined events: the subtype and two data words.
+    std::int16_t subtype = 0;
+    std::int64_t data1 = 0;
+    std::int64_t data2 = 0;
+    // Other-mouse events: the button (2 middle, 3 back, 4 forward).
+    std::int64_t buttonNumber = 0;
+    // Swipes: deltaX; scroll wheels: the scrolling deltas, the gesture and
+    // momentum phases, and whether the device's direction is inverted.
+    double deltaX = 0;
+    double scrollingDeltaX = 0;
+    double scrollingDeltaY = 0;
+    std::uint32_t phase = EventPhase::none;
+    std::uint32_t momentumPhase = EventPhase::none;
+    bool isDirectionInvertedFromDevice = false;
 };
 
 // The application's current event: none outside an event's dispatch.

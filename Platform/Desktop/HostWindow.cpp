@@ -15,6 +15,13 @@ void HostWindow::setFrame(const Rect& frame, bool)
     contentView_->frame = Rect{0, 0, frame.width, frame.height};
 }
 
+void HostWindow::setToolbar(std::shared_ptr<Toolbar> toolbar)
+{
+    toolbar_ = std::move(toolbar);
+    if (toolbar_)
+        toolbar_->loadItems();
+}
+
 HostWindow::ObserverToken HostWindow::addWillCloseObserver(std::function<void()> observer)
 {
     auto token = nextToken_++;
@@ -79,6 +86,20 @@ void WindowRegistry::remove(HostWindow::Handle handle)
 {
     std::lock_guard lock(mutex_);
     windows_.erase(handle);
+    if (keyWindow_ == handle)
+        keyWindow_.reset();
+}
+
+std::optional<HostWindow::Handle> WindowRegistry::keyWindow() const
+{
+    std::lock_guard lock(mutex_);
+    return keyWindow_;
+}
+
+void WindowRegistry::setKeyWindow(std::optional<HostWindow::Handle> handle)
+{
+    std::lock_guard lock(mutex_);
+    keyWindow_ = handle;
 }
 
 std::optional<Rect> WindowRegistry::mainScreenVisibleFrame() const

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "Platform/Geometry.h"
+#include "Platform/Desktop/Toolbar.h"
 #include "Platform/Desktop/View.h"
 
 #include <cstdint>
@@ -39,6 +40,13 @@ public:
     // no screen (the main screen's then counts).
     std::optional<Rect> screenVisibleFrame;
 
+    // The window's toolbar; showing one loads its items, none takes it away.
+    const std::shared_ptr<Toolbar>& toolbar() const { return toolbar_; }
+    void setToolbar(std::shared_ptr<Toolbar> toolbar);
+    std::string titleVisibility = "visible";
+    std::string titlebarSeparatorStyle = "automatic";
+    std::string toolbarStyle = "automatic";
+
     // Fills the window; y down from the top, the window's size.
     const std::shared_ptr<View>& contentView() const { return contentView_; }
 
@@ -53,6 +61,7 @@ public:
 private:
     Handle handle_;
     Rect frame_;
+    std::shared_ptr<Toolbar> toolbar_;
     int frameChanges_ = 0;
     std::shared_ptr<View> contentView_;
     std::map<ObserverToken, std::function<void()>> willClose_;
@@ -73,6 +82,10 @@ public:
     std::vector<std::shared_ptr<HostWindow>> windows() const;
     void remove(HostWindow::Handle handle);
 
+    // The window that takes key presses (the active one); none when none.
+    std::optional<HostWindow::Handle> keyWindow() const;
+    void setKeyWindow(std::optional<HostWindow::Handle> handle);
+
     // The main screen's visible frame, used for a window on no screen.
     std::optional<Rect> mainScreenVisibleFrame() const;
     void setMainScreenVisibleFrame(std::optional<Rect> frame);
@@ -82,6 +95,7 @@ private:
     std::map<HostWindow::Handle, std::shared_ptr<HostWindow>> windows_;
     HostWindow::Handle next_ = 0x7f00'0000'1000;
     std::optional<Rect> mainScreen_;
+    std::optional<HostWindow::Handle> keyWindow_;
 };
 
 } // namespace platform

@@ -262,6 +262,98 @@ TEST_F(SidebarManagerTest, AClosingWindowTakesTheCardButKeepsTheVisibility)
     EXPECT_EQ(next->frame().width, 1320);
 }
 
+class SidebarSwipeTest : public SidebarManagerTest {
+protected:
+    SidebarSwipeTest()
+    {
+        manager.attach(w);
+        manager.setViewMode("week", std::string("2025-03-12"), 1);
+        emitted.clear();
+    }
+    std::shared_ptr<platform::HostWindow> w = window(1400);
+
+    // A horizontal scroll over the card (window coordinates, y up).
+    platform::Event scroll(double dx, std::uint32_t phase = platform::EventPhase::changed, std::uint32_t momentum = 0,
+                           double x = 1200, double y = 600)
+    {
+        platform::Event e;
+        e.type = platform::EventType::scrollWheel;
+        e.window = w->handle();
+        e.locationX = x;
+        e.locationY = y;
+        e.scrollingDeltaX = dx;
+        e.phase = phase;
+        e.momentumPhase = momentum;
+        return e;
+    }
+    std::vector<std::string> days() const
+    {
+        std::vector<std::string> keys;
+        for (const auto& [action, payload] : emitted)
+            keys.push_back(payload);
+        return keys;
+    }
+};
+
+TEST_F(SidebarSwipeTest, TheCardOwnsScrollsOverItselfWhileShown)
+{
+    EXPECT_TRUE(manager.ownsGesture(scroll(5)));
+    EXPECT_FALSE(manager.ownsGesture(scroll(5, 4, 0, 1000, 600))) << "left of the card";
+    EXPECT_FALSE(manager.ownsGesture(scroll(5, 4, 0, 1200, 850))) << "above the card's top (60 from the top)";
+    auto other = scroll(5);
+    other.window = w->handle() + 0x10;
+    EXPECT_FALSE(manager.ownsGesture(other));
+    manager.setVisible(false, false);
+    EXPECT_FALSE(manager.ownsGesture(scroll(5)));
+}
+
+TEST_F(SidebarSwipeTest, OneSwipePagesOneDayHoweverLongItGoes)
+{
+    using namespace platform::EventPhase;
+    EXPECT_FALSE(manager.handleScrollWheel(scroll(-10, began)));
+    manager.handleScrollWheel(scroll(-10));
+    manager.handleScrollWheel(scroll(-10)); // 30 points to the left: the day before
+    for (int i = 0; i < 10; ++i)
+        manager.handleScrollWheel(scroll(-20));
+    manager.handleScrollWheel(scroll(0, ended));
+    manager.handleScrollWheel(scroll(-40, began));
+    EXPECT_EQ(days(), (std::vector<std::string>{"2025-03-11", "2025-03-10"}));
+    EXPECT_EQ(manager.animations().groups().back(), (platform::AnimationContext::Group{0.2, "easeInOut"}));
+}
+
+TEST_F(SidebarSwipeTest, APauseStartsANewSwipeAndMomentumNeverPages)
+{
+    manager.handleScrollWheel(scroll(30));
+    loop.advance(0.3);
+    manager.handleScrollWheel(scroll(30)); // within 0.3 s: the same swipe
+    loop.advance(0.31);
+    manager.handleScrollWheel(scroll(30)); // a new swipe
+    loop.advance(1);
+    EXPECT_FALSE(manager.handleScrollWheel(scroll(40, 0, platform::EventPhase::changed))) << "swallowed";
+    auto inverted = scroll(-30, platform::EventPhase::began);
+    inverted.isDirectionInvertedFromDevice = true;
+    manager.handleScrollWheel(inverted);
+    EXPECT_EQ(days(), (std::vector<std::string>{"2025-03-13", "2025-03-14", "2025-03-15"}))
+        << "a device that inverts its direction pages the other way";
+}
+
+TEST_F(SidebarSwipeTest, OtherLayoutsSwallowTheSwipeAndVerticalScrollsPassThrough)
+{
+    EXPECT_TRUE(manager.handleScrollWheel(scroll(1.5)));
+    auto vertical = scroll(3);
+    vertical.scrollingDeltaY = 3;
+    EXPECT_TRUE(manager.handleScrollWheel(vertical));
+    manager.setViewMode("day", std::nullopt, std::nullopt);
+    emitted.clear();
+    EXPECT_FALSE(manager.handleScrollWheel(scroll(-60, platform::EventPhase::began)));
+    manager.setViewMode("4day", std::nullopt, std::nullopt);
+    emitted.clear();
+    manager.handleScrollWheel(scroll(-60, platform::EventPhase::began));
+    EXPECT_TRUE(emitted.empty()) << "the four-day strip begins on the anchor: no day before it";
+    manager.handleScrollWheel(scroll(60, platform::EventPhase::began));
+    EXPECT_EQ(days(), (std::vector<std::string>{"2025-03-13"}));
+}
+
 TEST_F(SidebarManagerTest, TransparencyChoosesTheCardsMaterial)
 {
     manager.attach(window(1400));

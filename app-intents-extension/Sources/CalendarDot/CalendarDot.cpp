@@ -1,5 +1,6 @@
 #include "app-intents-extension/Sources/CalendarDot/CalendarDot.h"
 
+#include "Platform/Color.h"
 #include "Platform/Text.h"
 
 #include <cairo.h>
@@ -16,17 +17,6 @@ struct Components {
     double red, green, blue;
 };
 
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 Components components(std::string_view hex)
 {
     std::string_view text = platform::text::trimmingWhitespaceAndNewlines(hex);
@@ -38,7 +28,7 @@ Components components(std::string_view hex)
         std::uint32_t value = 0;
         bool valid = true;
         for (char c : text) {
-            int digit = hexDigit(c);
+            int digit = platform::hexDigitValue(c);
             if (digit < 0) {
                 valid = false;
                 break;

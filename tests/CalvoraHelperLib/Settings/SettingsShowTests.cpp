@@ -92,6 +92,18 @@ TEST_F(SettingsShowTest, AppliesTheHostsValuesWithoutEchoThenShows)
               std::vector<AnyCodable>{json(R"({"method":"settings.changed","params":{"key":"hideSidebar","value":false}})")});
 }
 
+TEST_F(SettingsShowTest, ARefocusStillHandsOverTheTransportAndKeepsTheWindow)
+{
+    harness.send(R"({"method":"settings.show","params":{"pane":"advanced"}})");
+    auto first = controller.window();
+    settings.transport.reset();
+    harness.send(R"({"method":"settings.show"})");
+    EXPECT_EQ(settings.transport, harness.transport);
+    EXPECT_EQ(controller.window(), first);
+    EXPECT_EQ(selectedTab(), 4) << "no pane: the tab stays";
+    EXPECT_EQ(first->orderFrontCount(), 2);
+}
+
 TEST_F(SettingsShowTest, MissingOrMistypedKeysLeaveTheModelAlone)
 {
     settings.setAccounts({rpc::JSONDict{{"id", "keep"}}});

@@ -159,6 +159,16 @@ TEST_F(SettingsTabsTest, GeneralRefreshesTheHandlerRowsEachTimeItAppears)
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_NE(find(*rows[0], {.kind = kind::button, .text = "Use Calvora"}), nullptr);
     EXPECT_TRUE(sent().empty()) << "refreshing reports nothing";
+
+    // Claiming through the row asks the workspace, then shows the new state.
+    ASSERT_TRUE(click(*rows[0], {.kind = kind::button, .text = "Use Calvora"}));
+    harness.loop.runUntilIdle();
+    EXPECT_EQ(workspace.requests().size(), 1u);
+    EXPECT_TRUE(model.handlerRows().front().isCalvora);
+    const auto* claimed = find(view.tree(), {.id = "handler.ics"});
+    ASSERT_NE(claimed, nullptr);
+    EXPECT_EQ(find(*claimed, {.kind = kind::button}), nullptr);
+    EXPECT_TRUE(sent().empty()) << "the claim is not a setting";
 }
 
 TEST_F(SettingsTabsTest, AdvancedPickerAndDiagnostics)

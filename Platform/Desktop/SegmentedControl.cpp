@@ -1,0 +1,18 @@
+#include "Platform/Desktop/SegmentedControl.h"
+
+namespace platform {
+
+bool SegmentedControl::clickSegment(int index)
+{
+    if (!isEnabled || index < 0 || static_cast<std::size_t>(index) >= segments.size()
+        || !segments[static_cast<std::size_t>(index)].isEnabled)
+        return false;
+    selectedSegment = index;
+    if (action)
+        action();
+    if (trackingMode == TrackingMode::momentary)
+        selectedSegment = -1;
+    return true;
+}
+
+} // namespace platform
