@@ -1,14 +1,40 @@
-// The companion sidebar's root view, drawn from the sidebar model: it picks
-// the layout from the model's view mode. The layouts are still to come; the
-// root is an empty stack the card can host and find. Main thread only.
+// The companion sidebar's root view, drawn from the sidebar model: the
+// card's fill, rounded clip and border around one layout chosen by the
+// model's view mode — the mini month over the agenda, or the week/four-day
+// and day containers. The user's actions become model calls or host actions
+// sent through the model's onAction (read when the user acts; nothing is
+// sent while it is unset). Main thread only.
 #pragma once
 
 #include "CalvoraHelperLib/Sidebar/SidebarModel.h"
+#include "CalvoraHelperLib/TrayModel/TrayModel.h"
 #include "Platform/UI/HostingView.h"
 #include "Platform/UI/ViewNode.h"
+
+#include <string>
 
 namespace calvora {
 
 platform::ui::ViewNode sidebarRootView(SidebarModel& model, platform::ui::HostingView& host);
+
+// The host actions about one event, shared by every sidebar layout. Payloads
+// are plain concatenations, ids and URLs unescaped, account id first.
+struct SidebarEventActions {
+    SidebarModel& model;
+
+    void openEvent(const TrayEvent& event) const;                              // "sidebarOpenEvent"
+    void joinCall(const std::string& url, const std::string& accountId) const; // "sidebarJoinCall"
+    void openUrl(const std::string& url, const std::string& accountId) const;  // "sidebarOpenUrl"
+    void rsvp(const TrayEvent& event, const std::string& reply) const;         // "sidebarRsvp"
+    void deleteEvent(const TrayEvent& event) const;                            // "sidebarDeleteEvent"
+    void completeTask(const TrayEvent& event, bool completed) const;           // "sidebarCompleteTask"
+    void refresh() const;                                                      // "sidebarRefresh"
+
+private:
+    void send(const char* action, const std::string& payload) const;
+};
+
+// The title row's height for the host page's card top: max(top - 8, 36).
+double sidebarTitleRowHeight(double gcalCardTop);
 
 } // namespace calvora
