@@ -192,9 +192,11 @@ ActionResult AutomationRegistry::perform(const AutomationRequest& request)
     if (!tree)
         return {"Surface " + quotedName(request.surface) + " is not shown", std::nullopt};
     ActionResult outcome = runTreeAction(*tree, request);
-    if (outcome.menu)
+    if (outcome.menu) {
         if (auto again = surfaces_.find(request.surface); again != surfaces_.end())
-            again->second.openMenu = std::move(outcome.menu);
+            again->second.openMenu = std::move(*outcome.menu);
+        outcome.menu.reset(); // kept here: the surface's tree shows it
+    }
     return outcome;
 }
 

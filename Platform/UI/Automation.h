@@ -64,7 +64,8 @@ public:
     // is open; null when the surface is unknown or not shown.
     nlohmann::json tree(const std::string& surface) const;
 
-    // Decodes and performs a request; an empty error means done ("ok").
+    // Decodes and performs a request; an empty error means done ("ok"). An
+    // opened context menu stays with the registry (the result holds none).
     // Errors: "Unknown surface \"S\"", "Surface \"S\" is not shown",
     // "Unknown action \"A\"", "Invalid match" (a find that is not an object
     // or has a member that is not text), "Missing value", and those of

@@ -82,7 +82,10 @@ TEST_F(AutomationTest, ASurfaceNotShownHasNoTreeAndTakesNoTreeActions)
 
 TEST_F(AutomationTest, AContextMenuStaysInFrontUntilAnItemIsClicked)
 {
-    ASSERT_EQ(perform({{"surface", "popover"}, {"find", {{"text", "Standup"}}}, {"action", "secondaryClick"}}), "");
+    ActionResult opened =
+        registry.perform(json{{"surface", "popover"}, {"find", {{"text", "Standup"}}}, {"action", "secondaryClick"}});
+    ASSERT_TRUE(opened);
+    EXPECT_FALSE(opened.menu) << "the registry keeps the menu";
     json shownTree = registry.tree("popover");
     ASSERT_TRUE(shownTree.contains("contextMenu"));
     EXPECT_EQ(shownTree["contextMenu"]["children"][1]["text"], "RSVP");
