@@ -11,6 +11,7 @@
 #include "CalvoraHelperLib/Settings/SettingsWindow.h"
 #include "HelperRPC/HelperLog.h"
 #include "Platform/Application.h"
+#include "Platform/DistributedNotificationCenter.h"
 #include "Platform/Environment.h"
 #include "Platform/UI/Automation.h"
 #include "Platform/FileDescriptor.h"
@@ -58,6 +59,8 @@ int main()
     rpc::HelperLog::info("Lifecycle", "CalvoraHelper started");
     if (!loop.isMainThread())
         std::abort(); // start-up belongs to the main thread
+    platform::DistributedNotificationCenter::defaultCenter().setWarningHandler(
+        [](const std::string& message) { rpc::HelperLog::warn("Focus", message); });
     auto& focusFilter = FocusFilterController::shared();
     focusFilter.onFilterChanged = [] { MenuBarController::shared().updateTitle(); };
     focusFilter.setup(transport); // the first load already refreshes the title

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <climits>
 #include <fcntl.h>
 #include <map>
@@ -37,17 +38,12 @@ DistributedNotificationCenter::ObserverId DistributedNotificationCenter::addObse
                                                                                     Handler handler)
 {
     ObserverId id;
-    bool first;
     {
         std::lock_guard lock(registry_->mutex);
-        first = true;
-        for (const auto& [_, observer] : registry_->observers)
-            first = first && observer.first != name;
         id = registry_->nextId++;
         registry_->observers.emplace(id, std::make_pair(name, std::move(handler)));
     }
-    if (first)
-        startObserving(name);
+    startObserving(name);
     return id;
 }
 
@@ -130,19 +126,34 @@ std::filesystem::path FolderNotificationCenter::userFolder(const UserDirectories
     return std::filesystem::path("/tmp") / ("calvora-notifications-" + std::to_string(::getuid()));
 }
 
-bool FolderNotificationCenter::prepareFolder() const
+std::optional<std::string> FolderNotificationCenter::prepareFolder() const
 {
-    if (::mkdir(folder_.c_str(), 0700) != 0 && errno != EEXIST)
-        return false;
+    std::optional<std::string> problem;
     struct stat status {};
-    return ::lstat(folder_.c_str(), &status) == 0 && S_ISDIR(status.st_mode) && status.st_uid == ::getuid()
-        && (status.st_mode & 077) == 0;
+    if (::mkdir(folder_.c_str(), 0700) != 0 && errno != EEXIST)
+        problem = std::string("cannot be created: ") + std::strerror(errno);
+    else if (::lstat(folder_.c_str(), &status) != 0)
+        problem = std::string("cannot be examined: ") + std::strerror(errno);
+    else if (!S_ISDIR(status.st_mode))
+        problem = "is not a folder";
+    else if (status.st_uid != ::getuid())
+        problem = "belongs to another user";
+    else if ((status.st_mode & 0777) != 0700) {
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(status.st_mode & 07777));
+        problem = std::string("has mode ") + mode + " instead of 0700";
+    }
+    if (problem)
+        warn("Distributed notifications are off: " + folder_.string() + " " + *problem);
+    return problem;
 }
 
 bool FolderNotificationCenter::post(const std::string& name)
 {
-    if (!isValidName(name) || !prepareFolder())
+    if (!isValidName(name) || prepareFolder())
         return false;
+    if (!observedNames().empty())
+        ensureWatching(); // an earlier attempt may have failed
     static std::atomic<std::uint64_t> counter{0};
     for (int attempt = 0; attempt < 8; ++attempt) {
         auto file = folder_ / (name + "@" + std::to_string(::getpid()) + "." + std::to_string(++counter));
@@ -160,13 +171,27 @@ bool FolderNotificationCenter::post(const std::string& name)
 
 void FolderNotificationCenter::startObserving(const std::string&)
 {
-    if (watcher_.joinable() || !prepareFolder())
+    ensureWatching();
+}
+
+void FolderNotificationCenter::ensureWatching()
+{
+    std::lock_guard lock(watchMutex_);
+    if (watcher_.joinable() || prepareFolder())
         return;
     inotify_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     wake_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     if (inotify_ < 0 || wake_ < 0
-        || ::inotify_add_watch(inotify_, folder_.c_str(), IN_CREATE | IN_MOVED_TO | IN_ONLYDIR | IN_DONT_FOLLOW) < 0)
+        || ::inotify_add_watch(inotify_, folder_.c_str(), IN_CREATE | IN_MOVED_TO | IN_ONLYDIR | IN_DONT_FOLLOW) < 0) {
+        warn("Distributed notifications are off: cannot watch " + folder_.string() + ": " + std::strerror(errno));
+        // Close what this attempt opened; the next posting or observer tries again.
+        for (int* fd : {&inotify_, &wake_}) {
+            if (*fd >= 0)
+                ::close(*fd);
+            *fd = -1;
+        }
         return;
+    }
     watcher_ = std::thread([this] { watch(); });
 }
 

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -44,15 +45,27 @@ public:
     // 200 bytes.
     static bool isValidName(const std::string& name);
 
+    // Where the center reports why it cannot post or observe (the program
+    // passes its log); set it before other threads use the center. Called
+    // on any thread.
+    using WarningHandler = std::function<void(const std::string& message)>;
+    void setWarningHandler(WarningHandler handler) { warningHandler_ = std::move(handler); }
+
 protected:
+    void warn(const std::string& message) const
+    {
+        if (warningHandler_)
+            warningHandler_(message);
+    }
     // Queues the handlers of every current observer of `name`. Any thread.
     void deliver(const std::string& name);
     std::vector<std::string> observedNames() const;
-    // Called after an observer of a name not observed before is added.
+    // Called after every observer is added.
     virtual void startObserving(const std::string&) {}
 
 private:
     struct Registry;
+    WarningHandler warningHandler_;
     MainLoop& loop_;
     std::shared_ptr<Registry> registry_;
 };
@@ -60,8 +73,10 @@ private:
 // The folder center: posting creates (and at once removes) a file named
 // "<name>@<unique>" in the folder; observers watch the folder with inotify
 // on one thread of their own, which the center stops and joins when it is
-// destroyed. The folder must be a real directory owned by the user and
-// closed to everyone else, or nothing is posted or delivered.
+// destroyed. The folder must be a real directory owned by the user with
+// mode 0700, or nothing is posted or delivered: each failed attempt is
+// warned about, naming the folder, and watching is tried again on the next
+// posting or observer.
 class FolderNotificationCenter final : public DistributedNotificationCenter {
 public:
     FolderNotificationCenter(MainLoop& loop, std::filesystem::path folder);
@@ -75,10 +90,13 @@ public:
 
 private:
     void startObserving(const std::string& name) override;
-    bool prepareFolder() const;
+    // Nothing when the folder is usable, else why not (after a warning).
+    std::optional<std::string> prepareFolder() const;
+    void ensureWatching();
     void watch();
 
     std::filesystem::path folder_;
+    std::mutex watchMutex_;
     int inotify_ = -1;
     int wake_ = -1;
     std::thread watcher_;

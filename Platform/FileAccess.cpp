@@ -12,41 +12,72 @@
 
 namespace platform {
 
-std::optional<std::string> readRegularFile(const std::filesystem::path& path, std::size_t maxBytes,
-                                           FinalSymlink symlink)
+std::string FileReadError::description() const
 {
+    switch (kind) {
+    case Kind::Missing:
+        return std::strerror(ENOENT);
+    case Kind::NotRegular:
+        return code == EISDIR ? std::strerror(EISDIR) : "Not a regular file";
+    case Kind::TooLarge:
+        return std::strerror(EFBIG);
+    case Kind::Refused:
+        return "Is a symbolic link";
+    case Kind::Unreadable:
+        break;
+    }
+    return std::strerror(code);
+}
+
+std::optional<std::string> readRegularFile(const std::filesystem::path& path, std::size_t maxBytes,
+                                           FinalSymlink symlink, FileReadError* error)
+{
+    FileReadError ignored;
+    FileReadError& failure = error ? *error : ignored;
+    auto fail = [&failure](FileReadError::Kind kind, int code) -> std::optional<std::string> {
+        failure = {kind, code};
+        return std::nullopt;
+    };
     int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
     if (symlink == FinalSymlink::Refuse)
         flags |= O_NOFOLLOW;
     int fd = ::open(path.c_str(), flags);
-    if (fd < 0)
-        return std::nullopt;
-    std::optional<std::string> contents;
-    struct stat status {};
-    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)
-        && static_cast<std::uintmax_t>(status.st_size) <= maxBytes) {
-        std::string bytes;
-        bytes.reserve(static_cast<size_t>(status.st_size));
-        char chunk[16384];
-        for (;;) {
-            ssize_t count = ::read(fd, chunk, sizeof chunk);
-            if (count < 0 && errno == EINTR)
-                continue;
-            if (count < 0) {
-                bytes.clear();
-                break;
-            }
-            if (count == 0) {
-                contents = std::move(bytes);
-                break;
-            }
-            if (bytes.size() + static_cast<size_t>(count) > maxBytes)
-                break; // grew past the limit while being read
-            bytes.append(chunk, static_cast<size_t>(count));
-        }
+    if (fd < 0) {
+        int code = errno;
+        if (code == ENOENT || code == ENOTDIR)
+            return fail(FileReadError::Kind::Missing, code);
+        if (code == ELOOP && symlink == FinalSymlink::Refuse)
+            return fail(FileReadError::Kind::Refused, code);
+        if (code == ENXIO) // a FIFO without a writer, a socket
+            return fail(FileReadError::Kind::NotRegular, code);
+        return fail(FileReadError::Kind::Unreadable, code);
     }
-    ::close(fd);
-    return contents;
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat status {};
+    if (::fstat(fd, &status) != 0)
+        return fail(FileReadError::Kind::Unreadable, errno);
+    if (!S_ISREG(status.st_mode))
+        return fail(FileReadError::Kind::NotRegular, S_ISDIR(status.st_mode) ? EISDIR : EINVAL);
+    if (static_cast<std::uintmax_t>(status.st_size) > maxBytes)
+        return fail(FileReadError::Kind::TooLarge, EFBIG);
+    std::string bytes;
+    bytes.reserve(static_cast<size_t>(status.st_size));
+    char chunk[65536];
+    for (;;) {
+        ssize_t count = ::read(fd, chunk, sizeof chunk);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            return fail(FileReadError::Kind::Unreadable, errno);
+        if (count == 0)
+            return bytes;
+        if (bytes.size() + static_cast<size_t>(count) > maxBytes)
+            return fail(FileReadError::Kind::TooLarge, EFBIG); // grew while being read
+        bytes.append(chunk, static_cast<size_t>(count));
+    }
 }
 
 std::optional<std::string> writeFileAtomically(const std::filesystem::path& path, std::string_view contents,

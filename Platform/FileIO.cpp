@@ -9,36 +9,6 @@
 
 namespace platform {
 
-std::optional<std::vector<std::uint8_t>> readWholeFile(const std::filesystem::path& path, int& error)
-{
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        error = errno;
-        return std::nullopt;
-    }
-    std::vector<std::uint8_t> bytes;
-    struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0)
-        bytes.reserve(static_cast<std::size_t>(info.st_size));
-    std::uint8_t chunk[65536];
-    for (;;) {
-        ssize_t count = ::read(fd, chunk, sizeof chunk);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count < 0) {
-            error = errno;
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (count == 0)
-            break;
-        bytes.insert(bytes.end(), chunk, chunk + count);
-    }
-    ::close(fd);
-    error = 0;
-    return bytes;
-}
-
 int writeFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes, mode_t mode)
 {
     std::filesystem::path directory = path.parent_path();

@@ -1,4 +1,4 @@
-// Whole-file reads and atomic whole-file writes. A write goes to a temporary
+// Atomic whole-file writes (whole-file reads: FileAccess.h). A write goes to a temporary
 // file in the target's directory that already has its final permissions,
 // is flushed to disk and then renamed over the target, so a reader sees the
 // old file or the new one, never a part of either. Any thread.
@@ -12,10 +12,6 @@
 #include <vector>
 
 namespace platform {
-
-// The file's bytes; nothing on failure, with the errno value in `error`
-// (ENOENT when there is no file).
-std::optional<std::vector<std::uint8_t>> readWholeFile(const std::filesystem::path& path, int& error);
 
 // Answers 0 or the errno value of the step that failed; on failure the
 // target is untouched and no temporary file is left behind.

@@ -1,6 +1,8 @@
 #include "Platform/JournalSink.h"
 
+#include <cerrno>
 #include <sys/uio.h>
+#include <unistd.h>
 #include <syslog.h>
 #include <systemd/sd-journal.h>
 
@@ -8,6 +10,11 @@ namespace platform {
 
 int JournalSink::sendToJournal(const Fields& fields)
 {
+    // libsystemd answers success when the journal's socket does not exist,
+    // which would keep the sink trying (a system call per record) where
+    // there is no journal: say so, and the sink falls silent for a while.
+    if (::access(kSocketPath, F_OK) != 0)
+        return -ENOENT;
     std::vector<iovec> parts;
     parts.reserve(fields.size());
     for (const auto& field : fields)

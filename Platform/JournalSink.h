@@ -24,8 +24,9 @@ public:
     // Writes one record; answers 0, or a negative errno when it failed.
     using Writer = std::function<int(const Fields&)>;
 
-    // The journal's own socket, through libsystemd.
+    // The journal's own socket, through libsystemd; -ENOENT without one.
     static int sendToJournal(const Fields& fields);
+    static constexpr const char* kSocketPath = "/run/systemd/journal/socket";
     // The fields of one record, in the order they are written.
     static Fields fields(const std::string& subsystem, const std::string& category, LogType type,
                          const std::string& message);

@@ -8,6 +8,7 @@
 #include "Platform/DateEnvironment.h"
 #include "widgets/CacheProvider.h"
 #include "widgets/CalendarSelection.h"
+#include "widgets/MiniMonthGrid.h"
 #include "widgets/WidgetContent.h"
 
 #include <algorithm>
@@ -144,6 +145,34 @@ void BM_WidgetTimeline(benchmark::State& state)
     }
 }
 BENCHMARK(BM_WidgetTimeline)->Unit(benchmark::kMillisecond);
+
+// The month grid of one entry, the largest tree a widget view builds.
+void BM_MonthGrid(benchmark::State& state)
+{
+    platform::ScopedDateEnvironment pinned("en_US", "Europe/Berlin");
+    auto cache = *calvora::WidgetCache::decode(text());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(calvora::MiniMonthGrid{cache, kNow, 8.5, 0, 2.4}.body());
+}
+BENCHMARK(BM_MonthGrid)->Unit(benchmark::kMicrosecond);
+
+void BM_CalendarPieces(benchmark::State& state)
+{
+    platform::ScopedDateEnvironment pinned("en_US", "Europe/Berlin");
+    auto calendar = platform::Calendar::current();
+    double t = kNow;
+    for (auto _ : state) {
+        switch (state.range(0)) {
+        case 0: benchmark::DoNotOptimize(platform::Calendar::current()); break;
+        case 1: benchmark::DoNotOptimize(calendar.parts(t += 86400)); break;
+        case 2: benchmark::DoNotOptimize(calendar.isSameDay(t += 86400, kNow)); break;
+        case 3: benchmark::DoNotOptimize(calendar.addingDays(t, 1)); break;
+        case 4: benchmark::DoNotOptimize(platform::iso8601::formatUTC(t += 86400)); break;
+        case 5: benchmark::DoNotOptimize(calendar.startOfDay(t += 86400)); break;
+        }
+    }
+}
+BENCHMARK(BM_CalendarPieces)->DenseRange(0, 5)->Unit(benchmark::kMicrosecond);
 
 // What the program does for one timeline request of one widget family: read
 // and narrow the snapshot, find the 24 entries and build every entry's view

@@ -1,6 +1,6 @@
 #include "native/DockTileBaseArtwork.h"
 
-#include "Platform/FileIO.h"
+#include "Platform/FileAccess.h"
 #include "native/NativeExports.h"
 
 #include <array>
@@ -10,6 +10,8 @@
 namespace calvora::DockTileBaseArtwork {
 
 namespace {
+
+constexpr std::size_t kMaxArtworkFileSize = 8u << 20;
 
 bool isFile(const std::filesystem::path& path)
 {
@@ -32,12 +34,10 @@ const Artwork& artwork()
         result->source = artworkFile(*folder);
         if (!result->source)
             return result;
-        int error = 0;
-        auto bytes = platform::readWholeFile(*result->source, error);
-        if (!bytes)
+        auto text = platform::readRegularFile(*result->source, kMaxArtworkFileSize);
+        if (!text)
             return result;
-        std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
-        result->image = platform::imageFromSVG(strippingDateTexts(text), {kArtworkSize, kArtworkSize}, 1);
+        result->image = platform::imageFromSVG(strippingDateTexts(*text), {kArtworkSize, kArtworkSize}, 1);
         return result;
     }();
     return *loaded;

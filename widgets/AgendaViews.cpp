@@ -24,7 +24,9 @@ platform::PerDateEnvironment<platform::DateFormatter> shortWeekdayFormatter([] {
 
 ViewNode spacedHeading(const std::string& heading)
 {
-    return makeDayHeading(heading).padding(EdgeInsets{2, 0, 0, 0});
+    ViewNode node = makeDayHeading(heading);
+    node.padding(EdgeInsets{2, 0, 0, 0});
+    return node;
 }
 
 ViewNode emptyState(const WidgetCache& cache, const char* message)
@@ -66,14 +68,15 @@ std::vector<AgendaRow> agendaMediumRows(const std::vector<DayGroup>& days, platf
 
 ViewNode makeAgendaMediumView(const WidgetCache& cache, platform::Instant now)
 {
-    ViewNode dateColumn = vstack({makeDayHeading(platform::text::uppercased(shortWeekdayFormatter.get()->format(now))),
-                                  text(dayOfMonthText(now)).font(30, FontWeight::Semibold)})
-                              .alignment("leading")
-                              .spacing(0)
-                              .frame(Frame{.width = 58, .alignment = "leading"});
+    ViewNode dateColumn =
+        stackOf(kind::vstack, makeDayHeading(platform::text::uppercased(shortWeekdayFormatter.get()->format(now))),
+                owned(text(dayOfMonthText(now)).font(30, FontWeight::Semibold)));
+    dateColumn.alignment("leading").spacing(0).frame(Frame{.width = 58, .alignment = "leading"});
 
-    ViewNode list = vstack().alignment("leading").spacing(5);
-    auto days = cache.byDay(now);
+    ViewNode list = vstack();
+    list.alignment("leading").spacing(5);
+    // Two events at most come from the first two days.
+    auto days = cache.byDay(now, kMediumEvents, kMediumEvents);
     if (days.empty()) {
         list.add(emptyState(cache, "Nothing left today"));
     } else {
@@ -83,20 +86,24 @@ ViewNode makeAgendaMediumView(const WidgetCache& cache, platform::Instant now)
     }
     list.add(spacer(0));
 
-    ViewNode row = hstack({std::move(dateColumn), std::move(list), spacer(0)}).alignment("top").spacing(10);
-    return vstack({makeWidgetHeader(WidgetHeader::month(now)), std::move(row)}).alignment("leading").spacing(6);
+    ViewNode row = stackOf(kind::hstack, std::move(dateColumn), std::move(list), spacer(0));
+    row.alignment("top").spacing(10);
+    ViewNode view = stackOf(kind::vstack, makeWidgetHeader(WidgetHeader::month(now)), std::move(row));
+    view.alignment("leading").spacing(6);
+    return view;
 }
 
 ViewNode makeAgendaLargeView(const WidgetCache& cache, platform::Instant now)
 {
-    ViewNode view = vstack({makeWidgetHeader(WidgetHeader::month(now))}).alignment("leading").spacing(6);
-    auto days = cache.byDay(now);
+    ViewNode view = stackOf(kind::vstack, makeWidgetHeader(WidgetHeader::month(now)));
+    view.alignment("leading").spacing(6);
+    auto days = cache.byDay(now, kLargeDays, kLargeEventsPerDay);
     if (days.empty())
         view.add(emptyState(cache, "Nothing in the next few days"));
-    for (size_t d = 0; d < days.size() && d < kLargeDays; ++d) {
-        view.add(spacedHeading(WidgetFormat::dayHeading(days[d].day, now)));
-        for (size_t e = 0; e < days[d].events.size() && e < kLargeEventsPerDay; ++e)
-            view.add(makeEventCard(days[d].events[e], true, 12.5));
+    for (const auto& day : days) {
+        view.add(spacedHeading(WidgetFormat::dayHeading(day.day, now)));
+        for (const auto& event : day.events)
+            view.add(makeEventCard(event, true, 12.5));
     }
     view.add(spacer(0));
     return view;

@@ -1,11 +1,27 @@
 #include "widgets/CalendarSelection.h"
 
 #include "app-intents-extension/Sources/CalendarDot/CalendarDot.h"
+#include "Platform/Localization.h"
 
 #include <algorithm>
 #include <unordered_set>
 
 namespace calvora {
+
+std::string WidgetCalendarEntity::typeDisplayName()
+{
+    return platform::localization::localized("Calendar");
+}
+
+std::string CalendarSelectionIntent::title()
+{
+    return platform::localization::localized("Choose Calendars");
+}
+
+std::string CalendarSelectionIntent::calendarsTitle()
+{
+    return platform::localization::localized("Calendars");
+}
 
 namespace {
 

@@ -17,7 +17,8 @@ namespace calvora {
 
 // One calendar of one account as the widget configuration picker shows it.
 struct WidgetCalendarEntity {
-    static constexpr std::string_view kTypeDisplayName = "Calendar";
+    // "Calendar", localized.
+    static std::string typeDisplayName();
 
     // Account id, "|", calendar id.
     std::string id;
@@ -61,8 +62,9 @@ private:
 
 // The configuration every widget is made with: which calendars it shows.
 struct CalendarSelectionIntent {
-    static constexpr std::string_view kTitle = "Choose Calendars";
-    static constexpr std::string_view kCalendarsTitle = "Calendars";
+    // "Choose Calendars" and "Calendars", localized.
+    static std::string title();
+    static std::string calendarsTitle();
 
     // Absent: the widget hides no calendar of its own.
     std::optional<std::vector<WidgetCalendarEntity>> calendars;

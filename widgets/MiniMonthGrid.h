@@ -5,6 +5,7 @@
 // that day when the snapshot names an active account. Main thread.
 #pragma once
 
+#include "CalvoraHelperLib/EventViews/MiniMonthGridView.h"
 #include "CalvoraHelperLib/Widgets/WidgetCache.h"
 #include "Platform/Calendar.h"
 #include "Platform/UI/ViewNode.h"
@@ -26,13 +27,13 @@ struct MiniMonthGrid {
     // The calendar's very short weekday symbols, its first weekday first.
     static std::vector<std::string> weekdaySymbols(const platform::Calendar& calendar);
     // The days shown: the month of `now` from the start of its first week to
-    // the end of its last, a multiple of seven long (local midnights).
-    static std::vector<platform::Instant> days(const platform::Calendar& calendar, platform::Instant now);
+    // the end of its last, a multiple of seven long.
+    static std::vector<DayGridItem> days(const platform::Calendar& calendar, platform::Instant now);
 
 private:
     // One day: its number (white on the accent circle for today, faded for
     // the neighbouring months) over its dots, or one clear dot.
-    platform::ui::ViewNode cell(platform::Instant day, int dayNumber, bool isToday, bool inMonth) const;
+    platform::ui::ViewNode cell(const DayGridItem& day) const;
 };
 
 } // namespace calvora

@@ -34,45 +34,43 @@ std::string emptyAllDayText(const WidgetCache& cache)
     return localized(cache.isSilencedByFocus ? "Silenced by Focus" : "Nothing scheduled");
 }
 
-// The upcoming events other than the hero, in snapshot order, at most `count`.
-std::vector<CachedEvent> laterEvents(const WidgetCache& cache, const CachedEvent& next, platform::Instant now,
-                                     size_t count)
-{
-    std::vector<CachedEvent> later;
-    for (auto& event : cache.upcoming(now)) {
-        if (later.size() == count)
-            break;
-        if (event.id != next.id)
-            later.push_back(std::move(event));
-    }
-    return later;
-}
-
 ViewNode fillingColumn(ViewNode column)
 {
-    return column.frame(Frame{.maxWidth = kInfinity, .alignment = "leading"});
+    column.frame(Frame{.maxWidth = kInfinity, .alignment = "leading"});
+    return column;
+}
+
+// A leading-aligned column with the given spacing.
+ViewNode column(double spacing)
+{
+    ViewNode stack = vstack();
+    stack.alignment("leading").spacing(spacing);
+    return stack;
 }
 
 } // namespace
 
 ViewNode makeDateHero(platform::Instant now)
 {
-    return vstack({makeDayHeading(platform::text::uppercased(weekdayFormatter.get()->format(now))),
-                   text(dayOfMonthText(now)).font(34, FontWeight::Semibold)})
-        .alignment("leading")
-        .spacing(-2);
+    ViewNode hero = stackOf(kind::vstack, makeDayHeading(platform::text::uppercased(weekdayFormatter.get()->format(now))),
+                            owned(text(dayOfMonthText(now)).font(34, FontWeight::Semibold)));
+    hero.alignment("leading").spacing(-2);
+    return hero;
 }
 
 ViewNode makeUpNextSmallView(const WidgetCache& cache, platform::Instant now)
 {
-    ViewNode view = vstack({makeWidgetHeader(std::nullopt)}).alignment("leading").spacing(0);
+    ViewNode view = column(0);
+    view.add(makeWidgetHeader(std::nullopt));
     if (auto next = cache.nextEvent(now)) {
-        ViewNode titleBlock = vstack({text(next->title).font(14, FontWeight::Semibold).lineLimit(2),
-                                      noteText(timeLine(*next, true), 10.5).lineLimit(1)})
-                                  .alignment("leading")
-                                  .spacing(2);
-        titleBlock.padding(EdgeInsets{0, 10, 0, 0})
-            .overlay(makeAccentBar(eventColor(*next), 1).alignment("leading"))
+        ViewNode titleBlock = stackOf(kind::vstack, owned(text(next->title).font(14, FontWeight::Semibold).lineLimit(2)),
+                                      owned(noteText(timeLine(*next, true), 10.5).lineLimit(1)));
+        ViewNode bar = makeAccentBar(eventColor(*next), 1);
+        bar.alignment("leading");
+        titleBlock.alignment("leading")
+            .spacing(2)
+            .padding(EdgeInsets{0, 10, 0, 0})
+            .overlay(std::move(bar))
             .set("fixedSize", std::string("vertical"));
         view.add(spacer(6));
         view.add(makeCountdownPill(*next, now));
@@ -96,13 +94,18 @@ ViewNode makeUpNextSmallView(const WidgetCache& cache, platform::Instant now)
 
 ViewNode makeUpNextMediumView(const WidgetCache& cache, platform::Instant now)
 {
-    ViewNode row = hstack().alignment("top").spacing(12);
+    ViewNode row = hstack();
+    row.alignment("top").spacing(12);
     auto next = cache.nextEvent(now);
     if (next) {
-        row.add(fillingColumn(vstack({makeHeroEvent(*next, now), spacer(0)}).alignment("leading").spacing(6)));
+        ViewNode hero = column(6);
+        hero.add(makeHeroEvent(*next, now));
+        hero.add(spacer(0));
+        row.add(fillingColumn(std::move(hero)));
         row.add(divider());
-        ViewNode later = vstack({makeDayHeading(localized("LATER TODAY"))}).alignment("leading").spacing(5);
-        auto events = laterEvents(cache, *next, now, 2);
+        ViewNode later = column(5);
+        later.add(makeDayHeading(localized("LATER TODAY")));
+        auto events = cache.upcoming(now, 2, next->id);
         if (events.empty())
             later.add(noteText(localized("Nothing else today"), 10.5));
         else
@@ -112,7 +115,8 @@ ViewNode makeUpNextMediumView(const WidgetCache& cache, platform::Instant now)
     } else {
         row.add(makeDateHero(now));
         row.add(divider());
-        ViewNode today = vstack({makeDayHeading(localized("TODAY"))}).alignment("leading").spacing(5);
+        ViewNode today = column(5);
+        today.add(makeDayHeading(localized("TODAY")));
         auto allDay = cache.allDayToday(now);
         if (allDay.empty())
             today.add(noteText(emptyAllDayText(cache), 10.5));
@@ -121,9 +125,9 @@ ViewNode makeUpNextMediumView(const WidgetCache& cache, platform::Instant now)
         today.add(spacer(0));
         row.add(fillingColumn(std::move(today)));
     }
-    ViewNode view = vstack({makeWidgetHeader(WidgetHeader::month(now)), std::move(row)})
-                        .alignment("leading")
-                        .spacing(8);
+    ViewNode view = column(8);
+    view.add(makeWidgetHeader(WidgetHeader::month(now)));
+    view.add(std::move(row));
     if (!next)
         view.add(spacer(0));
     return view;

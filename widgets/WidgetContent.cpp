@@ -5,6 +5,7 @@
 #include "widgets/AgendaViews.h"
 #include "widgets/MonthViews.h"
 #include "widgets/UpNextViews.h"
+#include "widgets/WidgetBlocks.h"
 
 #include <limits>
 
@@ -44,12 +45,13 @@ ViewNode makeMonthContent(WidgetFamily family, const CacheEntry& entry)
 ViewNode makeWidgetContainer(ViewNode content)
 {
     const std::string url(kWidgetURL);
-    return zstack({std::move(content)})
-        .frame(Frame{.maxWidth = kInfinity, .maxHeight = kInfinity, .alignment = "topLeading"})
+    ViewNode container = stackOf(kind::zstack, std::move(content));
+    container.frame(Frame{.maxWidth = kInfinity, .maxHeight = kInfinity, .alignment = "topLeading"})
         .background(Paint::system("tertiarySystemFill"))
         .set("widgetURL", url)
         .onClick([url] { platform::Workspace::shared().open(url); })
         .withId("widget");
+    return container;
 }
 
 ViewNode makeWidgetEntryView(const WidgetDefinition& widget, WidgetFamily family, const CacheEntry& entry)

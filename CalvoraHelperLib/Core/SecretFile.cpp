@@ -1,6 +1,7 @@
 #include "CalvoraHelperLib/Core/SecretFile.h"
 
 #include "Platform/AESGCM.h"
+#include "Platform/FileAccess.h"
 #include "Platform/FileIO.h"
 
 #include <algorithm>
@@ -9,6 +10,9 @@
 namespace calvora {
 
 namespace {
+
+// Sealed files hold the host's caches and tokens; anything larger is no file of ours.
+constexpr std::size_t kMaxFileSize = 64u << 20;
 
 std::span<const std::uint8_t> nameBytes(const std::string& name)
 {
@@ -36,14 +40,15 @@ SecretFileResult<std::optional<SecretFile::Bytes>> SecretFile::read(const std::f
 SecretFileResult<std::optional<SecretFile::Bytes>> SecretFile::read(const std::filesystem::path& location,
                                                                     const KeySource& key)
 {
-    int error = 0;
-    auto bytes = platform::readWholeFile(location, error);
-    if (!bytes) {
-        if (error == ENOENT || error == ENOTDIR)
+    platform::FileReadError error;
+    auto text = platform::readRegularFile(location, kMaxFileSize, platform::FinalSymlink::Follow, &error);
+    if (!text) {
+        if (error.kind == platform::FileReadError::Kind::Missing)
             return std::optional<Bytes>();
         return SecretFileError::unreadable();
     }
-    auto plaintext = contents(*bytes, location.filename().string(), key);
+    std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(text->data()), text->size());
+    auto plaintext = contents(bytes, location.filename().string(), key);
     if (!plaintext)
         return plaintext.error();
     return std::optional<Bytes>(std::move(plaintext).value());

@@ -1,6 +1,7 @@
 #include "CalvoraHelperLib/Widgets/WidgetCache.h"
 
 #include "HelperRPC/JSON.h"
+#include "Platform/FileAccess.h"
 
 #include <cerrno>
 #include <cstring>
@@ -13,6 +14,10 @@ namespace calvora {
 namespace {
 
 using rpc::AnyCodable;
+
+// The snapshot of a busy calendar is a few megabytes; far beyond that is no
+// snapshot the host writes.
+constexpr std::size_t kMaxFileSize = 256u << 20;
 
 // Why a document was refused: the kind of failure, where, and what was found.
 struct DecodingFailure {
@@ -320,47 +325,6 @@ AnyCodable encodeEvent(const CachedEvent& event)
     return dict;
 }
 
-// Reads a regular file whole. A path that is no regular file (a folder, a
-// pipe that would block) counts as unreadable.
-std::optional<std::string> readRegularFile(const std::filesystem::path& file, std::string& error)
-{
-    int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        error = std::strerror(errno);
-        return std::nullopt;
-    }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        error = S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : "Not a regular file";
-        ::close(fd);
-        return std::nullopt;
-    }
-    std::string bytes;
-    try {
-        bytes.reserve(static_cast<size_t>(info.st_size));
-        char buffer[1 << 16];
-        for (;;) {
-            ssize_t n = ::read(fd, buffer, sizeof buffer);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0) {
-                error = std::strerror(errno);
-                ::close(fd);
-                return std::nullopt;
-            }
-            if (n == 0)
-                break;
-            bytes.append(buffer, static_cast<size_t>(n));
-        }
-    } catch (const std::bad_alloc&) {
-        error = std::strerror(ENOMEM);
-        ::close(fd);
-        return std::nullopt;
-    }
-    ::close(fd);
-    return bytes;
-}
-
 } // namespace
 
 const WidgetCache& WidgetCache::empty()
@@ -394,10 +358,10 @@ WidgetCache WidgetCache::load(const std::optional<std::filesystem::path>& file, 
         logger.warn("widget-cache.json not found at " + logger.redactText(file->string()));
         return empty();
     }
-    std::string readError;
-    auto bytes = readRegularFile(*file, readError);
+    platform::FileReadError readError;
+    auto bytes = platform::readRegularFile(*file, kMaxFileSize, platform::FinalSymlink::Follow, &readError);
     if (!bytes) {
-        logger.error("Failed to read widget-cache.json: " + readError);
+        logger.error("Failed to read widget-cache.json: " + readError.description());
         return empty();
     }
     std::string decodeError;

@@ -123,6 +123,10 @@ struct WidgetCache {
     // All-day events whose last day is not before today; other events that
     // end after `now`.
     std::vector<CachedEvent> upcoming(platform::Instant now) const;
+    // The first `limit` of them whose id is not `exceptId`: what a view lists
+    // beside the event it shows large, without copying the rest.
+    std::vector<CachedEvent> upcoming(platform::Instant now, size_t limit,
+                                      const std::optional<std::string>& exceptId = std::nullopt) const;
     // The first upcoming event that is neither all-day nor a completed task.
     std::optional<CachedEvent> nextEvent(platform::Instant now) const;
     // Upcoming all-day events that cover today.
@@ -130,15 +134,23 @@ struct WidgetCache {
     // Upcoming events by day, earliest day first: all-day events under their
     // first day, timed events under their start day or today when running.
     std::vector<DayGroup> byDay(platform::Instant now) const;
+    // The first `dayLimit` days of it, each with its first `eventLimit` events.
+    std::vector<DayGroup> byDay(platform::Instant now, size_t dayLimit, size_t eventLimit) const;
     // Today's all-day events, then the rest of today's group.
     std::vector<CachedEvent> todayEvents(platform::Instant now) const;
+    // The first `limit` of them.
+    std::vector<CachedEvent> todayEvents(platform::Instant now, size_t limit) const;
     // The first four distinct dot colours of the day of `day`.
     std::vector<platform::Color> dots(platform::Instant day) const;
+    // The same for a day given by its key "yyyy-MM-dd".
+    std::vector<platform::Color> dots(std::string_view dayKey) const;
     // "calvora://date?account=<account>&at=<local midnight of the day in
     // ISO 8601 UTC>", both percent-encoded but for ASCII letters and digits
     // (letters of other scripts too: a link carries ASCII only); none without
     // an active account.
     std::optional<platform::URL> dayDestination(platform::Instant day) const;
+    // The same in a given calendar, for callers that ask for many days.
+    std::optional<platform::URL> dayDestination(platform::Instant day, const platform::Calendar& calendar) const;
 };
 
 } // namespace calvora

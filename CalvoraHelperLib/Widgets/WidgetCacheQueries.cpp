@@ -8,6 +8,8 @@
 #include "Platform/Localization.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <iterator>
 #include <map>
 #include <unicode/utf8.h>
@@ -29,6 +31,7 @@ class Today {
     // First, as `today` is computed with them.
     std::map<platform::Instant, platform::Instant> days_; // start → end
     std::unordered_map<platform::Instant, platform::Instant> allDayDays_;
+    std::optional<platform::Instant> todayEnd_; // NaN when the calendar gave no interval
 
 public:
     explicit Today(platform::Instant at) : now(at), today(startOfDay(at)) {}
@@ -57,6 +60,17 @@ public:
         if (isNew)
             found->second = allDayCalendarDay(instant, true, calendar);
         return found->second;
+    }
+
+    // Whether a timed event that started at `start` is listed under today:
+    // it started before today ends (an earlier start counts as today).
+    bool startsByEndOfToday(platform::Instant start)
+    {
+        if (!todayEnd_) {
+            auto day = days_.find(today);
+            todayEnd_ = day != days_.end() ? day->second : std::nan("");
+        }
+        return std::isnan(*todayEnd_) ? startOfDay(start) <= today : start < *todayEnd_;
     }
 
     platform::Instant lastCoveredDay(const CachedEvent& event)
@@ -91,10 +105,15 @@ struct RefGroup {
     EventRefs events;
 };
 
-std::vector<RefGroup> byDayRefs(const EventRefs& upcoming, Today& t)
+// The first `dayLimit` days, earliest first, each with its first
+// `eventLimit` events; later days are dropped as soon as enough earlier
+// ones are known, so a short list costs no grouping of the whole snapshot.
+std::vector<RefGroup> byDayRefs(const EventRefs& upcoming, Today& t, size_t dayLimit = SIZE_MAX,
+                                size_t eventLimit = SIZE_MAX)
 {
-    std::vector<RefGroup> groups;
-    std::unordered_map<platform::Instant, size_t> indexOfDay;
+    std::map<platform::Instant, EventRefs> days;
+    if (dayLimit == 0)
+        return {};
     for (const CachedEvent* event : upcoming) {
         platform::Instant key;
         if (event->allDay()) {
@@ -103,22 +122,33 @@ std::vector<RefGroup> byDayRefs(const EventRefs& upcoming, Today& t)
             platform::Instant started = t.startOfDay(event->startInstant());
             key = t.today >= started ? t.today : started;
         }
-        auto [found, isNew] = indexOfDay.try_emplace(key, groups.size());
-        if (isNew)
-            groups.push_back({key, {}});
-        groups[found->second].events.push_back(event);
+        if (std::isnan(key)) // no day at all (never from a decoded file); it would unorder the map
+            continue;
+        if (days.size() == dayLimit && key > days.rbegin()->first)
+            continue;
+        auto& events = days[key];
+        if (events.size() < eventLimit)
+            events.push_back(event);
+        if (days.size() > dayLimit)
+            days.erase(std::prev(days.end()));
     }
-    std::stable_sort(groups.begin(), groups.end(),
-                     [](const RefGroup& a, const RefGroup& b) { return a.day < b.day; });
+    std::vector<RefGroup> groups;
+    groups.reserve(days.size());
+    for (auto& [day, events] : days)
+        groups.push_back({day, std::move(events)});
     return groups;
 }
 
-std::vector<CachedEvent> copies(const EventRefs& refs)
+// The first `limit` of the events (all of them by default), copied.
+std::vector<CachedEvent> copies(const EventRefs& refs, size_t limit = SIZE_MAX)
 {
     std::vector<CachedEvent> out;
-    out.reserve(refs.size());
-    for (const CachedEvent* event : refs)
+    out.reserve(std::min(refs.size(), limit));
+    for (const CachedEvent* event : refs) {
+        if (out.size() == limit)
+            break;
         out.push_back(*event);
+    }
     return out;
 }
 
@@ -187,6 +217,20 @@ std::vector<CachedEvent> WidgetCache::upcoming(platform::Instant now) const
     return copies(upcomingRefs(events, t));
 }
 
+std::vector<CachedEvent> WidgetCache::upcoming(platform::Instant now, size_t limit,
+                                               const std::optional<std::string>& exceptId) const
+{
+    Today t(now);
+    EventRefs kept;
+    for (const CachedEvent* event : upcomingRefs(events, t)) {
+        if (kept.size() == limit)
+            break;
+        if (!exceptId || event->id != *exceptId)
+            kept.push_back(event);
+    }
+    return copies(kept);
+}
+
 std::optional<CachedEvent> WidgetCache::nextEvent(platform::Instant now) const
 {
     Today t(now);
@@ -204,14 +248,24 @@ std::vector<CachedEvent> WidgetCache::allDayToday(platform::Instant now) const
 
 std::vector<DayGroup> WidgetCache::byDay(platform::Instant now) const
 {
+    return byDay(now, SIZE_MAX, SIZE_MAX);
+}
+
+std::vector<DayGroup> WidgetCache::byDay(platform::Instant now, size_t dayLimit, size_t eventLimit) const
+{
     Today t(now);
     std::vector<DayGroup> groups;
-    for (auto& group : byDayRefs(upcomingRefs(events, t), t))
+    for (auto& group : byDayRefs(upcomingRefs(events, t), t, dayLimit, eventLimit))
         groups.push_back({group.day, copies(group.events)});
     return groups;
 }
 
 std::vector<CachedEvent> WidgetCache::todayEvents(platform::Instant now) const
+{
+    return todayEvents(now, SIZE_MAX);
+}
+
+std::vector<CachedEvent> WidgetCache::todayEvents(platform::Instant now, size_t limit) const
 {
     Today t(now);
     const EventRefs upcoming = upcomingRefs(events, t);
@@ -219,21 +273,27 @@ std::vector<CachedEvent> WidgetCache::todayEvents(platform::Instant now) const
     std::unordered_set<std::string_view> listed;
     for (const CachedEvent* event : today)
         listed.insert(event->id);
-    for (const auto& group : byDayRefs(upcoming, t)) {
-        if (!t.calendar.isSameDay(group.day, now))
-            continue;
-        for (const CachedEvent* event : group.events)
-            if (!listed.contains(event->id))
-                today.push_back(event);
-        break;
+    // Today's group of byDay, found without grouping every other day.
+    for (const CachedEvent* event : upcoming) {
+        if (today.size() >= limit)
+            break;
+        bool inTodaysGroup = event->allDay() ? t.calendar.isSameDay(t.allDayDay(event->startInstant()), now)
+                                             : t.startsByEndOfToday(event->startInstant());
+        if (inTodaysGroup && !listed.contains(event->id))
+            today.push_back(event);
     }
-    return copies(today);
+    return copies(today, limit);
 }
 
 std::vector<platform::Color> WidgetCache::dots(platform::Instant day) const
 {
+    return dots(std::string_view(WidgetFormat::dayKeyFormatter()->format(day)));
+}
+
+std::vector<platform::Color> WidgetCache::dots(std::string_view dayKey) const
+{
     std::vector<platform::Color> colours;
-    auto found = densityDots.find(WidgetFormat::dayKeyFormatter()->format(day));
+    auto found = densityDots.find(std::string(dayKey));
     if (found == densityDots.end())
         return colours;
     std::vector<std::string_view> distinct;
@@ -251,12 +311,18 @@ std::vector<platform::Color> WidgetCache::dots(platform::Instant day) const
 
 std::optional<platform::URL> WidgetCache::dayDestination(platform::Instant day) const
 {
+    return dayDestination(day, platform::Calendar::current());
+}
+
+std::optional<platform::URL> WidgetCache::dayDestination(platform::Instant day,
+                                                         const platform::Calendar& calendar) const
+{
     if (!activeAccountId)
         return std::nullopt;
     auto account = percentEncodedAlphanumerics(*activeAccountId);
     if (!account)
         return std::nullopt;
-    auto midnight = platform::Calendar::current().startOfDay(day);
+    auto midnight = calendar.startOfDay(day);
     auto at = percentEncodedAlphanumerics(platform::iso8601::formatUTC(midnight));
     if (!at)
         return std::nullopt;

@@ -114,6 +114,59 @@ TEST(FolderNotificationCenter, RefusesBadNamesAndFoldersOthersCouldWrite)
     EXPECT_FALSE(FolderNotificationCenter(loop, dir / "missing-parent" / "n").post(kName));
 }
 
+// How many descriptors the process has open.
+size_t openDescriptors()
+{
+    return static_cast<size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {}));
+}
+
+TEST(FolderNotificationCenter, AnUnusableFolderIsWarnedAboutAndRetriedOnTheNextPosting)
+{
+    calvora::testing::ScratchDirectory dir;
+    auto folder = dir / "n";
+    std::filesystem::create_directory(folder);
+    std::filesystem::permissions(folder, std::filesystem::perms(0755));
+    TestLoop loop;
+    FolderNotificationCenter center(loop, folder);
+    std::vector<std::string> warnings;
+    center.setWarningHandler([&](const std::string& message) { warnings.push_back(message); });
+    int calls = 0;
+    center.addObserver(kName, [&] { ++calls; });
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0], "Distributed notifications are off: " + folder.string() + " has mode 0755 instead of 0700");
+
+    std::filesystem::permissions(folder, std::filesystem::perms(0700)); // the user mends it
+    ASSERT_TRUE(center.post(kName));
+    EXPECT_TRUE(runUntil(loop, [&] { return calls == 1; })) << "the posting started the watch again";
+    EXPECT_EQ(warnings.size(), 1u);
+}
+
+TEST(FolderNotificationCenter, EachFailedAttemptWarnsNamingTheFolderAndKeepsNoDescriptor)
+{
+    calvora::testing::ScratchDirectory dir;
+    TestLoop loop;
+    auto file = dir.write("a-file", "");
+    struct Case {
+        std::filesystem::path folder;
+        std::string problem;
+    };
+    const Case cases[] = {
+        {dir / "missing" / "n", "cannot be created: No such file or directory"},
+        {file, "is not a folder"},
+    };
+    for (const auto& c : cases) {
+        FolderNotificationCenter center(loop, c.folder);
+        std::vector<std::string> warnings;
+        center.setWarningHandler([&](const std::string& message) { warnings.push_back(message); });
+        size_t before = openDescriptors();
+        center.addObserver(kName, [] {});
+        center.addObserver("another", [] {});
+        EXPECT_FALSE(center.post(kName));
+        EXPECT_EQ(openDescriptors(), before) << c.folder;
+        EXPECT_EQ(warnings, std::vector<std::string>(3, "Distributed notifications are off: " + c.folder.string() + " " + c.problem));
+    }
+}
+
 TEST(FolderNotificationCenter, UserFolderPrefersTheRuntimeDirectory)
 {
     platform::UserDirectories directories;

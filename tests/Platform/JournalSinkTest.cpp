@@ -1,6 +1,7 @@
 #include "Platform/JournalSink.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -70,6 +71,13 @@ TEST(JournalSinkTest, WithoutAJournalStaysSilentUntilTheRetryIsDue)
     sink.write("s", "Lifecycle", LogType::Info, "fifth");
     sink.write("s", "Lifecycle", LogType::Info, "sixth");
     EXPECT_EQ(journal.written.size(), 4u);
+}
+
+TEST(JournalSinkTest, WithoutAJournalSocketSendingFailsSoTheSinkFallsSilent)
+{
+    if (::access(JournalSink::kSocketPath, F_OK) == 0)
+        GTEST_SKIP() << "this machine has a journal";
+    EXPECT_EQ(JournalSink::sendToJournal(JournalSink::fields("s", "c", platform::LogType::Info, "m")), -ENOENT);
 }
 
 } // namespace

@@ -59,11 +59,14 @@ TEST(SerialQueue, AThrowingJobDoesNotStopTheQueue)
     EXPECT_TRUE(ran);
 }
 
-TEST(SerialQueue, DrainWithNothingQueuedReturnsAtOnce)
+TEST(SerialQueue, DrainWithNothingQueuedReturnsAtOnceAndTheQueueStillWorks)
 {
     SerialQueue queue("test.queue");
     queue.drain();
-    SUCCEED();
+    bool ran = false;
+    queue.async([&] { ran = true; });
+    queue.drain();
+    EXPECT_TRUE(ran);
 }
 
 } // namespace

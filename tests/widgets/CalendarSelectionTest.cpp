@@ -1,5 +1,8 @@
 #include "widgets/CalendarSelection.h"
 
+#include "Platform/DateEnvironment.h"
+#include "Platform/Localization.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -100,6 +103,18 @@ TEST(WidgetCalendarEntities, ShowTitleDetailAndA48PixelColourDot)
     auto be32 = [&](size_t at) { return png[at] << 24 | png[at + 1] << 16 | png[at + 2] << 8 | png[at + 3]; };
     EXPECT_EQ(be32(16), 48); // IHDR width
     EXPECT_EQ(be32(20), 48); // IHDR height
+}
+
+TEST(CalendarSelectionIntent, TextsGoThroughTheLocalizationLookup)
+{
+    platform::ScopedDateEnvironment german{"de_DE", "Europe/Berlin"};
+    platform::localization::setTable(
+        "de", {{"Calendar", "Kalender"}, {"Choose Calendars", "Kalender wählen"}, {"Calendars", "Kalenderliste"}});
+    EXPECT_EQ(WidgetCalendarEntity::typeDisplayName(), "Kalender");
+    EXPECT_EQ(CalendarSelectionIntent::title(), "Kalender wählen");
+    EXPECT_EQ(CalendarSelectionIntent::calendarsTitle(), "Kalenderliste");
+    platform::localization::removeAllTables();
+    EXPECT_EQ(CalendarSelectionIntent::title(), "Choose Calendars");
 }
 
 TEST(CalendarSelectionIntent, StartsWithEveryCalendarTheHostDoesNotHide)

@@ -45,8 +45,8 @@ TEST(MiniMonthGridDays, FillWholeWeeksFromTheFirstWeekday)
         auto calendar = platform::Calendar::current();
         auto days = MiniMonthGrid::days(calendar, at(c.now));
         ASSERT_EQ(days.size(), c.count) << c.now;
-        EXPECT_EQ(key(days.front()), key(at(c.first))) << c.now;
-        EXPECT_EQ(key(days.back()), key(at(c.last))) << c.now;
+        EXPECT_EQ(key(days.front().date), key(at(c.first))) << c.now;
+        EXPECT_EQ(key(days.back().date), key(at(c.last))) << c.now;
         auto symbols = MiniMonthGrid::weekdaySymbols(calendar);
         ASSERT_EQ(symbols.size(), 7u);
         EXPECT_EQ(symbols.front(), c.firstSymbol) << c.locale;

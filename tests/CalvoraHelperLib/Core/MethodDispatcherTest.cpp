@@ -82,12 +82,12 @@ TEST(HelperAppDelegate, SaysAppQuitAndTerminatesAtOnce)
     platform::Application app(harness.loop);
     calvora::HelperAppDelegate delegate(harness.transport);
     app.setDelegate(&delegate);
-    int status = -1;
+    bool ranAfterQuit = false;
     harness.loop.post([&] { app.terminate(); });
-    harness.loop.post([&] { status = 42; }); // not reached: the loop has quit
+    harness.loop.post([&] { ranAfterQuit = true; }); // the loop has quit before this
     harness.loop.addTimer(0, [&] {});
-    status = harness.loop.run();
-    EXPECT_EQ(status, 0);
+    EXPECT_EQ(harness.loop.run(), 0);
+    EXPECT_FALSE(ranAfterQuit);
     EXPECT_EQ(harness.output(), std::vector{json(R"({"method":"app.quit"})")});
 }
 

@@ -228,6 +228,10 @@ TEST_F(SecretFileTest, UnreadableAndUnwritableLocations)
 {
     fs::create_directory(temp / "dir");
     EXPECT_EQ(read(temp / "dir").error(), SecretFileError::unreadable());
+    // A FIFO with no writer would block a plain open or read for ever.
+    ASSERT_EQ(::mkfifo((temp / "fifo").c_str(), 0600), 0);
+    EXPECT_EQ(read(temp / "fifo").error(), SecretFileError::unreadable());
+    fs::remove(temp / "fifo");
     EXPECT_EQ(write(bytesOf("x"), temp / "missing" / "f"), SecretFileError::writeFailed(ENOENT));
     EXPECT_EQ(write(bytesOf("x"), temp / "dir"), SecretFileError::writeFailed(EISDIR));
     EXPECT_TRUE(fs::is_empty(temp / "dir"));

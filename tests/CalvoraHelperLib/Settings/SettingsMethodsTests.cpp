@@ -97,12 +97,12 @@ TEST_F(SettingsMethodsTest, CalendarsUpdateEmptiesTheListWhenCalendarsAreNotALis
               (std::vector<AnyCodable>{json(R"({"id":4,"result":"ok"})"), json(R"({"id":5,"result":"ok"})")}));
 }
 
-TEST_F(SettingsMethodsTest, NamesAreExactAndSettingsShowWaitsForTheWindow)
+TEST_F(SettingsMethodsTest, NamesAreExact)
 {
     harness.send(R"({"id":6,"method":"Settings.update"})");
-    harness.send(R"({"id":7,"method":"settings.show"})");
+    harness.send(R"({"id":7,"method":"settings.update "})");
     EXPECT_EQ(harness.output(), (std::vector<AnyCodable>{json(R"({"id":6,"error":"Unknown method: Settings.update"})"),
-                                                         json(R"({"id":7,"error":"Unknown method: settings.show"})")}));
+                                                         json(R"({"id":7,"error":"Unknown method: settings.update "})")}));
 }
 
 } // namespace

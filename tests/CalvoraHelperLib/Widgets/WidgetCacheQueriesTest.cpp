@@ -107,6 +107,35 @@ INSTANTIATE_TEST_SUITE_P(Edges, Upcoming, ::testing::Values(
     UpcomingCase{"Europe/Berlin", "2026-03-29T23:59:59+02:00", allDay("onTheShortDay", "2026-03-29", "2026-03-30"), true},
     UpcomingCase{"Europe/Berlin", "2026-03-30T00:00:00+02:00", allDay("onTheShortDay", "2026-03-29", "2026-03-30"), false}));
 
+// The limited queries answer the beginning of the full answer.
+TEST(WidgetCacheQueries, LimitedQueriesAreThePrefixesOfTheFullOnes)
+{
+    platform::ScopedDateEnvironment pinned("en_US", "America/New_York");
+    const double now = at("2026-06-10T09:30:00-04:00");
+    WidgetCache cache;
+    cache.events = {timed("past", now - 7200, now - 3600), timed("a", now + 600, now + 1200),
+                    allDay("today", "2026-06-10", "2026-06-11"), timed("a", now + 900, now + 1500),
+                    timed("b", now + 1800, now + 2400), timed("tomorrow1", now + 86400, now + 90000),
+                    timed("tomorrow2", now + 87000, now + 90000), timed("later", now + 3 * 86400, now + 3 * 86400 + 60)};
+
+    EXPECT_THAT(ids(cache.upcoming(now, 3)), ElementsAre("a", "today", "a"));
+    EXPECT_THAT(ids(cache.upcoming(now, 3, std::string("a"))), ElementsAre("today", "b", "tomorrow1"));
+    EXPECT_THAT(ids(cache.upcoming(now, 0)), IsEmpty());
+    EXPECT_THAT(ids(cache.upcoming(now, 100)), ids(cache.upcoming(now)));
+
+    auto all = cache.byDay(now);
+    ASSERT_EQ(all.size(), 3u);
+    auto firstTwo = cache.byDay(now, 2, 2);
+    ASSERT_EQ(firstTwo.size(), 2u);
+    EXPECT_EQ(firstTwo[0].day, all[0].day);
+    EXPECT_THAT(ids(firstTwo[0].events), ElementsAre("a", "today"));
+    EXPECT_THAT(ids(firstTwo[1].events), ElementsAre("tomorrow1", "tomorrow2"));
+    EXPECT_EQ(groups(cache.byDay(now, 10, 10)), groups(all));
+
+    EXPECT_THAT(ids(cache.todayEvents(now, 2)), ElementsAre("today", "a"));
+    EXPECT_THAT(ids(cache.todayEvents(now, 10)), ids(cache.todayEvents(now)));
+}
+
 TEST(WidgetCacheQueries, LastCoveredDayIsTheLocalMidnightOfTheLastDateEverywhere)
 {
     CachedEvent event = allDay("twoDays", "2026-12-13", "2026-12-15");
