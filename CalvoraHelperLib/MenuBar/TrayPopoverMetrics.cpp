@@ -36,6 +36,16 @@ void addOval(cairo_t* context, double x, double y, double width, double height)
 
 } // namespace
 
+platform::ui::ViewNode AccountDot::view(std::string_view hex, bool filled)
+{
+    platform::ui::ViewNode dot = platform::ui::image("accountDot");
+    dot.set("hex", std::string(hex))
+        .set("filled", filled)
+        .set("template", false)
+        .frame(platform::ui::Frame{.width = diameter, .height = diameter});
+    return dot;
+}
+
 platform::Image AccountDot::image(std::string_view hex, bool filled)
 {
     return draw(diameter, diameter, [&](cairo_t* context) {

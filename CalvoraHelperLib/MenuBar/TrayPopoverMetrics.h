@@ -9,6 +9,7 @@
 #include "Platform/Desktop/AttributedString.h"
 #include "Platform/Desktop/Font.h"
 #include "Platform/Image.h"
+#include "Platform/UI/ViewNode.h"
 
 #include <string_view>
 
@@ -26,6 +27,9 @@ inline constexpr double diameter = 9;
 inline constexpr double ringStroke = 1.5;
 // A solid dot, or a ring whose outer edge touches the image's edges.
 platform::Image image(std::string_view hex, bool filled);
+// The same dot in a view: an image node "accountDot" with its "hex" and
+// "filled" attributes, drawn in its own colour (not a template), 9 × 9.
+platform::ui::ViewNode view(std::string_view hex, bool filled);
 } // namespace AccountDot
 
 namespace AccountBar {

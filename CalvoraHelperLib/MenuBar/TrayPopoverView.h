@@ -12,7 +12,7 @@
 
 namespace calvora {
 
-platform::ui::ViewNode makeTrayPopoverView(platform::ui::HostingView& host, const TrayModel& model,
+platform::ui::ViewNode makeTrayPopoverView(platform::ui::HostingView& host, TrayModel& model,
                                           const TrayPopoverCallbacks& callbacks);
 
 } // namespace calvora

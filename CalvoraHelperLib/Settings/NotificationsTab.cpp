@@ -19,16 +19,6 @@ namespace {
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
-ViewNode accountDot(const std::string& hex)
-{
-    // The tray's filled account dot (AccountDot::image(hex, true)): not a
-    // template, so it shows in its own colour.
-    return image("accountDot")
-        .set("hex", hex)
-        .set("filled", true)
-        .set("template", false)
-        .frame(Frame{.width = AccountDot::diameter, .height = AccountDot::diameter});
-}
 
 ViewNode calendarRow(SettingsModel& model, const TrayCalendarItem& calendar)
 {
@@ -37,7 +27,7 @@ ViewNode calendarRow(SettingsModel& model, const TrayCalendarItem& calendar)
                       [m, calendar](bool on) { m->setAlertsEnabled(on, calendar); })
                    .withId("calendarAlerts." + SettingsModel::muteEntry(calendar))
                    .style("checkbox");
-    row.add(hstack({accountDot(calendar.colorHex), text(calendar.name).lineLimit(1).set("truncation", std::string("tail"))})
+    row.add(hstack({AccountDot::view(calendar.colorHex, true), text(calendar.name).lineLimit(1).set("truncation", std::string("tail"))})
                 .alignment("center")
                 .spacing(6));
     return row;

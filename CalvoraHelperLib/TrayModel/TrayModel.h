@@ -98,6 +98,8 @@ public:
     static TrayModel& shared();
 
     platform::ObjectWillChangePublisher objectWillChange;
+    // The clock the model's "now" comes from; its views read it too.
+    const platform::Clock& clock() const { return clock_; }
 
     // ---- Snapshot ingest
 
@@ -170,6 +172,8 @@ public:
     bool hasTasks() const;
     bool isUserFilteringCalendars() const { return !disabledCalendars_.empty(); }
     bool isFilteringCalendars() const;
+    // A Focus filter is in force (never for a model without one).
+    bool isFocusFilterActive() const { return focus().isFilterActive(); }
     bool isSilencedByFocus(const TrayCalendarItem& calendar) const;
     bool isCalendarVisible(const TrayCalendarItem& calendar) const;
     void toggleCalendar(const TrayCalendarItem& calendar);

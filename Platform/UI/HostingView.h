@@ -109,6 +109,8 @@ public:
     // Called after each evaluation (for a surface that pushes its tree out).
     void setOnUpdate(std::function<void()> onUpdate) { onUpdate_ = std::move(onUpdate); }
     int evaluationCount() const { return evaluations_; }
+    // The loop the view re-evaluates on (for a view's own delayed work).
+    MainLoop& loop() const { return loop_; }
 
 private:
     struct Token {

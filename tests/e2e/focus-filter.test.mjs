@@ -88,7 +88,11 @@ test('a group or a folder that points elsewhere never leads the read out of it',
   for (const env of [{ KELVO_TRESK_DEMO: '0', CALVORA_APP_GROUPS: '..' }, { KELVO_TRESK_DEMO: '1' }]) {
     const helper = new HelperProcess({ env: { ...s.env, ...env } });
     await helper.end();
-    for (const event of focusEvents(helper)) assert.ok(!event.activeAccounts.includes('escaped'));
+    // The start-up report comes whatever the file says, so the check cannot pass on no event.
+    const events = focusEvents(helper);
+    assert.equal(events.length, 1, helper.stdout);
+    assert.ok(!events[0].activeAccounts.includes('escaped'), JSON.stringify(events[0]));
+    assert.equal(events[0].isFilterActive, false);
   }
 });
 

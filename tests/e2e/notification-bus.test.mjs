@@ -105,13 +105,17 @@ test("the user's answers become alert.action; other programs' signals are ignore
     // that pretends to be the service.
     await service.emit('ActionInvoked', [99, 'calvora.join']);
     await service.spoof('ActionInvoked', [4, 'calvora.join']);
-    await service.emit('ActionInvoked', [4, 'calvora.snooze']);
     // An answered notification is gone: a second answer is ignored.
     await service.emit('ActionInvoked', [1, 'calvora.snooze']);
-    helper.send({ id: 9, method: 'notify.clearAll' });
-    await helper.reply(9);
-
+    await service.emit('ActionInvoked', [4, 'calvora.snooze']);
     await helper.until((h) => actions(h).length >= 3);
+
+    // Every notification was answered or closed: clearing has nothing left
+    // to close, and the next withdrawal closes only its own.
+    helper.send({ id: 9, method: 'notify.clearAll' });
+    helper.send({ id: 10, method: 'alert.dispatch', params: { ...meeting, key: 'm5' } });
+    helper.send({ id: 11, method: 'alert.withdraw', params: { keys: ['m5'] } });
+    assert.deepEqual(await service.callsOf('CloseNotification', 1), [[5]]);
     assert.deepEqual(await helper.end(), { code: 0, signal: null });
     assert.deepEqual(actions(helper), [
       { ...payload, action: 'join' },
@@ -119,8 +123,7 @@ test("the user's answers become alert.action; other programs' signals are ignore
       { ...payload, key: 'm4', action: 'snooze' },
     ]);
     assert.ok(helper.logLines.includes('I|Notifications|Response received: action=calvora.join id=m1'), helper.stderr);
-    // Every notification was answered or closed: the clearing has nothing left to close.
-    assert.deepEqual(service.calls.filter(([method]) => method === 'CloseNotification'), []);
+    assert.deepEqual(service.calls.filter(([method]) => method === 'CloseNotification'), [['CloseNotification', [5]]]);
   }));
 
 test('a service that restarts gets the later posts, and its answers count', { skip }, () =>

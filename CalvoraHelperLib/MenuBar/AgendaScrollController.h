@@ -1,0 +1,91 @@
+// The scrolling behaviour of the agenda list, without a toolkit: which row
+// a scroll to a date lands on, the initial jump and the settling windows in
+// which the list's own scrolls are not taken for the user's, the day at the
+// top of the viewport, and asking for more days when the last row is built.
+// The agenda view keeps one controller per identity and feeds it the feed,
+// the requested date and what the user does; its scroll requests become
+// attributes of the list's scroll node. Main thread only; the settle timers
+// run on the main loop and hold only a weak handle to the controller.
+#pragma once
+
+#include "CalvoraHelperLib/TrayModel/TrayModel.h"
+#include "Platform/MainLoop.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace calvora {
+
+class AgendaScrollController : public std::enable_shared_from_this<AgendaScrollController> {
+public:
+    using Feed = std::vector<TrayModel::ScheduleFeedItem>;
+
+    // One programmatic scroll: the row brought to the anchor ("top" or
+    // "center"), with or without the list's 0.25 s animation.
+    struct ScrollRequest {
+        std::string targetId;
+        std::string anchor;
+        bool animated = false;
+        bool operator==(const ScrollRequest&) const = default;
+    };
+
+    // The id the now rule carries, and how long a scroll or a feed change settles.
+    static constexpr const char* kNowRuleId = "nowRule";
+    static constexpr double kSettleDelay = 0.3;
+    // Rows a lazy list builds from the top row on (the viewport's estimate:
+    // the list has no layout here).
+    static constexpr std::size_t kRowsPerViewport = 6;
+
+    explicit AgendaScrollController(platform::MainLoop& loop);
+
+    // The owner's closures, replaced on every evaluation.
+    std::function<void(platform::Instant)> onDayScrolledIntoView;
+    std::function<void(platform::Instant)> onScrolledNearEnd;
+
+    // The row a scroll to `date` lands on: the day's own row, else the gap
+    // that covers the day, else the next later row, else the last row; none
+    // with an empty feed.
+    static std::optional<std::string> targetItemId(platform::Instant date, const Feed& feed);
+
+    // Inputs. `sync` is called on every evaluation with the values of the
+    // moment; it reacts to changes only (never to the first values seen).
+    void sync(const Feed& feed, platform::Instant selectedDate, std::optional<platform::Instant> requestedScrollDate);
+    void appear();
+    // The user scrolled: `rowId` is now at the top of the viewport.
+    void userScrolled(const std::string& rowId);
+    // A row came into view (the lazy list built it).
+    void rowAppeared(const std::string& rowId);
+
+    // Outputs and state.
+    const std::vector<ScrollRequest>& scrollRequests() const { return requests_; }
+    const std::string& topmostItemKey() const { return topmostItemKey_; }
+    bool hasInitialScrolled() const { return hasInitialScrolled_; }
+    bool isSuppressingScrollTracking() const { return isSuppressing_; }
+
+private:
+    void performInitialScroll();
+    void scrollTo(platform::Instant date, bool animated);
+    void bringRowsIntoView(const std::string& topRowId);
+    void publishTopmost(const std::string& key);
+    // Turns suppression on; the returned generation's settle may lift it.
+    std::uint64_t suppress();
+    void settleLater(std::function<void(AgendaScrollController&, bool isLatest)> settle);
+
+    platform::MainLoop& loop_;
+    Feed feed_;
+    platform::Instant selectedDate_ = 0;
+    std::optional<platform::Instant> requestedScrollDate_;
+    bool synced_ = false;
+    bool appeared_ = false;
+
+    std::string topmostItemKey_;
+    bool hasInitialScrolled_ = false;
+    bool isSuppressing_ = false;
+    std::uint64_t generation_ = 0;
+    std::vector<ScrollRequest> requests_;
+};
+
+} // namespace calvora

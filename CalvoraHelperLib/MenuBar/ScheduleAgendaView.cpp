@@ -1,0 +1,189 @@
+#include "CalvoraHelperLib/MenuBar/ScheduleAgendaView.h"
+
+#include "CalvoraHelperLib/Core/TimeDisplay.h"
+#include "CalvoraHelperLib/EventViews/ClusterEventRowView.h"
+#include "CalvoraHelperLib/EventViews/EventCardView.h"
+#include "CalvoraHelperLib/EventViews/TimedEventCluster.h"
+#include "Platform/Calendar.h"
+#include "Platform/Localization.h"
+
+#include <limits>
+
+namespace calvora {
+
+using namespace platform::ui;
+
+namespace {
+
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
+ViewNode rule(double opacity)
+{
+    ViewNode line = shape("rectangle");
+    line.foreground(Paint::primary(opacity)).frame(Frame{.height = 1, .maxWidth = kInfinity});
+    return line;
+}
+
+ViewNode nowRule(platform::Instant now)
+{
+    const std::string time = TimeDisplay::time()->format(now);
+    ViewNode dot = shape("circle");
+    dot.foreground(Paint::system("red")).frame(Frame{.width = 6, .height = 6});
+    ViewNode line = shape("rectangle");
+    line.foreground(Paint::system("red")).frame(Frame{.height = 1, .maxWidth = kInfinity});
+    ViewNode label = text(time);
+    label.font(Font{9.5, FontWeight::Semibold, FontDesign::Rounded, true}).foreground(Paint::system("red"));
+    ViewNode row = hstack({std::move(dot), std::move(line), std::move(label)});
+    row.alignment("center")
+        .spacing(6)
+        .padding(EdgeInsets::vertical(1))
+        .withId(AgendaScrollController::kNowRuleId)
+        .accessibilityLabel(platform::localization::localizedFormat("Now, %@", {time}));
+    return row;
+}
+
+ViewNode emptyPeriodRow(const TrayModel::EmptyPeriod& gap)
+{
+    ViewNode label = text(gap.text);
+    label.font(10, FontWeight::Medium, FontDesign::Rounded).foreground(Paint::tertiary()).lineLimit(1);
+    ViewNode row = hstack({rule(0.08), std::move(label), rule(0.08)});
+    row.alignment("center").spacing(8).padding(EdgeInsets::all(4));
+    return row;
+}
+
+ViewNode monthHeaderRow(const TrayModel::MonthHeader& header)
+{
+    ViewNode title = text(header.title);
+    title.font(11.5, FontWeight::Bold).foreground(Paint::secondary());
+    ViewNode row = hstack({std::move(title), rule(0.12)});
+    row.alignment("center").spacing(8).padding(EdgeInsets{8, 4, 2, 4});
+    return row;
+}
+
+ViewNode emptyState()
+{
+    ViewNode icon = symbol("calendar");
+    icon.font(24).foreground(Paint::tertiary());
+    ViewNode message = text(platform::localization::localized("No events scheduled"));
+    message.font(12).foreground(Paint::tertiary());
+    ViewNode stack = vstack({std::move(icon), std::move(message)});
+    stack.alignment("center").spacing(6).frame(Frame{.maxWidth = kInfinity}).padding(EdgeInsets::vertical(32));
+    return stack;
+}
+
+} // namespace
+
+std::shared_ptr<AgendaScrollController> ScheduleAgendaView::controller(HostingView& host, const std::string& key)
+{
+    // The first evaluation's controller is kept; later ones are dropped unused.
+    return host.state<std::shared_ptr<AgendaScrollController>>(key, std::make_shared<AgendaScrollController>(host.loop()))
+        ->get();
+}
+
+ViewNode ScheduleAgendaView::body(AgendaScrollController& scroll, const EventViewContext& context,
+                                  platform::Instant now) const
+{
+    scroll.onDayScrolledIntoView = onDayScrolledIntoView;
+    scroll.onScrolledNearEnd = onScrolledNearEnd;
+    scroll.sync(feedItems, selectedDate, requestedScrollDate);
+
+    const auto calendar = platform::Calendar::current();
+    auto daySection = [&](const TrayModel::DayScheduleGroup& group) {
+        ViewNode dayLabel = text(group.dayLabel);
+        dayLabel.font(9.5, FontWeight::Bold).foreground(Paint::secondary()).set("tracking", 0.3);
+        ViewNode dateNumber = text(group.dateNumber);
+        dateNumber.font(Font{18, FontWeight::Bold, FontDesign::Rounded, true}).foreground(Paint::primary());
+        ViewNode label = vstack({std::move(dayLabel), std::move(dateNumber)});
+        label.alignment("center").spacing(1).frame(Frame{.width = 32, .height = 38, .alignment = "top"}).padding(
+            EdgeInsets{4, 0, 0, 0});
+        ViewNode gutter = zstack({std::move(label)});
+        gutter.alignment("top").frame(Frame{.width = 32, .maxHeight = kInfinity});
+
+        ViewNode column = vstack();
+        column.alignment("center").spacing(6).frame(Frame{.maxWidth = kInfinity});
+        std::vector<TrayEvent> timed;
+        for (const auto& event : group.events) {
+            if (!event.isAllDay) {
+                timed.push_back(event);
+                continue;
+            }
+            EventCardView card{.event = event, .style = EventCardStyle::allDay};
+            card.onSelect = [select = onSelectEvent, event] {
+                if (select)
+                    select(event);
+            };
+            card.onOpenUrl = onOpenUrl;
+            card.onDelete = onDeleteEvent;
+            card.onComplete = onCompleteTask;
+            column.add(card.body(context));
+        }
+        const auto clusters = TimedEventCluster::cluster(timed);
+        const bool isToday = calendar.isSameDay(group.date, now);
+        std::size_t nowIndex = clusters.size();
+        for (std::size_t i = 0; i < clusters.size(); ++i)
+            if (clusters[i].startTime(now) > now) {
+                nowIndex = i;
+                break;
+            }
+        for (std::size_t i = 0; i < clusters.size(); ++i) {
+            if (isToday && i == nowIndex)
+                column.add(nowRule(now));
+            ClusterEventRowView row{.cluster = clusters[i],
+                                    .onSelectEvent = onSelectEvent,
+                                    .onJoinCall = onJoinCall,
+                                    .onOpenUrl = onOpenUrl,
+                                    .onRsvp = onRsvp,
+                                    .onDeleteEvent = onDeleteEvent,
+                                    .onCompleteTask = onCompleteTask};
+            column.add(row.body(context));
+        }
+        if (isToday && nowIndex == clusters.size() && !group.events.empty())
+            column.add(nowRule(now));
+        return std::vector<ViewNode>{std::move(gutter), std::move(column)};
+    };
+
+    ViewNode stack = vstack();
+    stack.alignment("leading").spacing(12).padding(EdgeInsets{8, 2, 8, 12}).set("lazy", true);
+    if (feedItems.empty() && !isExplainedElsewhere)
+        stack.add(emptyState());
+    for (const auto& item : feedItems) {
+        ViewNode row;
+        if (auto* day = std::get_if<TrayModel::DayScheduleGroup>(&item.row)) {
+            row = hstack(daySection(*day));
+            row.alignment("top").spacing(10).onHover([hover = onHoverDate, date = day->date](bool inside) {
+                if (hover)
+                    hover(inside ? std::optional<platform::Instant>(date) : std::nullopt);
+            });
+        } else if (auto* gap = std::get_if<TrayModel::EmptyPeriod>(&item.row)) {
+            row = emptyPeriodRow(*gap);
+        } else {
+            row = monthHeaderRow(std::get<TrayModel::MonthHeader>(item.row));
+        }
+        row.withId(item.id());
+        stack.add(std::move(row));
+    }
+
+    std::weak_ptr<AgendaScrollController> weak = scroll.weak_from_this();
+    ViewNode list = container(kind::scroll, {std::move(stack)});
+    list.withId(scrollSpace).set("coordinateSpace", std::string(scrollSpace)).set("showsIndicators", true);
+    if (!scroll.scrollRequests().empty()) {
+        const auto& last = scroll.scrollRequests().back();
+        list.set("scrollTarget", last.targetId).set("scrollAnchor", last.anchor).set("scrollAnimated", last.animated);
+    }
+    list.actions.choose = [weak](const std::string& rowId) {
+        if (auto self = weak.lock())
+            self->userScrolled(rowId);
+    };
+    list.onAppear([weak] {
+        if (auto self = weak.lock())
+            self->appear();
+    });
+    ViewNode reader = group({std::move(list)});
+    reader.onDisappear([hover = onHoverDate] {
+        if (hover)
+            hover(std::nullopt);
+    });
+    return reader;
+}
+
+} // namespace calvora
