@@ -49,9 +49,9 @@ SettingsWindowController& SettingsWindowController::shared()
     return *controller;
 }
 
-void SettingsWindowController::show(SettingsWindowSpec spec, const std::optional<std::string>& pane)
+void SettingsWindowController::show(SettingsWindowLayout layout, const std::optional<std::string>& pane)
 {
-    spec_ = std::move(spec);
+    layout_ = std::move(layout);
     if (window_ && window_->isVisible() && tabVC_) {
         if (pane)
             selectPane(*pane, *tabVC_);
@@ -66,8 +66,8 @@ void SettingsWindowController::build(const std::optional<std::string>& pane)
 {
     auto tabVC = std::make_shared<platform::TabViewController>();
     tabVC->tabStyle = platform::TabViewController::TabStyle::Toolbar;
-    tabVC->title = spec_->title;
-    for (const auto& tab : spec_->tabs) {
+    tabVC->title = layout_->title;
+    for (const auto& tab : layout_->tabs) {
         auto view = tab.content ? tab.content() : SettingsTabView{};
         auto inner = view.body;
         auto owner = view.owner;
@@ -91,7 +91,7 @@ void SettingsWindowController::build(const std::optional<std::string>& pane)
 
     auto window = std::make_shared<platform::Window>(application_);
     window->setContentViewController(tabVC);
-    window->setTitle(spec_->title);
+    window->setTitle(layout_->title);
     window->titleVisible = true;
     window->center();
     window->releasedWhenClosed = false;
@@ -124,10 +124,10 @@ void SettingsWindowController::bringToFront()
 void SettingsWindowController::selectPane(const std::string& pane, platform::TabViewController& tabVC)
 {
     rpc::HelperLog::info("Settings", "Switched settings pane to " + pane);
-    if (!spec_)
+    if (!layout_)
         return;
     auto wanted = platform::text::lowercased(pane);
-    const auto& tabs = spec_->tabs;
+    const auto& tabs = layout_->tabs;
     for (size_t index = 0; index < tabs.size(); ++index)
         if (tabs[index].id == wanted) {
             tabVC.setSelectedTabViewItemIndex(static_cast<int>(index));
@@ -155,15 +155,15 @@ platform::ui::AutomationSurface SettingsWindowController::automationSurface()
     using namespace platform::ui;
     AutomationSurface surface;
     surface.tree = [this]() -> const ViewNode* {
-        if (!window_ || !window_->isVisible() || !tabVC_ || !spec_)
+        if (!window_ || !window_->isVisible() || !tabVC_ || !layout_)
             return nullptr;
         auto tabBar = hstack().withId("tabBar");
         const auto& items = tabVC_->tabViewItems();
-        for (size_t index = 0; index < items.size() && index < spec_->tabs.size(); ++index) {
+        for (size_t index = 0; index < items.size() && index < layout_->tabs.size(); ++index) {
             auto tabs = tabVC_;
             int position = static_cast<int>(index);
             auto item = button(items[index].label, [tabs, position] { tabs->setSelectedTabViewItemIndex(position); })
-                            .withId("tab." + spec_->tabs[index].id)
+                            .withId("tab." + layout_->tabs[index].id)
                             .accessibilityLabel(items[index].accessibilityDescription)
                             .set("selected", position == tabVC_->selectedTabViewItemIndex());
             item.symbol = items[index].symbolName;
@@ -201,7 +201,7 @@ void SettingsWindowController::close(const platform::Window* window)
     auto closing = std::move(window_);
     window_.reset();
     tabVC_.reset();
-    spec_.reset();
+    layout_.reset();
     if (closing)
         closing->close();
 }

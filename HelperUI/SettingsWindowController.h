@@ -40,7 +40,7 @@ struct SettingsTab {
     Content content;
 };
 
-struct SettingsWindowSpec {
+struct SettingsWindowLayout {
     std::string title;
     std::vector<SettingsTab> tabs;
 };
@@ -59,10 +59,10 @@ public:
     SettingsWindowController& operator=(const SettingsWindowController&) = delete;
     static SettingsWindowController& shared();
 
-    // Builds the window from `spec` (or refocuses the one on screen) and
+    // Builds the window from `layout` (or refocuses the one on screen) and
     // selects `pane` when given.
-    void show(SettingsWindowSpec spec, const std::optional<std::string>& pane);
-    // Closes the stored window, if any, and forgets window, tabs and spec.
+    void show(SettingsWindowLayout layout, const std::optional<std::string>& pane);
+    // Closes the stored window, if any, and forgets window, tabs and layout.
     void close();
     // The same, but only when `window` is the stored window; for any other
     // window nothing happens.
@@ -70,7 +70,7 @@ public:
 
     const std::shared_ptr<platform::Window>& window() const { return window_; }
     const std::shared_ptr<platform::TabViewController>& tabVC() const { return tabVC_; }
-    const std::optional<SettingsWindowSpec>& spec() const { return spec_; }
+    const std::optional<SettingsWindowLayout>& layout() const { return layout_; }
     // The hosted view of tab `index` of the stored window; none without one.
     platform::ui::HostingView* tabView(size_t index) const;
     platform::ui::HostingView* selectedTabView() const;
@@ -94,7 +94,7 @@ private:
     std::unique_ptr<Delegate> delegate_;
     std::shared_ptr<platform::Window> window_;
     std::shared_ptr<platform::TabViewController> tabVC_;
-    std::optional<SettingsWindowSpec> spec_;
+    std::optional<SettingsWindowLayout> layout_;
     platform::ui::ViewNode automationTree_;
 };
 

@@ -33,10 +33,10 @@ const std::vector<std::string>& SettingsWindow::startingColors()
     return colors;
 }
 
-SettingsWindowSpec SettingsWindow::spec()
+SettingsWindowLayout SettingsWindow::layout()
 {
-    SettingsWindowSpec spec;
-    spec.title = localized("Calvora Settings");
+    SettingsWindowLayout layout;
+    layout.title = localized("Calvora Settings");
     SettingsModel* model = &model_;
     Services services = services_;
     // A tab drawn from the model alone.
@@ -51,7 +51,7 @@ SettingsWindowSpec SettingsWindow::spec()
         return SettingsTabView{[tab](platform::ui::HostingView& host) { return tab->body(host); },
                                {&model->objectWillChange, &tab->objectWillChange}, tab};
     };
-    spec.tabs = {
+    layout.tabs = {
         {"general", localized("General"), "gearshape", 200,
          modelTab([model, services] { return makeGeneralTab(*model, services.browsers); })},
         {"accounts", localized("Accounts"), "person.2", 240, accounts},
@@ -62,7 +62,7 @@ SettingsWindowSpec SettingsWindow::spec()
         {"advanced", localized("Advanced"), "wrench.adjustable", 290,
          modelTab([model] { return makeAdvancedTab(*model); })},
     };
-    return spec;
+    return layout;
 }
 
 void SettingsWindow::registerAutomationSurfaces(platform::ui::AutomationRegistry& registry)
@@ -74,7 +74,7 @@ void SettingsWindow::registerAutomationSurfaces(platform::ui::AutomationRegistry
 void SettingsWindow::show(std::shared_ptr<rpc::StdioTransport> transport, const std::optional<std::string>& pane)
 {
     model_.transport = std::move(transport);
-    controller_.show(spec(), pane);
+    controller_.show(layout(), pane);
 }
 
 } // namespace calvora

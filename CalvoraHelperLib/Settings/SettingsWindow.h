@@ -38,7 +38,7 @@ public:
 
     // The colours new accounts take, in order of preference.
     static const std::vector<std::string>& startingColors();
-    SettingsWindowSpec spec();
+    SettingsWindowLayout layout();
 
     // The surfaces "settings" (the window) and "alert" (the alert in front).
     void registerAutomationSurfaces(platform::ui::AutomationRegistry& registry);

@@ -4,6 +4,12 @@
 
 namespace platform {
 
+View::~View()
+{
+    for (const auto& subview : subviews_)
+        subview->superview_ = nullptr;
+}
+
 void View::addSubview(const std::shared_ptr<View>& view)
 {
     if (!view || view.get() == this)

@@ -22,7 +22,8 @@ struct LayoutConstraint {
 
 class View : public std::enable_shared_from_this<View> {
 public:
-    virtual ~View() = default;
+    // Its subviews outlive it only as views of no superview.
+    virtual ~View();
 
     // A short name of the view's class, for dumps.
     virtual std::string className() const { return "View"; }

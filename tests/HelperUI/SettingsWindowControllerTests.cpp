@@ -19,14 +19,14 @@ protected:
         platform::unifiedlog::setSink(std::make_shared<platform::RecordingLogSink>());
     }
 
-    static SettingsWindowSpec spec()
+    static SettingsWindowLayout layout()
     {
-        SettingsWindowSpec spec{"Settings", {}};
+        SettingsWindowLayout layout{"Settings", {}};
         int heights[] = {200, 240, 610, 550, 290};
         int index = 0;
         for (const char* id : {"general", "accounts", "appearance", "notifications", "advanced"})
-            spec.tabs.push_back({id, std::string(id) + " label", "gearshape", double(heights[index++]), nullptr});
-        return spec;
+            layout.tabs.push_back({id, std::string(id) + " label", "gearshape", double(heights[index++]), nullptr});
+        return layout;
     }
 
     std::vector<std::string> logged() const
@@ -90,8 +90,8 @@ TEST_F(SettingsWindowControllerTest, WindowLife)
         std::vector<std::shared_ptr<Window>> seen;
         for (const auto& step : c.steps) {
             switch (step.kind) {
-            case Show: fresh.show(spec(), std::nullopt); break;
-            case ShowPane: fresh.show(spec(), step.pane); break;
+            case Show: fresh.show(layout(), std::nullopt); break;
+            case ShowPane: fresh.show(layout(), step.pane); break;
             case UserClose: fresh.window()->close(); break;
             case Miniaturize: fresh.window()->miniaturize(); break;
             case SelectTab: fresh.tabVC()->setSelectedTabViewItemIndex(step.tab); break;
@@ -107,13 +107,13 @@ TEST_F(SettingsWindowControllerTest, WindowLife)
         EXPECT_EQ(logged(), c.log) << c.name;
         for (size_t i = 0; i + 1 < seen.size(); ++i)
             EXPECT_TRUE(seen[i]->isClosed()) << c.name << ": an earlier window is closed";
-        EXPECT_EQ(fresh.spec().has_value(), c.open) << c.name;
+        EXPECT_EQ(fresh.layout().has_value(), c.open) << c.name;
     }
 }
 
 TEST_F(SettingsWindowControllerTest, ANewWindowIsCentredTitledAndSizedPerTab)
 {
-    controller.show(spec(), std::string("appearance"));
+    controller.show(layout(), std::string("appearance"));
     const auto& window = controller.window();
     ASSERT_TRUE(window);
     EXPECT_TRUE(window->isCentered());
@@ -135,18 +135,18 @@ TEST_F(SettingsWindowControllerTest, ANewWindowIsCentredTitledAndSizedPerTab)
 TEST_F(SettingsWindowControllerTest, PanesMatchUnderATurkishLocale)
 {
     platform::ScopedDateEnvironment turkish("tr_TR", "Europe/Istanbul");
-    controller.show(spec(), std::string("NOTIFICATIONS"));
+    controller.show(layout(), std::string("NOTIFICATIONS"));
     EXPECT_EQ(selected(), 3);
-    controller.show(spec(), std::string("ADVANCED"));
+    controller.show(layout(), std::string("ADVANCED"));
     EXPECT_EQ(selected(), 4);
 }
 
 TEST_F(SettingsWindowControllerTest, AnOrphanedWindowsCloseLeavesTheLiveWindowOpen)
 {
-    controller.show(spec(), std::nullopt);
+    controller.show(layout(), std::nullopt);
     auto orphan = controller.window();
     orphan->miniaturize();
-    controller.show(spec(), std::nullopt);
+    controller.show(layout(), std::nullopt);
     auto live = controller.window();
     ASSERT_NE(orphan, live);
     orphan->close(); // the user closes the stale one from the Dock
@@ -161,7 +161,7 @@ TEST_F(SettingsWindowControllerTest, CloseWithoutAWindowOnlyLogs)
 {
     controller.close();
     EXPECT_EQ(logged(), std::vector<std::string>{"Settings window closed"});
-    controller.show(spec(), std::nullopt);
+    controller.show(layout(), std::nullopt);
     auto window = controller.window();
     controller.close(); // a programmatic close: the will-close schedules nothing more
     loop.runUntilIdle();

@@ -36,6 +36,18 @@ TEST(NativeStrings, AHandleNamesItsWindowUntilTheWindowCloses)
     EXPECT_FALSE(native::windowOfView(view));
 }
 
+TEST(DesktopViews, ASubviewThatOutlivesItsSuperviewHasNone)
+{
+    auto child = std::make_shared<platform::View>();
+    {
+        auto parent = std::make_shared<platform::View>();
+        parent->addSubview(child);
+        EXPECT_EQ(child->superview(), parent.get());
+    }
+    EXPECT_EQ(child->superview(), nullptr);
+    child->removeFromSuperview(); // nothing to leave
+}
+
 TEST(DockTileArtwork, OnlyTheThreeDateTextsAreTakenOut)
 {
     const std::pair<std::string, std::string> cases[] = {

@@ -121,10 +121,10 @@ TEST_F(SettingsShowTest, MissingOrMistypedKeysLeaveTheModelAlone)
 
 TEST_F(SettingsShowTest, TheWindowDescribesFiveTabs)
 {
-    auto spec = window.spec();
-    EXPECT_EQ(spec.title, "Calvora Settings");
+    auto layout = window.layout();
+    EXPECT_EQ(layout.title, "Calvora Settings");
     std::vector<std::tuple<std::string, std::string, std::string, double>> tabs;
-    for (const auto& tab : spec.tabs)
+    for (const auto& tab : layout.tabs)
         tabs.emplace_back(tab.id, tab.label, tab.icon, tab.height);
     EXPECT_EQ(tabs, (std::vector<std::tuple<std::string, std::string, std::string, double>>{
                         {"general", "General", "gearshape", 200},
