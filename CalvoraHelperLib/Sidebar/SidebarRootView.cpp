@@ -2,6 +2,7 @@
 
 #include "CalvoraHelperLib/EventViews/MiniMonthGridView.h"
 #include "CalvoraHelperLib/MenuBar/CalendarFilterMenuView.h"
+#include "CalvoraHelperLib/Sidebar/DayFocusedEventsList.h"
 #include "CalvoraHelperLib/MenuBar/ScheduleAgendaView.h"
 #include "CalvoraHelperLib/Sidebar/SidebarSettingsMenuView.h"
 #include "CalvoraHelperLib/TrayModel/TrayFormatters.h"
@@ -22,6 +23,8 @@ constexpr double kInfinity = std::numeric_limits<double>::infinity();
 // Days asked for beyond the agenda's last row when it comes into view.
 constexpr double kLoadMoreSeconds = 7776000; // 90 days
 constexpr double kCornerRadius = 10;
+// The card's width in the window; the grid lays its cards out in it.
+constexpr double kContentWidth = 324;
 
 Paint cardFill(const SidebarModel& model)
 {
@@ -115,31 +118,35 @@ ViewNode miniMonthAndAgenda(SidebarModel& model, HostingView& host)
         .feedItems = model.visibleScheduleFeedItems(),
         .selectedDate = model.selectedDate(),
         .requestedScrollDate = model.requestedScrollDate(),
-        .onSelectEvent = [actions](const TrayEvent& e) { actions.openEvent(e); },
-        .onJoinCall = [actions](const std::string& url, const std::string& account) { actions.joinCall(url, account); },
-        .onOpenUrl = [actions](const std::string& url, const std::string& account) { actions.openUrl(url, account); },
-        .onRsvp = [actions](const TrayEvent& e, const std::string& reply) { actions.rsvp(e, reply); },
-        .onDeleteEvent = [actions](const TrayEvent& e) { actions.deleteEvent(e); },
-        .onCompleteTask = [actions](const TrayEvent& e, bool done) { actions.completeTask(e, done); },
         .onDayScrolledIntoView = [m](platform::Instant date) { m->agendaDidScroll(date); },
         .onHoverDate = [m](std::optional<platform::Instant> date) { m->hoverScheduleDate(date); },
         .onScrolledNearEnd = [m](platform::Instant date) { m->requestMoreEvents(date + kLoadMoreSeconds); },
         .isExplainedElsewhere = false,
     };
+    actions.attach(agenda);
     layout.add(agenda.body(*ScheduleAgendaView::controller(host, "sidebarAgenda"), context, now));
     return layout;
 }
 
-// The week/four-day and day layouts.
+// The week/four-day and day layouts: header, divider, the selected day's
+// list, a filler. The header height starts at 113 each time a container is
+// newly shown; week and four-day share one container and its height.
 ViewNode companionContainer(SidebarModel& model, HostingView& host, const char* id)
 {
     auto headerHeight = host.state<double>(std::string(id) + ":headerHeight", 113);
-    ViewNode container = vstack({});
-    container.withId(id).spacing(0).set("headerHeight", headerHeight->get());
-    (void)model;
+    EventViewContext context;
+    context.hover = host.hoverSource();
+    DayFocusedEventsList list{
+        .model = model,
+        .events = model.selectedDayEvents(),
+        .date = model.selectedDate(),
+        .headerHeight = headerHeight->get(),
+    };
+    ViewNode container = vstack({divider(), list.body(context, kContentWidth, model.trayModel().clock().now()),
+                                 spacer(0)});
+    container.withId(id).alignment("center").spacing(0);
     return container;
 }
-
 } // namespace
 
 double sidebarTitleRowHeight(double gcalCardTop)

@@ -30,6 +30,19 @@ struct SidebarEventActions {
     void completeTask(const TrayEvent& event, bool completed) const;           // "sidebarCompleteTask"
     void refresh() const;                                                      // "sidebarRefresh"
 
+    // Points a list's six event callbacks (the agenda's, the grid's) here.
+    template <typename View>
+    void attach(View& view) const
+    {
+        const SidebarEventActions self = *this;
+        view.onSelectEvent = [self](const TrayEvent& e) { self.openEvent(e); };
+        view.onJoinCall = [self](const std::string& url, const std::string& account) { self.joinCall(url, account); };
+        view.onOpenUrl = [self](const std::string& url, const std::string& account) { self.openUrl(url, account); };
+        view.onRsvp = [self](const TrayEvent& e, const std::string& reply) { self.rsvp(e, reply); };
+        view.onDeleteEvent = [self](const TrayEvent& e) { self.deleteEvent(e); };
+        view.onCompleteTask = [self](const TrayEvent& e, bool done) { self.completeTask(e, done); };
+    }
+
 private:
     void send(const char* action, const std::string& payload) const;
 };

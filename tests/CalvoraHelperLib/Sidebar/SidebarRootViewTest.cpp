@@ -2,7 +2,7 @@
 // by view mode, the fill and border, the mini-month-and-agenda header (title
 // button and month buttons by timeframe, collapse, row height), the host
 // actions with their exact payloads, and the settings menu's refresh guard.
-#include "CalvoraHelperLib/Sidebar/SidebarRootView.h"
+#include "tests/CalvoraHelperLib/Sidebar/SidebarCardFixture.h"
 
 #include "Platform/DateEnvironment.h"
 #include "Platform/MainLoop.h"
@@ -17,28 +17,8 @@ namespace {
 
 using namespace platform::ui;
 
-class SidebarRootViewTest : public ::testing::Test {
+class SidebarRootViewTest : public testing::SidebarCardFixture {
 protected:
-    platform::ScopedDateEnvironment dates{"en_US", "Europe/Berlin"};
-    testing::TrayModelFixture tray;
-    platform::TestLoop loop;
-    SidebarModel model{tray.model, tray.clock};
-    std::vector<std::pair<std::string, std::string>> actions;
-    HostingView host{loop, [this](HostingView& h) { return sidebarRootView(model, h); }};
-
-    void SetUp() override
-    {
-        model.onAction = [this](const std::string& a, const std::string& p) { actions.emplace_back(a, p); };
-        host.observe(model.objectWillChange);
-        host.observe(tray.model.objectWillChange);
-    }
-
-    const ViewNode& tree()
-    {
-        loop.runUntilIdle();
-        return host.tree();
-    }
-
     void showAgenda(const std::string& timeframe)
     {
         model.setViewMode(SidebarViewMode::fantastical, std::nullopt, timeframe, std::nullopt);

@@ -1,0 +1,227 @@
+// The day time grid and the day-focused list on small fixtures (hour height
+// 48, Berlin time): event placement with clamping, minimum heights and two
+// columns, card widths, the initial hour, the now line, the scroll report,
+// and how the band above the grid shares the host page's space.
+#include "CalvoraHelperLib/Sidebar/DayFocusedEventsList.h"
+#include "CalvoraHelperLib/Sidebar/DayTimeGridView.h"
+#include "tests/CalvoraHelperLib/Sidebar/SidebarCardFixture.h"
+
+#include "Platform/DateEnvironment.h"
+#include "Platform/MainLoop.h"
+#include "Platform/UI/ViewActions.h"
+#include "tests/CalvoraHelperLib/TrayModel/TrayModelTestSupport.h"
+#include "tests/support/DateTesting.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+
+namespace calvora {
+namespace {
+
+using namespace platform::ui;
+using testing::at;
+
+TrayEvent timed(const std::string& id, const char* start, const char* end)
+{
+    TrayEvent event;
+    event.id = id;
+    event.accountId = "acc";
+    event.startTime = at(start);
+    event.endTime = at(end);
+    return event;
+}
+
+class DayTimeGridTest : public ::testing::Test {
+protected:
+    platform::ScopedDateEnvironment dates{"en_US", "Europe/Berlin"};
+    platform::Calendar calendar = platform::Calendar::current();
+    const double day = at("2025-03-12T12:00:00+01:00");
+
+    std::vector<DayTimeGridView::GridEventLayout> layout(const std::vector<TrayEvent>& events)
+    {
+        return DayTimeGridView::gridEvents(events, day, 48, calendar);
+    }
+};
+
+TEST_F(DayTimeGridTest, EventsArePlacedByTheirSecondsIntoTheDay)
+{
+    struct Case {
+        const char* name;
+        const char* start;
+        const char* end;
+        double top, height;
+    };
+    const Case cases[] = {
+        {"an hour and a half", "2025-03-12T09:00:00+01:00", "2025-03-12T10:30:00+01:00", 432, 72},
+        {"no length", "2025-03-12T10:00:00+01:00", "2025-03-12T10:00:00+01:00", 480, 26},
+        {"from the day before", "2025-03-11T22:00:00+01:00", "2025-03-12T01:00:00+01:00", 0, 48},
+        {"into the next day", "2025-03-12T23:30:00+01:00", "2025-03-13T01:00:00+01:00", 1128, 26},
+        {"after the day", "2025-03-13T02:00:00+01:00", "2025-03-13T03:00:00+01:00", 1152, 26},
+        {"ends before it starts", "2025-03-12T12:00:00+01:00", "2025-03-12T11:00:00+01:00", 576, 26},
+    };
+    for (const Case& c : cases) {
+        const auto got = layout({timed("e", c.start, c.end)});
+        ASSERT_EQ(got.size(), 1u) << c.name;
+        EXPECT_DOUBLE_EQ(got[0].top, c.top) << c.name;
+        EXPECT_DOUBLE_EQ(got[0].height, c.height) << c.name;
+        EXPECT_EQ(got[0].columnIndex, 0) << c.name;
+        EXPECT_EQ(got[0].totalColumns, 1) << c.name;
+    }
+}
+
+TEST_F(DayTimeGridTest, OverlapsShareTwoColumnsLongerFirstAndAllDayEventsAreSkipped)
+{
+    TrayEvent allDay = timed("all", "2025-03-12T00:00:00+01:00", "2025-03-13T00:00:00+01:00");
+    allDay.isAllDay = true;
+    const auto pair = layout({timed("short", "2025-03-12T09:00:00+01:00", "2025-03-12T10:00:00+01:00"), allDay,
+                              timed("long", "2025-03-12T09:00:00+01:00", "2025-03-12T11:00:00+01:00")});
+    ASSERT_EQ(pair.size(), 2u);
+    EXPECT_EQ(pair[0].id, "long");
+    EXPECT_EQ(pair[0].columnIndex, 0);
+    EXPECT_EQ(pair[1].columnIndex, 1);
+    EXPECT_EQ(pair[1].totalColumns, 2);
+
+    const auto three = layout({timed("a", "2025-03-12T09:00:00+01:00", "2025-03-12T12:00:00+01:00"),
+                               timed("b", "2025-03-12T09:30:00+01:00", "2025-03-12T10:00:00+01:00"),
+                               timed("c", "2025-03-12T10:30:00+01:00", "2025-03-12T11:00:00+01:00")});
+    std::vector<std::pair<std::string, int>> columns;
+    for (const auto& l : three) {
+        columns.emplace_back(l.id, l.columnIndex);
+        EXPECT_EQ(l.totalColumns, 2);
+    }
+    EXPECT_EQ(columns, (std::vector<std::pair<std::string, int>>{{"a", 0}, {"b", 1}, {"c", 0}}));
+    EXPECT_TRUE(layout({allDay}).empty());
+}
+
+TEST_F(DayTimeGridTest, CardsShareTheWidthLeftOfTheGutterWithAFloorOf100)
+{
+    struct Case {
+        double width;
+        int column, columns;
+        DayTimeGridView::CardPlacement expected;
+    };
+    const Case cases[] = {
+        {300, 0, 1, {36, 256}}, {300, 0, 2, {36, 126}}, {300, 1, 2, {166, 126}},
+        {120, 0, 2, {36, 48}},  {120, 1, 2, {88, 48}},  {0, 0, 1, {36, 100}},
+    };
+    for (const Case& c : cases) {
+        DayTimeGridView::GridEventLayout l{.columnIndex = c.column, .totalColumns = c.columns};
+        EXPECT_EQ(DayTimeGridView::placement(l, c.width), c.expected) << c.width << " " << c.column;
+    }
+}
+
+TEST_F(DayTimeGridTest, TheInitialHourLooksAtNowAndTheFirstEvent)
+{
+    const auto nine = timed("e", "2025-03-12T09:00:00+01:00", "2025-03-12T10:00:00+01:00");
+    const auto halfPastMidnight = timed("e", "2025-03-13T00:30:00+01:00", "2025-03-13T01:00:00+01:00");
+    struct Case {
+        const char* name;
+        std::vector<TrayEvent> events;
+        const char* date;
+        const char* now;
+        int hour;
+    };
+    const Case cases[] = {
+        {"today afternoon", {nine}, "2025-03-12T12:00:00+01:00", "2025-03-12T14:37:00+01:00", 8},
+        {"today early", {nine}, "2025-03-12T12:00:00+01:00", "2025-03-12T07:10:00+01:00", 6},
+        {"today past midnight, empty", {}, "2025-03-12T12:00:00+01:00", "2025-03-12T00:20:00+01:00", 0},
+        {"another day, empty", {}, "2025-03-14T12:00:00+01:00", "2025-03-12T14:00:00+01:00", 8},
+        {"another day from 00:30", {halfPastMidnight}, "2025-03-13T12:00:00+01:00", "2025-03-12T14:00:00+01:00", 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DayTimeGridView::initialScrollHour(c.events, at(c.date), at(c.now), calendar), c.hour) << c.name;
+}
+
+TEST_F(DayTimeGridTest, TheNowLineAndTheScrollPayload)
+{
+    EXPECT_DOUBLE_EQ(DayTimeGridView::nowIndicatorY(at("2025-03-12T14:30:00+01:00"), 48, calendar), 693);
+    struct Case {
+        double hour;
+        const char* text;
+    };
+    const char* previous = std::setlocale(LC_NUMERIC, "de_DE.UTF-8"); // a comma locale, when installed
+    for (const Case& c : {Case{7.5, "7.5000"}, Case{0, "0.0000"}, Case{23.99999, "24.0000"}, Case{1.23456, "1.2346"}})
+        EXPECT_EQ(DayTimeGridView::scrollPayload(c.hour), c.text);
+    if (previous)
+        std::setlocale(LC_NUMERIC, "C");
+}
+
+TEST(DayFocusedEventsListLayout, TheBandLinesTheGridUpWithTheHostPage)
+{
+    using Band = DayFocusedEventsList::BandLayout;
+    struct Case {
+        const char* name;
+        double gridTop, header;
+        size_t allDay;
+        Band expected;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const Case cases[] = {
+        {"no all-day events", 148, 113, 0, {27, 0, 27, false, false}},
+        {"one fits", 148, 113, 1, {27, 25, 2, false, true}},
+        {"two scroll", 148, 113, 2, {27, 27, 0, true, true}},
+        {"header taller than the space", 100, 113, 1, {0, 0, 0, true, true}},
+        {"not a number", nan, 113, 0, {0, 0, 0, false, false}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DayFocusedEventsList::bandLayout(c.gridTop, c.header, c.allDay), c.expected) << c.name;
+    EXPECT_EQ(DayFocusedEventsList::intrinsicAllDayHeight(3), 71);
+}
+
+// The day layout in the card.
+class SidebarDayLayoutTest : public testing::SidebarCardFixture {
+protected:
+    void SetUp() override
+    {
+        tray.clock.set(at("2025-03-12T14:30:00+01:00"));
+        model.selectDate(tray.clock.now());
+        actions.clear();
+        tray.update(R"({"events":[)" +
+                    testing::eventJSON("m1", "acc", at("2025-03-12T09:00:00+01:00"), at("2025-03-12T10:30:00+01:00"),
+                                       R"("summary":"Review")") +
+                    "]}");
+    }
+};
+
+TEST_F(SidebarDayLayoutTest, TheDayLayoutShowsTheGridWithItsCardAndTodaysNowLine)
+{
+    const ViewNode& root = tree();
+    const ViewNode* grid = find(root, {.id = "dayTimeGrid"});
+    ASSERT_TRUE(grid);
+    EXPECT_EQ(grid->number("contentHeight"), 24 * 48);
+    EXPECT_EQ(grid->frameValue->height, 600);
+    EXPECT_EQ(findAll(root, [](const ViewNode& n) { return n.id.rfind("hour:", 0) == 0; }).size(), 24u);
+    const ViewNode* card = find(root, {.id = "m1"});
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->number("offsetY"), 432);
+    EXPECT_EQ(card->frameValue->height, 72);
+    const ViewNode* now = find(root, {.id = "nowIndicator"});
+    ASSERT_TRUE(now);
+    EXPECT_EQ(now->number("offsetY"), 693);
+    // Before the host reports its scroll: the initial hour (min(9, 14) − 1 = 8).
+    EXPECT_EQ(grid->number("scrollTargetY"), 8 * 48);
+
+    ASSERT_TRUE(click(root, {.id = "m1"}));
+    EXPECT_EQ(actions, (std::vector<std::pair<std::string, std::string>>{{"sidebarOpenEvent", "m1"}}));
+
+    model.selectNextDay();
+    EXPECT_FALSE(find(tree(), {.id = "nowIndicator"})) << "no now line on another day";
+}
+
+TEST_F(SidebarDayLayoutTest, TheHostsScrollWinsAndTheUsersScrollIsReported)
+{
+    model.setScrollPosition(6.875, 48, 148, 600, 64);
+    EXPECT_EQ(find(tree(), {.id = "dayTimeGrid"})->number("scrollTargetY"), 330);
+    actions.clear();
+    DayTimeGridView::userScrolled(model, 7.5, 360);
+    EXPECT_EQ(model.gridScrollY(), 360);
+    EXPECT_EQ(actions, (std::vector<std::pair<std::string, std::string>>{{"sidebarScroll", "7.5000"}}));
+    model.onAction = nullptr;
+    DayTimeGridView::userScrolled(model, 8, 384);
+    EXPECT_EQ(model.gridScrollY(), 384);
+    EXPECT_EQ(actions.size(), 1u);
+}
+
+} // namespace
+} // namespace calvora
