@@ -3,6 +3,7 @@
 #include "CalvoraHelperLib/EventViews/MiniMonthGridView.h"
 #include "CalvoraHelperLib/MenuBar/CalendarFilterMenuView.h"
 #include "CalvoraHelperLib/Sidebar/DayFocusedEventsList.h"
+#include "CalvoraHelperLib/Sidebar/SidebarHeaders.h"
 #include "CalvoraHelperLib/MenuBar/ScheduleAgendaView.h"
 #include "CalvoraHelperLib/Sidebar/SidebarSettingsMenuView.h"
 #include "CalvoraHelperLib/TrayModel/TrayFormatters.h"
@@ -131,9 +132,11 @@ ViewNode miniMonthAndAgenda(SidebarModel& model, HostingView& host)
 // The week/four-day and day layouts: header, divider, the selected day's
 // list, a filler. The header height starts at 113 each time a container is
 // newly shown; week and four-day share one container and its height.
-ViewNode companionContainer(SidebarModel& model, HostingView& host, const char* id)
+ViewNode companionContainer(SidebarModel& model, HostingView& host, const char* id, ViewNode header)
 {
     auto headerHeight = host.state<double>(std::string(id) + ":headerHeight", 113);
+    // The header's reported height; taking it re-evaluates once, then holds.
+    headerHeight->set(SidebarHeaders::acceptedHeight(headerHeight->get(), header.number("reportedHeight").value_or(0)));
     EventViewContext context;
     context.hover = host.hoverSource();
     DayFocusedEventsList list{
@@ -142,7 +145,7 @@ ViewNode companionContainer(SidebarModel& model, HostingView& host, const char* 
         .date = model.selectedDate(),
         .headerHeight = headerHeight->get(),
     };
-    ViewNode container = vstack({divider(), list.body(context, kContentWidth, model.trayModel().clock().now()),
+    ViewNode container = vstack({std::move(header), divider(), list.body(context, kContentWidth, model.trayModel().clock().now()),
                                  spacer(0)});
     container.withId(id).alignment("center").spacing(0);
     return container;
@@ -198,10 +201,10 @@ ViewNode sidebarRootView(SidebarModel& model, HostingView& host)
         break;
     case SidebarViewMode::week:
     case SidebarViewMode::fourDay:
-        layout = companionContainer(model, host, "weekCompanion");
+        layout = companionContainer(model, host, "weekCompanion", SidebarHeaders::weekScrubber(model));
         break;
     case SidebarViewMode::day:
-        layout = companionContainer(model, host, "dayCompanion");
+        layout = companionContainer(model, host, "dayCompanion", SidebarHeaders::dayHeader(model));
         break;
     }
     ViewNode root = vstack({std::move(layout)});

@@ -174,9 +174,7 @@ class SidebarDayLayoutTest : public testing::SidebarCardFixture {
 protected:
     void SetUp() override
     {
-        tray.clock.set(at("2025-03-12T14:30:00+01:00"));
-        model.selectDate(tray.clock.now());
-        actions.clear();
+        startAt(at("2025-03-12T14:30:00+01:00"));
         tray.update(R"({"events":[)" +
                     testing::eventJSON("m1", "acc", at("2025-03-12T09:00:00+01:00"), at("2025-03-12T10:30:00+01:00"),
                                        R"("summary":"Review")") +

@@ -33,6 +33,14 @@ protected:
         host.observe(tray.model.objectWillChange);
     }
 
+    // Moves the clock to `now`, selects its day and forgets that action.
+    void startAt(platform::Instant now)
+    {
+        tray.clock.set(now);
+        model.selectDate(now);
+        actions.clear();
+    }
+
     const platform::ui::ViewNode& tree()
     {
         loop.runUntilIdle();
