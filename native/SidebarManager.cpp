@@ -308,7 +308,12 @@ const platform::ui::ViewNode* SidebarManager::shownTree() const
 {
     if (!card_ || card_->isHidden || !hostingView_)
         return nullptr;
-    return &hostingView_->hosting().tree();
+    // Automation reads and clicks what the user would see: a change still
+    // waiting for the loop's turn is evaluated first.
+    auto& hosting = hostingView_->hosting();
+    if (hosting.needsUpdate())
+        hosting.update();
+    return &hosting.tree();
 }
 
 void SidebarManager::windowWillClose()

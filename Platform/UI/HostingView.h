@@ -98,6 +98,8 @@ public:
     void invalidate();
     // Evaluates now (a window being opened lays out at once).
     void update();
+    // A change is waiting for the loop's next turn.
+    bool needsUpdate() const { return scheduled_; }
 
     // Shown / hidden: `onAppear` runs for every node of the tree on show and
     // for nodes that join it while shown; `onDisappear` for nodes that leave

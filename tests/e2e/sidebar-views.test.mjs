@@ -1,0 +1,72 @@
+// The sidebar card's views as the host drives them through the add-on: the
+// host updates the data and switches modes, automation clicks a day pill,
+// an event on the time grid and the settings menu's refresh, and the
+// actions reach the host's callback with their exact payloads.
+import assert from 'node:assert/strict';
+import { mkdtempSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { test } from 'node:test';
+import { runHost } from './native-host.mjs';
+
+const isolated = (dir = mkdtempSync(path.join(tmpdir(), 'calvora-sidebar-'))) => ({
+  TZ: 'UTC',
+  LANG: 'C.UTF-8',
+  CALVORA_KEYCHAIN_DIR: path.join(dir, 'keychain'),
+  XDG_DATA_HOME: path.join(dir, 'data'),
+  CALVORA_APP_GROUPS: '',
+});
+
+test('the host switches the sidebar between layouts and its clicks come back as sidebar actions', async () => {
+  const { result } = await runHost(async (ctx) => {
+    const a = ctx.addon;
+    const auto = ctx.automation();
+    a.init(ctx.paths.library, ctx.callback);
+    a.sidebarAttach(auto.createWindow(1400, 900, 1440, 900));
+    const start = Date.UTC(2025, 2, 14, 10, 0);
+    a.sidebarUpdateData(JSON.stringify({
+      events: [{ id: 'ev:1', accountId: 'acc|1', summary: 'Review', startTime: start, endTime: start + 5400000,
+        conferenceUrl: 'https://meet.example/a?b=1|2' }],
+    }));
+    const layouts = {};
+    const find = (node, id) => {
+      if (!node) return null;
+      if (node.id === id) return node;
+      for (const child of [...(node.children ?? []), ...(node.backgrounds ?? []), ...(node.overlays ?? [])]) {
+        const found = find(child, id);
+        if (found) return found;
+      }
+      return null;
+    };
+    a.sidebarSetViewMode('week', '2025-03-12', 1);
+    let tree = auto.state().sidebar.tree;
+    layouts.week = tree.children.map((c) => c.id);
+    const range = find(tree, 'weekRange')?.text;
+    const pill = auto.perform({ surface: 'sidebar', find: { id: 'pill:2025-03-14' }, action: 'click' });
+    await ctx.waitForActions(1);
+    const card = auto.perform({ surface: 'sidebar', find: { id: 'ev:1' }, action: 'click' });
+    const refresh = auto.perform({ surface: 'sidebar', find: { id: 'sidebarRefresh' }, action: 'click' });
+    const again = auto.perform({ surface: 'sidebar', find: { id: 'sidebarRefresh' }, action: 'click' });
+    a.sidebarSetViewMode('day', '2025-03-14', 1);
+    tree = auto.state().sidebar.tree;
+    layouts.day = tree.children.map((c) => c.id);
+    const gridCardTop = find(tree, 'ev:1')?.attributes?.offsetY;
+    a.sidebarSetViewMode('schedule', '2025-03-14', 1);
+    layouts.schedule = auto.state().sidebar.tree.children.map((c) => c.id);
+    const actions = await ctx.waitForActions(3);
+    return { layouts, range, answers: [pill, card, refresh, again], gridCardTop, actions };
+  }, { env: isolated() });
+  assert.deepEqual(result.layouts, {
+    week: ['weekCompanion'],
+    day: ['dayCompanion'],
+    schedule: ['sidebarAgendaLayout'],
+  });
+  assert.equal(result.range, 'Mar 9 \u2013 15, 2025');
+  assert.deepEqual(result.answers, ['ok', 'ok', 'ok', 'Node is disabled']);
+  assert.equal(result.gridCardTop, 480);
+  assert.deepEqual(result.actions, [
+    ['sidebarSelectDate', '2025-03-14'],
+    ['sidebarOpenEvent', 'ev:1'],
+    ['sidebarRefresh', ''],
+  ]);
+});
