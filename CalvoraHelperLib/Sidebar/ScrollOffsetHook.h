@@ -1,0 +1,64 @@
+// Keeps a scroll container at a target offset and reports the user's own
+// scrolling: scrolls once the document is laid out (at least 500 points;
+// up to 25 retries 0.04 s apart), ignores the scrolls it makes itself, and
+// reports (fractional hour, offset) at most once per 16 ms plus a trailing
+// report, on the main loop's clock. Main thread only.
+#pragma once
+
+#include "Platform/MainLoop.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace calvora {
+
+// The scroll container the hook drives.
+class ScrollContainer {
+public:
+    virtual ~ScrollContainer() = default;
+    virtual double documentHeight() const = 0; // 0 while not laid out
+    virtual double visibleHeight() const = 0;
+    virtual double offset() const = 0;
+    virtual void scrollTo(double y) = 0; // tells the hook through `containerDidScroll`
+};
+
+class ScrollOffsetHook {
+public:
+    static constexpr int kMaximumRetries = 25;
+    static constexpr double kRetryDelay = 0.04;
+    static constexpr double kReportInterval = 0.016;
+    static constexpr double kLaidOutHeight = 500;
+
+    explicit ScrollOffsetHook(platform::MainLoop& loop);
+    ~ScrollOffsetHook();
+    ScrollOffsetHook(const ScrollOffsetHook&) = delete;
+    ScrollOffsetHook& operator=(const ScrollOffsetHook&) = delete;
+
+    double targetY = 0;
+    double hourHeight = 48;
+    std::function<void(double fractionalHour, double offset)> onUserScroll;
+
+    // The container the hook sits in (null: none yet); attaching tries to scroll.
+    void attach(ScrollContainer* container);
+    // Scrolls to the target, or retries later while the document is short.
+    void attemptScroll();
+    // The container's offset changed (the user's scrolling, or the hook's own).
+    void containerDidScroll();
+
+    bool isProgrammatic() const { return isProgrammatic_; }
+    int retryCount() const { return retryCount_; }
+
+private:
+    void report(double fraction, double offset);
+
+    platform::MainLoop& loop_;
+    ScrollContainer* container_ = nullptr;
+    int retryCount_ = 0;
+    bool isProgrammatic_ = false;
+    double lastUserScrollTime_ = -1e300;
+    std::optional<platform::MainLoop::TimerId> pending_;
+    std::shared_ptr<ScrollOffsetHook*> self_; // what scheduled work sees of the hook
+};
+
+} // namespace calvora

@@ -1,0 +1,125 @@
+// The scroll hook on virtual time over a scripted container: waiting for
+// the document, giving up after its retries, limits and dead band, its own
+// scrolls unreported, the 16 ms throttle with a trailing report.
+#include "CalvoraHelperLib/Sidebar/ScrollOffsetHook.h"
+
+#include <gtest/gtest.h>
+
+namespace calvora {
+namespace {
+
+struct ScriptedContainer : ScrollContainer {
+    double document = 0, visible = 600, y = 0;
+    int scrolls = 0;
+    ScrollOffsetHook* hook = nullptr;
+    double documentHeight() const override { return document; }
+    double visibleHeight() const override { return visible; }
+    double offset() const override { return y; }
+    void scrollTo(double to) override
+    {
+        ++scrolls;
+        y = to;
+        if (hook)
+            hook->containerDidScroll();
+    }
+    void userScroll(double to)
+    {
+        y = to;
+        hook->containerDidScroll();
+    }
+};
+
+struct ScrollOffsetHookTest : ::testing::Test {
+    platform::TestLoop loop{1000};
+    ScriptedContainer container;
+    ScrollOffsetHook hook{loop};
+    std::vector<std::pair<double, double>> reports;
+
+    void SetUp() override
+    {
+        container.hook = &hook;
+        hook.onUserScroll = [this](double f, double y) { reports.emplace_back(f, y); };
+    }
+};
+
+TEST_F(ScrollOffsetHookTest, WaitsForTheDocumentThenScrollsWithoutReportingItself)
+{
+    hook.targetY = 330;
+    hook.attach(&container);
+    loop.advance(0.2); // five retries
+    EXPECT_EQ(container.scrolls, 0);
+    container.document = 1152;
+    loop.advance(0.04);
+    EXPECT_EQ(container.y, 330);
+    EXPECT_EQ(hook.retryCount(), 0);
+    EXPECT_TRUE(reports.empty()) << "its own scroll is not reported";
+    loop.runUntilIdle();
+    EXPECT_FALSE(hook.isProgrammatic());
+}
+
+TEST_F(ScrollOffsetHookTest, GivesUpAfter25Retries)
+{
+    hook.attach(&container);
+    loop.advance(5);
+    EXPECT_EQ(hook.retryCount(), ScrollOffsetHook::kMaximumRetries);
+    container.document = 1152;
+    hook.targetY = 100;
+    loop.advance(1);
+    EXPECT_EQ(container.scrolls, 0) << "no retry left running";
+    hook.attemptScroll();
+    EXPECT_EQ(container.y, 100);
+}
+
+TEST_F(ScrollOffsetHookTest, TargetsAreLimitedAndASmallDifferenceDoesNothing)
+{
+    container.document = 1152;
+    struct Case {
+        double start, target, end;
+        int scrolls;
+    };
+    for (const Case& c : {Case{0, 10000, 552, 1}, Case{100, -40, 0, 1}, Case{330.3, 330, 330.3, 0}}) {
+        container.y = c.start;
+        container.scrolls = 0;
+        hook.targetY = c.target;
+        hook.attach(&container);
+        loop.runUntilIdle();
+        EXPECT_EQ(container.y, c.end) << c.target;
+        EXPECT_EQ(container.scrolls, c.scrolls) << c.target;
+    }
+}
+
+TEST_F(ScrollOffsetHookTest, ReportsAreThrottledWithATrailingReport)
+{
+    container.document = 1152;
+    hook.attach(&container);
+    container.userScroll(48);
+    loop.advance(0.005);
+    container.userScroll(60);
+    loop.advance(0.005);
+    container.userScroll(72);
+    EXPECT_EQ(reports, (std::vector<std::pair<double, double>>{{1, 48}}));
+    loop.advance(0.015);
+    EXPECT_EQ(reports.size(), 1u);
+    loop.advance(0.001); // 26 ms
+    EXPECT_EQ(reports, (std::vector<std::pair<double, double>>{{1, 48}, {1.5, 72}}));
+}
+
+TEST_F(ScrollOffsetHookTest, FractionsAreLimitedAndSmallHourHeightsReportNothing)
+{
+    container.document = 1400;
+    hook.attach(&container);
+    container.userScroll(1300);
+    loop.advance(1);
+    container.userScroll(-12);
+    EXPECT_EQ(reports, (std::vector<std::pair<double, double>>{{24, 1300}, {0, -12}}));
+    hook.hourHeight = 10;
+    loop.advance(1);
+    container.userScroll(100);
+    EXPECT_EQ(reports.size(), 2u);
+    hook.hourHeight = 10.5;
+    container.userScroll(105);
+    EXPECT_EQ(reports.size(), 3u);
+}
+
+} // namespace
+} // namespace calvora
