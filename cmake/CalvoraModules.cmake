@@ -21,6 +21,13 @@ macro(calvora_apply_sanitizers)
     add_compile_options(-fsanitize=fuzzer-no-link,address,undefined)
     add_link_options(-fsanitize=address,undefined)
   endif()
+  # Instrumented builds are for finding faults, not for speed: light
+  # optimisation and line tables only compile about twice as fast as -O2 -g
+  # and still give reports with file and line. These come after the build
+  # type's flags, so they win.
+  if(NOT CALVORA_SANITIZE STREQUAL "" OR CALVORA_FUZZ)
+    add_compile_options(-O1 -g1)
+  endif()
 endmacro()
 
 # calvora_module(<target> <folder> DEPS <libs...>)
