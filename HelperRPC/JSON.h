@@ -1,7 +1,9 @@
 // JSON text to and from AnyCodable, with the channel's reading rules: whole
 // numbers within 64 bits read as Int (3.0 too), other finite numbers as
-// Double; a number no double holds, malformed text, invalid UTF-8 or
-// nesting deeper than kMaxDepth fail. Writing sorts object keys and puts
+// Double; a number no double holds, malformed text, invalid UTF-8, an
+// escaped lone surrogate or nesting deeper than kMaxDepth fail; a leading
+// byte-order mark is skipped, a NUL byte outside strings ends the text; of
+// duplicate keys the last wins. Writing sorts object keys and puts
 // everything on one line. Pure functions; any thread.
 #pragma once
 
@@ -19,6 +21,11 @@ inline constexpr int kMaxJSONDepth = 512;
 // Parses one JSON text. On failure answers nothing and, when `error` is
 // given, stores a short description there.
 std::optional<AnyCodable> parseJSON(std::string_view text, std::string* error = nullptr);
+
+// The careful reader behind parseJSON: it defines the rules above and
+// decides every text that parseJSON's fast reader refuses, so for any text
+// both answer the same. For tests that hold the two readers side by side.
+std::optional<AnyCodable> referenceParseJSON(std::string_view text, std::string* error = nullptr);
 
 // Reads like parseJSON, for documents too large to hold twice: each element
 // of the array that is the value of the top-level key `streamedKey` is handed

@@ -1,6 +1,6 @@
-// tray.update with 10,000 events: parsing the JSON text alone, next to
-// update(from:) followed by the first read of every derived list, and the
-// cached second read. Run by hand in a Release build:
+// tray.update with 10,000 events: parsing the JSON text alone (with either
+// reader), next to update(from:) followed by the first read of every derived
+// list, and the cached second read. Run by hand in a Release build:
 //   cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DCALVORA_BENCH=ON -DCALVORA_TESTS=OFF
 //   ninja -C build-release bench_trayUpdate && build-release/bin/bench_trayUpdate
 #include "CalvoraHelperLib/TrayModel/TrayModel.h"
@@ -48,14 +48,17 @@ void readDerivedLists(const calvora::TrayModel& model)
     benchmark::DoNotOptimize(model.densityDotsByDay().size());
 }
 
+// parseJSON, and the reference reader it falls back to, on their own.
+template <auto parse>
 void BM_ParseSnapshotText(benchmark::State& state)
 {
     const auto& text = setup().text;
     for (auto _ : state)
-        benchmark::DoNotOptimize(rpc::parseJSON(text));
+        benchmark::DoNotOptimize(parse(text, nullptr));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
-BENCHMARK(BM_ParseSnapshotText)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseSnapshotText<rpc::parseJSON>)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseSnapshotText<rpc::referenceParseJSON>)->Unit(benchmark::kMillisecond);
 
 // update(from:) on a fresh model each time, with or without the first reads.
 void timeFreshUpdates(benchmark::State& state, bool readLists)
