@@ -49,21 +49,11 @@ std::optional<AnyCodable> readParams(const JSONDict& object)
     return std::nullopt;
 }
 
-} // namespace
-
-std::optional<RPCRequest> RPCRequest::decode(AnyCodable&& json)
+// The request in `json`; `take` copies or moves the parameters out of it.
+template <typename Json, typename Take>
+std::optional<RPCRequest> decodeRequest(Json& json, Take take)
 {
-    auto request = decode(std::as_const(json));
-    if (request && request->params) {
-        // Take the parameters over instead of the copy: they can be large.
-        request->params = std::move(json.dictValue()->find("params")->second);
-    }
-    return request;
-}
-
-std::optional<RPCRequest> RPCRequest::decode(const AnyCodable& json)
-{
-    const JSONDict* object = json.dictValue();
+    auto* object = json.dictValue();
     if (!object)
         return std::nullopt;
     RPCRequest request;
@@ -73,8 +63,22 @@ std::optional<RPCRequest> RPCRequest::decode(const AnyCodable& json)
     if (method == object->end() || !method->second.stringValue())
         return std::nullopt;
     request.method = *method->second.stringValue();
-    request.params = readParams(*object);
+    auto params = object->find("params");
+    if (params != object->end() && !params->second.isNull())
+        request.params = take(params->second);
     return request;
+}
+
+} // namespace
+
+std::optional<RPCRequest> RPCRequest::decode(AnyCodable&& json)
+{
+    return decodeRequest(json, [](AnyCodable& params) { return std::move(params); });
+}
+
+std::optional<RPCRequest> RPCRequest::decode(const AnyCodable& json)
+{
+    return decodeRequest(json, [](const AnyCodable& params) { return params; });
 }
 
 AnyCodable RPCRequest::encode() const
