@@ -5,6 +5,7 @@
 #include "CalvoraHelperLib/Core/FocusFilterController.h"
 #include "CalvoraHelperLib/Core/HelperAppDelegate.h"
 #include "CalvoraHelperLib/Core/HelperMethods.h"
+#include "CalvoraHelperLib/Core/ProductNames.h"
 #include "CalvoraHelperLib/MenuBar/MenuBarController.h"
 #include "CalvoraHelperLib/Notifications/NotificationController.h"
 #include "CalvoraHelperLib/Settings/SettingsModel.h"
@@ -45,6 +46,7 @@ void selectTestWorkspace(platform::MainLoop& loop)
 int main()
 {
     using namespace calvora;
+    platform::ProgramNames::set(productNames()); // before any platform service
     platform::ignoreBrokenPipeSignal();
     auto& loop = platform::MainLoop::shared();
     selectTestWorkspace(loop); // before anything uses the workspace

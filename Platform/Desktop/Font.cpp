@@ -6,14 +6,14 @@
 #include <memory>
 
 #if defined(__SANITIZE_ADDRESS__)
-#define CALVORA_LEAK_CHECKED 1
+#define LEAK_CHECKED_BUILD 1
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-#define CALVORA_LEAK_CHECKED 1
+#define LEAK_CHECKED_BUILD 1
 #endif
 #endif
 
-#ifdef CALVORA_LEAK_CHECKED
+#ifdef LEAK_CHECKED_BUILD
 // Fontconfig keeps its font caches for the whole process behind encoded
 // offsets the leak checker cannot follow, so every program that measures
 // text would be reported as leaking them at exit.
