@@ -14,9 +14,11 @@ Application& Application::shared()
 
 void Application::activate(bool ignoringOtherApps)
 {
-    (void)ignoringOtherApps; // one desktop user: activation always succeeds
+    // One desktop user: activation always succeeds, whatever the flag.
     active_ = true;
     ++activations_;
+    if (onActivate)
+        onActivate(ignoringOtherApps);
 }
 
 void Application::deactivate()

@@ -6,6 +6,8 @@
 
 #include "Platform/MainLoop.h"
 
+#include <functional>
+
 namespace platform {
 
 class Window;
@@ -43,6 +45,9 @@ public:
     // Brings the application to the front; `ignoringOtherApps` also when
     // the user is working in another application.
     void activate(bool ignoringOtherApps);
+    // Told of every activation as it happens, with its flag (tests watch
+    // what comes before and after it).
+    std::function<void(bool ignoringOtherApps)> onActivate;
     bool isActive() const { return active_; }
     int activationCount() const { return activations_; }
     // The user switches to another application: no window stays key.

@@ -27,7 +27,8 @@ ui::ViewNode rsvpItem(const char* title, std::string_view reply, bool isAnswer, 
 
 } // namespace
 
-void confirmAndDelete(const TrayEvent& event, const EventHandler& onDelete, platform::AlertPresenter& alerts)
+void confirmAndDelete(const TrayEvent& event, const EventHandler& onDelete, platform::AlertPresenter& alerts,
+                      platform::Application& application)
 {
     platform::Alert alert;
     alert.style = platform::Alert::Style::Warning;
@@ -36,6 +37,7 @@ void confirmAndDelete(const TrayEvent& event, const EventHandler& onDelete, plat
                                 ? localized("Are you sure you want to delete this task from Google Tasks?")
                                 : localized("Are you sure you want to delete this event from Google Calendar?");
     alert.buttons = {{localized("Delete"), true}, {localized("Cancel"), false}};
+    application.activate(/*ignoringOtherApps=*/true);
     // The alert answers later, through its completion; nothing blocks here.
     alerts.runModal(std::move(alert), [event, onDelete](int button) {
         if (button == 0 && onDelete)
@@ -91,8 +93,9 @@ ui::ViewNode eventContextMenu(const TrayEvent& event, const EventMenuHandlers& h
     if (handlers.onDelete) {
         items.push_back(ui::divider());
         ui::ViewNode remove = item(event.isTask() ? "Delete Task" : "Delete Event", "trash",
-                                   [event, onDelete = handlers.onDelete, alerts = context.alerts] {
-                                       confirmAndDelete(event, onDelete, *alerts);
+                                   [event, onDelete = handlers.onDelete, alerts = context.alerts,
+                                    application = context.application] {
+                                       confirmAndDelete(event, onDelete, *alerts, *application);
                                    });
         remove.style("destructive");
         items.push_back(std::move(remove));

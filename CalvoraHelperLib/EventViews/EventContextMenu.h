@@ -27,8 +27,11 @@ platform::ui::ViewNode eventContextMenu(const TrayEvent& event, const EventMenuH
 platform::ui::ViewNode& withEventContextMenu(platform::ui::ViewNode& view, const TrayEvent& event,
                                              const EventMenuHandlers& handlers, const EventViewContext& context);
 
-// Asks in a modal warning alert whether to delete the event; calls
-// `onDelete(event)` only when the answer is the first button ("Delete").
-void confirmAndDelete(const TrayEvent& event, const EventHandler& onDelete, platform::AlertPresenter& alerts);
+// Brings the application to the front (even over the application the user
+// works in: the menu bar helper is never the active one), then asks in a
+// modal warning alert whether to delete the event; calls `onDelete(event)`
+// only when the answer is the first button ("Delete").
+void confirmAndDelete(const TrayEvent& event, const EventHandler& onDelete, platform::AlertPresenter& alerts,
+                      platform::Application& application);
 
 } // namespace calvora

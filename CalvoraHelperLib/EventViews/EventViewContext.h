@@ -1,11 +1,13 @@
 // What the event views need beyond their inputs: where hover flags live
 // (the hosting view's states, or a test's), and the desktop services that
-// some menu items use directly (workspace, pasteboard, alerts). A view keeps
+// some menu items use directly (workspace, pasteboard, alerts, the
+// application brought to the front for an alert). A view keeps
 // the pointers in its closures, so the services must outlive the tree; the
 // program's shared ones always do. Main thread only.
 #pragma once
 
 #include "CalvoraHelperLib/TrayModel/TrayEvent.h"
+#include "Platform/Application.h"
 #include "Platform/Desktop/Alert.h"
 #include "Platform/Desktop/Pasteboard.h"
 #include "Platform/UI/HostingView.h"
@@ -27,6 +29,7 @@ struct EventViewContext {
     platform::Workspace* workspace = &platform::Workspace::shared();
     platform::Pasteboard* pasteboard = &platform::Pasteboard::general();
     platform::AlertPresenter* alerts = &platform::AlertPresenter::shared();
+    platform::Application* application = &platform::Application::shared();
 };
 
 } // namespace calvora

@@ -5,7 +5,6 @@
 #include "Platform/Localization.h"
 
 #include <algorithm>
-#include <functional>
 #include <set>
 
 namespace calvora {
@@ -14,67 +13,28 @@ using rpc::AnyCodable;
 
 namespace {
 
-// One setting as `update` applies it: a function that assigns the value
-// under its key only when it has the setting's JSON kind.
-using HostSetting = std::function<void(SettingsModel&, const rpc::JSONDict&)>;
-
-HostSetting text(const char* key, void (SettingsModel::*setter)(std::string))
+// A setting's value in the host's settings object, only when it has the
+// setting's own JSON kind; the member pointer picks the kind.
+std::optional<std::string> hostValue(const rpc::JSONDict& settings, const char* key, std::string SettingsModel::*)
 {
-    return [key, setter](SettingsModel& model, const rpc::JSONDict& settings) {
-        if (auto* value = rpc::lenient::string(settings, key))
-            (model.*setter)(*value);
-    };
+    auto* value = rpc::lenient::string(settings, key);
+    return value ? std::optional(*value) : std::nullopt;
 }
 
-HostSetting boolean(const char* key, void (SettingsModel::*setter)(bool))
+std::optional<bool> hostValue(const rpc::JSONDict& settings, const char* key, bool SettingsModel::*)
 {
-    return [key, setter](SettingsModel& model, const rpc::JSONDict& settings) {
-        if (auto value = rpc::lenient::boolean(settings, key))
-            (model.*setter)(*value);
-    };
+    return rpc::lenient::boolean(settings, key);
 }
 
-HostSetting integer(const char* key, void (SettingsModel::*setter)(std::int64_t))
+std::optional<std::int64_t> hostValue(const rpc::JSONDict& settings, const char* key, std::int64_t SettingsModel::*)
 {
-    return [key, setter](SettingsModel& model, const rpc::JSONDict& settings) {
-        if (auto value = rpc::lenient::integer(settings, key))
-            (model.*setter)(*value);
-    };
+    return rpc::lenient::integer(settings, key);
 }
 
-HostSetting textList(const char* key, void (SettingsModel::*setter)(std::vector<std::string>))
+std::optional<std::vector<std::string>> hostValue(const rpc::JSONDict& settings, const char* key,
+                                                  std::vector<std::string> SettingsModel::*)
 {
-    return [key, setter](SettingsModel& model, const rpc::JSONDict& settings) {
-        if (auto value = rpc::lenient::stringList(settings, key))
-            (model.*setter)(std::move(*value));
-    };
-}
-
-// The eighteen settings in their order.
-const std::vector<HostSetting>& hostSettings()
-{
-    using M = SettingsModel;
-    static const std::vector<HostSetting> settings = {
-        text("theme", &M::setTheme),
-        boolean("launchAtLogin", &M::setLaunchAtLogin),
-        text("addEventAccountPicker", &M::setAddEventAccountPicker),
-        integer("inactiveAccountSuspendMinutes", &M::setInactiveAccountSuspendMinutes),
-        boolean("meetingAlertsEnabled", &M::setMeetingAlertsEnabled),
-        integer("meetingAlertLeadMinutes", &M::setMeetingAlertLeadMinutes),
-        textList("disabledAlertCalendarIds", &M::setDisabledAlertCalendarIds),
-        text("openLinksIn", &M::setOpenLinksIn),
-        boolean("alwaysJoinInBrowser", &M::setAlwaysJoinInBrowser),
-        boolean("openTodoistLinksInApp", &M::setOpenTodoistLinksInApp),
-        boolean("showMenuBarIcon", &M::setShowMenuBarIcon),
-        text("menuBarDisplayMode", &M::setMenuBarDisplayMode),
-        boolean("showMenuBarAccountColor", &M::setShowMenuBarAccountColor),
-        text("dockBadgeMode", &M::setDockBadgeMode),
-        boolean("transparentBackground", &M::setTransparentBackground),
-        boolean("hideSidebar", &M::setHideSidebar),
-        boolean("hideTasksTab", &M::setHideTasksTab),
-        boolean("showCompletedTasks", &M::setShowCompletedTasks),
-    };
-    return settings;
+    return rpc::lenient::stringList(settings, key);
 }
 
 } // namespace
@@ -83,6 +43,40 @@ SettingsModel::SettingsModel(const DefaultHandler& defaultHandler)
     : defaultHandler_(defaultHandler),
       focusFilterStatus_(platform::localization::localized("Inactive (All calendars active)"))
 {
+}
+
+const std::array<SettingsModel::Setting, 18>& SettingsModel::settingTable()
+{
+    using M = SettingsModel;
+    static const std::array<Setting, 18> table{{
+        {"theme", &M::theme_},
+        {"launchAtLogin", &M::launchAtLogin_},
+        {"addEventAccountPicker", &M::addEventAccountPicker_},
+        {"inactiveAccountSuspendMinutes", &M::inactiveAccountSuspendMinutes_},
+        {"meetingAlertsEnabled", &M::meetingAlertsEnabled_},
+        {"meetingAlertLeadMinutes", &M::meetingAlertLeadMinutes_},
+        {"disabledAlertCalendarIds", &M::disabledAlertCalendarIds_},
+        {"openLinksIn", &M::openLinksIn_},
+        {"alwaysJoinInBrowser", &M::alwaysJoinInBrowser_},
+        {"openTodoistLinksInApp", &M::openTodoistLinksInApp_},
+        {"showMenuBarIcon", &M::showMenuBarIcon_},
+        {"menuBarDisplayMode", &M::menuBarDisplayMode_},
+        {"showMenuBarAccountColor", &M::showMenuBarAccountColor_},
+        {"dockBadgeMode", &M::dockBadgeMode_},
+        {"transparentBackground", &M::transparentBackground_},
+        {"hideSidebar", &M::hideSidebar_},
+        {"hideTasksTab", &M::hideTasksTab_},
+        {"showCompletedTasks", &M::showCompletedTasks_},
+    }};
+    return table;
+}
+
+const char* SettingsModel::keyOf(const SettingMember& member)
+{
+    for (const auto& setting : settingTable())
+        if (setting.member == member)
+            return setting.key;
+    return ""; // not reached: every setter's member is in the table
 }
 
 SettingsModel& SettingsModel::shared()
@@ -108,8 +102,14 @@ void SettingsModel::emit(const std::string& key, AnyCodable value)
 void SettingsModel::update(const rpc::JSONDict& settings)
 {
     suppressEvents_ = true;
-    for (const auto& apply : hostSettings())
-        apply(*this, settings);
+    for (const auto& setting : settingTable()) {
+        std::visit(
+            [&](auto member) {
+                if (auto value = hostValue(settings, setting.key, member))
+                    assign(member, std::move(*value));
+            },
+            setting.member);
+    }
     suppressEvents_ = false;
 }
 

@@ -13,11 +13,13 @@
 #include "HelperUI/AccountListModel.h"
 #include "Platform/ObservableObject.h"
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace calvora {
@@ -47,42 +49,55 @@ public:
 
     // ---- The eighteen settings. Every setter is a user change: it announces,
     // stores and reports the value, also when it equals the old one.
+
+    // One setting: its key (in the host's settings object and in
+    // "settings.changed") and the member that holds its value.
+    using SettingMember = std::variant<std::string SettingsModel::*, bool SettingsModel::*,
+                                       std::int64_t SettingsModel::*, std::vector<std::string> SettingsModel::*>;
+    struct Setting {
+        const char* key;
+        SettingMember member;
+    };
+    // The eighteen settings in their order, "theme" first: the one place
+    // their keys are written.
+    static const std::array<Setting, 18>& settingTable();
+
     const std::string& theme() const { return theme_; }
-    void setTheme(std::string value) { assign("theme", theme_, std::move(value)); }
+    void setTheme(std::string value) { assign(&SettingsModel::theme_, std::move(value)); }
     bool launchAtLogin() const { return launchAtLogin_; }
-    void setLaunchAtLogin(bool value) { assign("launchAtLogin", launchAtLogin_, value); }
+    void setLaunchAtLogin(bool value) { assign(&SettingsModel::launchAtLogin_, value); }
     const std::string& addEventAccountPicker() const { return addEventAccountPicker_; }
-    void setAddEventAccountPicker(std::string value) { assign("addEventAccountPicker", addEventAccountPicker_, std::move(value)); }
+    void setAddEventAccountPicker(std::string value) { assign(&SettingsModel::addEventAccountPicker_, std::move(value)); }
     std::int64_t inactiveAccountSuspendMinutes() const { return inactiveAccountSuspendMinutes_; }
-    void setInactiveAccountSuspendMinutes(std::int64_t value) { assign("inactiveAccountSuspendMinutes", inactiveAccountSuspendMinutes_, value); }
+    void setInactiveAccountSuspendMinutes(std::int64_t value) { assign(&SettingsModel::inactiveAccountSuspendMinutes_, value); }
     bool meetingAlertsEnabled() const { return meetingAlertsEnabled_; }
-    void setMeetingAlertsEnabled(bool value) { assign("meetingAlertsEnabled", meetingAlertsEnabled_, value); }
+    void setMeetingAlertsEnabled(bool value) { assign(&SettingsModel::meetingAlertsEnabled_, value); }
     std::int64_t meetingAlertLeadMinutes() const { return meetingAlertLeadMinutes_; }
-    void setMeetingAlertLeadMinutes(std::int64_t value) { assign("meetingAlertLeadMinutes", meetingAlertLeadMinutes_, value); }
+    void setMeetingAlertLeadMinutes(std::int64_t value) { assign(&SettingsModel::meetingAlertLeadMinutes_, value); }
     const std::vector<std::string>& disabledAlertCalendarIds() const { return disabledAlertCalendarIds_; }
-    void setDisabledAlertCalendarIds(std::vector<std::string> value) { assign("disabledAlertCalendarIds", disabledAlertCalendarIds_, std::move(value)); }
+    void setDisabledAlertCalendarIds(std::vector<std::string> value) { assign(&SettingsModel::disabledAlertCalendarIds_, std::move(value)); }
     const std::string& openLinksIn() const override { return openLinksIn_; }
-    void setOpenLinksIn(std::string value) { assign("openLinksIn", openLinksIn_, std::move(value)); }
+    void setOpenLinksIn(std::string value) { assign(&SettingsModel::openLinksIn_, std::move(value)); }
     bool alwaysJoinInBrowser() const { return alwaysJoinInBrowser_; }
-    void setAlwaysJoinInBrowser(bool value) { assign("alwaysJoinInBrowser", alwaysJoinInBrowser_, value); }
+    void setAlwaysJoinInBrowser(bool value) { assign(&SettingsModel::alwaysJoinInBrowser_, value); }
     bool openTodoistLinksInApp() const { return openTodoistLinksInApp_; }
-    void setOpenTodoistLinksInApp(bool value) { assign("openTodoistLinksInApp", openTodoistLinksInApp_, value); }
+    void setOpenTodoistLinksInApp(bool value) { assign(&SettingsModel::openTodoistLinksInApp_, value); }
     bool showMenuBarIcon() const { return showMenuBarIcon_; }
-    void setShowMenuBarIcon(bool value) { assign("showMenuBarIcon", showMenuBarIcon_, value); }
+    void setShowMenuBarIcon(bool value) { assign(&SettingsModel::showMenuBarIcon_, value); }
     const std::string& menuBarDisplayMode() const { return menuBarDisplayMode_; }
-    void setMenuBarDisplayMode(std::string value) { assign("menuBarDisplayMode", menuBarDisplayMode_, std::move(value)); }
+    void setMenuBarDisplayMode(std::string value) { assign(&SettingsModel::menuBarDisplayMode_, std::move(value)); }
     bool showMenuBarAccountColor() const { return showMenuBarAccountColor_; }
-    void setShowMenuBarAccountColor(bool value) { assign("showMenuBarAccountColor", showMenuBarAccountColor_, value); }
+    void setShowMenuBarAccountColor(bool value) { assign(&SettingsModel::showMenuBarAccountColor_, value); }
     const std::string& dockBadgeMode() const { return dockBadgeMode_; }
-    void setDockBadgeMode(std::string value) { assign("dockBadgeMode", dockBadgeMode_, std::move(value)); }
+    void setDockBadgeMode(std::string value) { assign(&SettingsModel::dockBadgeMode_, std::move(value)); }
     bool transparentBackground() const { return transparentBackground_; }
-    void setTransparentBackground(bool value) { assign("transparentBackground", transparentBackground_, value); }
+    void setTransparentBackground(bool value) { assign(&SettingsModel::transparentBackground_, value); }
     bool hideSidebar() const { return hideSidebar_; }
-    void setHideSidebar(bool value) { assign("hideSidebar", hideSidebar_, value); }
+    void setHideSidebar(bool value) { assign(&SettingsModel::hideSidebar_, value); }
     bool hideTasksTab() const { return hideTasksTab_; }
-    void setHideTasksTab(bool value) { assign("hideTasksTab", hideTasksTab_, value); }
+    void setHideTasksTab(bool value) { assign(&SettingsModel::hideTasksTab_, value); }
     bool showCompletedTasks() const { return showCompletedTasks_; }
-    void setShowCompletedTasks(bool value) { assign("showCompletedTasks", showCompletedTasks_, value); }
+    void setShowCompletedTasks(bool value) { assign(&SettingsModel::showCompletedTasks_, value); }
 
     // Applies every known setting present with its own JSON kind, in the
     // settings' order, without reporting any; other keys and kinds are
@@ -146,11 +161,12 @@ private:
         field = std::move(value);
     }
     template <typename T>
-    void assign(const char* key, T& field, T value)
+    void assign(T SettingsModel::*member, T value)
     {
-        publish(field, std::move(value));
-        emit(key, jsonValue(field));
+        publish(this->*member, std::move(value));
+        emit(keyOf(member), jsonValue(this->*member));
     }
+    static const char* keyOf(const SettingMember& member);
     static rpc::AnyCodable jsonValue(const std::string& value) { return value; }
     static rpc::AnyCodable jsonValue(bool value) { return value; }
     static rpc::AnyCodable jsonValue(std::int64_t value) { return value; }

@@ -212,12 +212,19 @@ TEST(EventContextMenu, DeleteAsksFirstAndDeletesOnlyOnTheFirstButton)
     };
     for (const auto& c : cases) {
         EventViewHarness harness;
+        harness.application.onActivate = [&](bool ignoringOtherApps) {
+            harness.log.push_back(std::string("activate:") + (ignoringOtherApps ? "ignoring" : "polite") + "|alerts "
+                                  + std::to_string(harness.alerts.pendingCount()));
+        };
         TrayEvent event = makeEvent("e1", "Team \"sync\"");
         if (c.task)
             event.eventType = TrayEventKind::task;
         ASSERT_TRUE(ui::click(eventContextMenu(event, harness.handlers(), harness.context()),
                               {.text = c.task ? "Delete Task" : "Delete Event"}));
-        EXPECT_TRUE(harness.log.empty()) << "nothing before the answer";
+        EXPECT_EQ(harness.log, std::vector<std::string>{"activate:ignoring|alerts 0"})
+            << "the helper comes to the front before its alert, and nothing is deleted before the answer";
+        EXPECT_TRUE(harness.application.isActive());
+        harness.log.clear();
         const platform::Alert* alert = harness.alerts.front();
         ASSERT_NE(alert, nullptr);
         EXPECT_EQ(alert->style, platform::Alert::Style::Warning);

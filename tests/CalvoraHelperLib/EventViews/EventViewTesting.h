@@ -30,6 +30,8 @@ struct EventViewHarness {
     platform::RecordingWorkspace workspace;
     platform::Pasteboard pasteboard;
     platform::AlertPresenter alerts;
+    platform::TestLoop loop;
+    platform::Application application{loop};
     std::map<std::string, bool> hovering; // by key; true while the pointer is inside
     std::vector<std::string> log;
 
@@ -42,6 +44,7 @@ struct EventViewHarness {
         c.workspace = &workspace;
         c.pasteboard = &pasteboard;
         c.alerts = &alerts;
+        c.application = &application;
         return c;
     }
 

@@ -70,6 +70,19 @@ TEST_F(SettingsModelTest, StartsWithTheDefaults)
     EXPECT_EQ(model.transport, nullptr);
 }
 
+TEST_F(SettingsModelTest, TheEighteenKeysInTheirOrder)
+{
+    std::vector<std::string> keys;
+    for (const auto& setting : SettingsModel::settingTable())
+        keys.emplace_back(setting.key);
+    EXPECT_EQ(keys, (std::vector<std::string>{
+                        "theme", "launchAtLogin", "addEventAccountPicker", "inactiveAccountSuspendMinutes",
+                        "meetingAlertsEnabled", "meetingAlertLeadMinutes", "disabledAlertCalendarIds", "openLinksIn",
+                        "alwaysJoinInBrowser", "openTodoistLinksInApp", "showMenuBarIcon", "menuBarDisplayMode",
+                        "showMenuBarAccountColor", "dockBadgeMode", "transparentBackground", "hideSidebar",
+                        "hideTasksTab", "showCompletedTasks"}));
+}
+
 TEST_F(SettingsModelTest, HostValuesCountOnlyWithTheirOwnKind)
 {
     struct Case {
@@ -340,9 +353,11 @@ TEST_F(SettingsModelTest, AClaimThatCompletesAfterTheModelIsGoneIsHarmless)
         SettingsModel shortLived(defaultHandler);
         shortLived.claimHandler("ics");
     }
-    workspace.answerNext();
+    ASSERT_TRUE(workspace.answerNext()) << "the claim reached the workspace";
+    auto queries = workspace.queryCount();
     harness.loop.runUntilIdle();
-    SUCCEED();
+    EXPECT_EQ(workspace.queryCount(), queries) << "a model that is gone refreshes no rows";
+    EXPECT_TRUE(model.handlerRows().empty());
 }
 
 } // namespace
