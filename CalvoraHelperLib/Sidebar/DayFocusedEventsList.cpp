@@ -86,7 +86,7 @@ ViewNode DayFocusedEventsList::body(const EventViewContext& context, double cont
         .events = std::move(timed),
     };
     actions.attach(grid);
-    ViewNode gridNode = grid.body(model, context, contentWidth, now);
+    ViewNode gridNode = grid.body(model, context, contentWidth, now, gridScrolling);
     Frame frame{.maxWidth = std::numeric_limits<double>::infinity()};
     if (model.gcalGridHeight() > 100)
         frame.height = model.gcalGridHeight();

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "CalvoraHelperLib/EventViews/EventViewContext.h"
+#include "CalvoraHelperLib/Sidebar/DayTimeGridView.h"
 #include "CalvoraHelperLib/Sidebar/SidebarModel.h"
 #include "CalvoraHelperLib/TrayModel/TrayEvent.h"
 #include "Platform/UI/ViewNode.h"
@@ -29,6 +30,7 @@ struct DayFocusedEventsList {
     std::vector<TrayEvent> events; // the day's events, the caller's order
     platform::Instant date = 0;
     double headerHeight = 113;
+    DayTimeGridView::Scrolling gridScrolling; // the grid's scroll view and hook (DayTimeGridView.h)
 
     // 23·n + 2 for n all-day events, 0 for none.
     static double intrinsicAllDayHeight(size_t allDayCount);

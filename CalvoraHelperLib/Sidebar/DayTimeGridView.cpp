@@ -139,7 +139,7 @@ void DayTimeGridView::userScrolled(SidebarModel& model, double fractionalHour, d
 }
 
 ViewNode DayTimeGridView::body(SidebarModel& model, const EventViewContext& context, double contentWidth,
-                               platform::Instant now) const
+                               platform::Instant now, const Scrolling& scrolling) const
 {
     const platform::Calendar calendar = platform::Calendar::current();
     const double hourHeight = model.gridHourHeight();
@@ -193,12 +193,39 @@ ViewNode DayTimeGridView::body(SidebarModel& model, const EventViewContext& cont
     }
     rows.overlay(std::move(layer));
 
+    const double target = effectiveScrollY(model, now);
+    const double documentHeight = 24 * hourHeight;
     ViewNode scroll = container(kind::scroll, {std::move(rows)});
-    scroll.withId("dayTimeGrid")
-        .set("showsIndicators", true)
-        .set("contentHeight", 24 * hourHeight)
-        .set("scrollTargetY", effectiveScrollY(model, now));
+    scroll.withId("dayTimeGrid").set("showsIndicators", true).set("scrollTargetY", target);
+    if (!scrolling.view || !scrolling.hook) {
+        scroll.set("contentHeight", documentHeight);
+        return scroll;
+    }
+    // Every evaluation hands the hook the current target, which it applies
+    // once the grid is laid out; then the node shows the offset it leaves.
+    ScrollOffsetHook& hook = *scrolling.hook;
+    hook.targetY = target;
+    hook.hourHeight = hourHeight;
+    hook.onUserScroll = [m = &model](double fractionalHour, double offset) { userScrolled(*m, fractionalHour, offset); };
+    hook.attach(scrolling.view.get());
+    scrolling.view->bind(scroll, documentHeight, model.gcalGridHeight());
     return scroll;
+}
+
+DayTimeGridView::Scrolling DayTimeGridView::scrolling(platform::ui::HostingView& host, const std::string& id)
+{
+    Scrolling scrolling{
+        .view = host.scrollView(id),
+        // The first evaluation's hook is kept; later ones are dropped unused.
+        .hook = host.state<std::shared_ptr<ScrollOffsetHook>>(id + ":scrollHook",
+                                                              std::make_shared<ScrollOffsetHook>(host.loop()))
+                    ->get(),
+    };
+    scrolling.view->onScroll = [weak = std::weak_ptr<ScrollOffsetHook>(scrolling.hook)] {
+        if (auto hook = weak.lock())
+            hook->containerDidScroll();
+    };
+    return scrolling;
 }
 
 } // namespace calvora

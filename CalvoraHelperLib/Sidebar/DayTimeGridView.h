@@ -7,12 +7,16 @@
 #pragma once
 
 #include "CalvoraHelperLib/EventViews/EventViewContext.h"
+#include "CalvoraHelperLib/Sidebar/ScrollOffsetHook.h"
 #include "CalvoraHelperLib/Sidebar/SidebarModel.h"
 #include "CalvoraHelperLib/TrayModel/TrayEvent.h"
 #include "Platform/Calendar.h"
+#include "Platform/UI/HostingView.h"
+#include "Platform/UI/ScrollView.h"
 #include "Platform/UI/ViewNode.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,6 +36,16 @@ struct DayTimeGridView {
         int totalColumns = 1; // 1 or 2
         bool operator==(const GridEventLayout&) const = default;
     };
+    // The grid's scroll view and the scroll hook behind its content, both
+    // kept by the hosting view across evaluations. Empty: a plain scroll node
+    // (the layout alone, for tests of it).
+    struct Scrolling {
+        std::shared_ptr<platform::ui::ScrollView> view;
+        std::shared_ptr<ScrollOffsetHook> hook;
+    };
+    // Those of the grid under `id` in `host`.
+    static Scrolling scrolling(platform::ui::HostingView& host, const std::string& id);
+
     // A card's horizontal place in content `width`.
     struct CardPlacement {
         double x = 0;
@@ -66,8 +80,11 @@ struct DayTimeGridView {
     // The user scrolled the grid: stores the offset, then reports the top hour.
     static void userScrolled(SidebarModel& model, double fractionalHour, double offset);
 
+    // The scroll node "dayTimeGrid": a viewport of the host page grid's
+    // height over 24 hour rows; the hook keeps it at `effectiveScrollY` and
+    // hands the user's scrolling to `userScrolled`.
     platform::ui::ViewNode body(SidebarModel& model, const EventViewContext& context, double contentWidth,
-                                platform::Instant now) const;
+                                platform::Instant now, const Scrolling& scrolling = {}) const;
 };
 
 } // namespace calvora

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "Platform/MainLoop.h"
+#include "Platform/UI/ScrollView.h"
 
 #include <functional>
 #include <memory>
@@ -13,15 +14,9 @@
 
 namespace calvora {
 
-// The scroll container the hook drives.
-class ScrollContainer {
-public:
-    virtual ~ScrollContainer() = default;
-    virtual double documentHeight() const = 0; // 0 while not laid out
-    virtual double visibleHeight() const = 0;
-    virtual double offset() const = 0;
-    virtual void scrollTo(double y) = 0; // tells the hook through `containerDidScroll`
-};
+// The scroll container the hook drives (the grid's is a ScrollView); its
+// owner tells the hook of every move through `containerDidScroll`.
+using platform::ui::ScrollContainer;
 
 class ScrollOffsetHook {
 public:
@@ -39,7 +34,8 @@ public:
     double hourHeight = 48;
     std::function<void(double fractionalHour, double offset)> onUserScroll;
 
-    // The container the hook sits in (null: none yet); attaching tries to scroll.
+    // The container the hook sits in (null: none yet); attaching tries to
+    // scroll. The container must outlive the hook, or be replaced by null first.
     void attach(ScrollContainer* container);
     // Scrolls to the target, or retries later while the document is short.
     void attemptScroll();

@@ -144,6 +144,8 @@ ViewNode companionContainer(SidebarModel& model, HostingView& host, const char* 
         .events = model.selectedDayEvents(),
         .date = model.selectedDate(),
         .headerHeight = headerHeight->get(),
+        // Each container has its own grid: a newly shown one is laid out anew.
+        .gridScrolling = DayTimeGridView::scrolling(host, std::string(id) + "/dayTimeGrid"),
     };
     ViewNode container = vstack({std::move(header), divider(), list.body(context, kContentWidth, model.trayModel().clock().now()),
                                  spacer(0)});

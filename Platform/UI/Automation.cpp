@@ -2,6 +2,9 @@
 
 #include "Platform/UI/ViewDump.h"
 
+#include <charconv>
+#include <limits>
+
 namespace platform::ui {
 
 namespace {
@@ -13,17 +16,26 @@ std::string quotedName(const std::string& text)
 
 bool needsValue(const std::string& action)
 {
-    return action == "choose" || action == "type";
+    return action == "choose" || action == "type" || action == "scroll";
 }
 
 bool isTreeAction(const std::string& action)
 {
     static const char* const actions[] = {"click", "secondaryClick", "hover", "unhover",
-                                          "toggle", "choose", "type", "submit"};
+                                          "toggle", "choose", "type", "submit", "scroll"};
     for (const char* known : actions)
         if (action == known)
             return true;
     return false;
+}
+
+// A scroll's offset: the whole value as a decimal number, else NaN (refused).
+double offsetValue(const std::string& value)
+{
+    double y = std::numeric_limits<double>::quiet_NaN();
+    const char* end = value.data() + value.size();
+    auto [ptr, ec] = std::from_chars(value.data(), end, y);
+    return ec == std::errc() && ptr == end ? y : std::numeric_limits<double>::quiet_NaN();
 }
 
 ActionResult runTreeAction(const ViewNode& tree, const AutomationRequest& request)
@@ -38,6 +50,7 @@ ActionResult runTreeAction(const ViewNode& tree, const AutomationRequest& reques
     if (a == "choose") return choose(tree, match, *request.value);
     if (a == "type") return type(tree, match, *request.value);
     if (a == "submit") return submit(tree, match);
+    if (a == "scroll") return scroll(tree, match, offsetValue(*request.value));
     return {"Unknown action " + quotedName(a), std::nullopt};
 }
 

@@ -5,10 +5,10 @@
 //   {"surface":S,"find":{kind,text,label,symbol,id},"action":A,"value":V,
 //    "modifiers":[…]}
 // with the actions click, secondaryClick, hover, unhover, toggle, choose,
-// type and submit. A secondary click opens the node's context menu; until
-// an item of it is clicked or something else is acted on, the menu is part
-// of the surface (its tree shows it under "contextMenu" and a find looks in
-// it first). Programs decide whether to offer it at all. Main thread only:
+// type, submit and scroll (value: the offset, a number or its text). A
+// secondary click opens the node's context menu; until an item of it is
+// clicked or something else is acted on, the menu is part of the surface
+// (its tree shows it under "contextMenu" and a find looks in it first). Programs decide whether to offer it at all. Main thread only:
 // callers post incoming requests to the main loop like a user's events.
 #pragma once
 

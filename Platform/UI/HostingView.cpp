@@ -1,5 +1,7 @@
 #include "Platform/UI/HostingView.h"
 
+#include "Platform/UI/ScrollView.h"
+
 namespace platform::ui {
 
 namespace {
@@ -40,6 +42,11 @@ HoverSource HostingView::hoverSource()
         auto flag = state<bool>("hover:" + key, false);
         return HoverState{flag->get(), [flag](bool inside) { flag->set(inside); }};
     };
+}
+
+std::shared_ptr<ScrollView> HostingView::scrollView(const std::string& id)
+{
+    return keep<ScrollView>("scroll:" + id, [this] { return std::make_shared<ScrollView>(loop_); });
 }
 
 HostingView::HostingView(MainLoop& loop, Body body)

@@ -22,6 +22,8 @@
 
 namespace platform::ui {
 
+class ScrollView;
+
 // A piece of view state with its own "will change".
 class StateObject {
 public:
@@ -78,15 +80,13 @@ public:
     template <typename T>
     std::shared_ptr<State<T>> state(const std::string& key, T initial = T{})
     {
-        used_.insert(key);
-        auto found = states_.find(key);
-        if (found != states_.end())
-            if (auto typed = std::dynamic_pointer_cast<State<T>>(found->second))
-                return typed;
-        auto made = std::make_shared<State<T>>(std::move(initial));
-        adopt(key, made);
-        return made;
+        return keep<State<T>>(key, [&] { return std::make_shared<State<T>>(std::move(initial)); });
     }
+
+    // The scroll view shown under `id` (ScrollView.h), kept as a state of
+    // this view ("scroll:" + id): its offset survives evaluations. For the
+    // body only, like `state`.
+    std::shared_ptr<ScrollView> scrollView(const std::string& id);
 
     // Hover flags kept as states of this view ("hover:" + key); for the
     // body only, like `state`.
@@ -119,6 +119,19 @@ private:
         HostingView* view;
     };
     void adopt(const std::string& key, std::shared_ptr<StateObject> state);
+    // The state of type T under `key`, else a new one from `make`; marks it used.
+    template <typename T, typename Make>
+    std::shared_ptr<T> keep(const std::string& key, Make make)
+    {
+        used_.insert(key);
+        auto found = states_.find(key);
+        if (found != states_.end())
+            if (auto typed = std::dynamic_pointer_cast<T>(found->second))
+                return typed;
+        std::shared_ptr<T> made = make();
+        adopt(key, made);
+        return made;
+    }
     void syncAppearances();
 
     MainLoop& loop_;

@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
+
 namespace platform::ui {
 
 namespace {
@@ -261,6 +263,19 @@ ActionResult move(const ViewNode& tree, const Match& match, int from, int to)
         [from, to](const ViewNode& target) -> ActionResult {
             auto action = target.actions.move;
             action(from, to);
+            return {};
+        });
+}
+
+ActionResult scroll(const ViewNode& tree, const Match& match, double y)
+{
+    return act(
+        tree, match, [](const Actions& a) { return bool(a.scroll); }, true, "Node does not scroll",
+        [y](const ViewNode& target) -> ActionResult {
+            if (!std::isfinite(y))
+                return {kInvalidScrollOffset, std::nullopt};
+            auto action = target.actions.scroll;
+            action(y);
             return {};
         });
 }

@@ -70,5 +70,9 @@ ActionResult choose(const ViewNode& tree, const Match& match, const std::string&
 ActionResult type(const ViewNode& tree, const Match& match, const std::string& value);
 ActionResult submit(const ViewNode& tree, const Match& match);
 ActionResult move(const ViewNode& tree, const Match& match, int from, int to);
+// Scrolls the innermost scroll view at or above the match to offset `y`, as
+// the user's wheel or drag would; a y that is not a finite number is refused.
+ActionResult scroll(const ViewNode& tree, const Match& match, double y);
+inline constexpr const char* kInvalidScrollOffset = "Invalid scroll offset";
 
 } // namespace platform::ui

@@ -1,7 +1,8 @@
 // The sidebar card's views as the host drives them through the add-on: the
 // host updates the data and switches modes, automation clicks a day pill,
-// an event on the time grid and the settings menu's refresh, and the
-// actions reach the host's callback with their exact payloads.
+// an event on the time grid and the settings menu's refresh and scrolls the
+// day grid, and the actions reach the host's callback with their exact
+// payloads.
 import assert from 'node:assert/strict';
 import { mkdtempSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -17,7 +18,7 @@ const isolated = (dir = mkdtempSync(path.join(tmpdir(), 'calvora-sidebar-'))) =>
   CALVORA_APP_GROUPS: '',
 });
 
-test('the host switches the sidebar between layouts and its clicks come back as sidebar actions', async () => {
+test('the host switches the sidebar between layouts and its clicks and scrolls come back as sidebar actions', async () => {
   const { result } = await runHost(async (ctx) => {
     const a = ctx.addon;
     const auto = ctx.automation();
@@ -51,10 +52,20 @@ test('the host switches the sidebar between layouts and its clicks come back as 
     tree = auto.state().sidebar.tree;
     layouts.day = tree.children.map((c) => c.id);
     const gridCardTop = find(tree, 'ev:1')?.attributes?.offsetY;
+    // The user scrolls the day grid (through a card inside it) once the host has reported its own hour.
+    a.sidebarSetScrollPosition(6.875, 48, 148, 600, 64);
+    const gridSizes = (({ contentHeight, visibleHeight }) => ({ contentHeight, visibleHeight }))(
+      find(auto.state().sidebar.tree, 'dayTimeGrid').attributes);
+    const scrolls = [
+      auto.perform({ surface: 'sidebar', find: { id: 'ev:1' }, action: 'scroll', value: 'far' }),
+      auto.perform({ surface: 'sidebar', find: { id: 'ev:1' }, action: 'scroll', value: 480 }),
+    ];
+    await ctx.waitForActions(4);
+    const gridOffset = find(auto.state().sidebar.tree, 'dayTimeGrid').attributes.scrollOffset;
     a.sidebarSetViewMode('schedule', '2025-03-14', 1);
     layouts.schedule = auto.state().sidebar.tree.children.map((c) => c.id);
-    const actions = await ctx.waitForActions(3);
-    return { layouts, range, answers: [pill, card, refresh, again], gridCardTop, actions };
+    const actions = await ctx.waitForActions(4);
+    return { layouts, range, answers: [pill, card, refresh, again], gridCardTop, gridSizes, scrolls, gridOffset, actions };
   }, { env: isolated() });
   assert.deepEqual(result.layouts, {
     week: ['weekCompanion'],
@@ -64,9 +75,13 @@ test('the host switches the sidebar between layouts and its clicks come back as 
   assert.equal(result.range, 'Mar 9 \u2013 15, 2025');
   assert.deepEqual(result.answers, ['ok', 'ok', 'ok', 'Node is disabled']);
   assert.equal(result.gridCardTop, 480);
+  assert.deepEqual(result.gridSizes, { contentHeight: 1152, visibleHeight: 600 });
+  assert.deepEqual(result.scrolls, ['Invalid scroll offset', 'ok']);
+  assert.equal(result.gridOffset, 480);
   assert.deepEqual(result.actions, [
     ['sidebarSelectDate', '2025-03-14'],
     ['sidebarOpenEvent', 'ev:1'],
     ['sidebarRefresh', ''],
+    ['sidebarScroll', '10.0000'],
   ]);
 });

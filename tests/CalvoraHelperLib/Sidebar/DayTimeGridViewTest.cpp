@@ -8,6 +8,7 @@
 
 #include "Platform/DateEnvironment.h"
 #include "Platform/MainLoop.h"
+#include "Platform/UI/Automation.h"
 #include "Platform/UI/ViewActions.h"
 #include "tests/CalvoraHelperLib/TrayModel/TrayModelTestSupport.h"
 #include "tests/support/DateTesting.h"
@@ -219,6 +220,93 @@ TEST_F(SidebarDayLayoutTest, TheHostsScrollWinsAndTheUsersScrollIsReported)
     DayTimeGridView::userScrolled(model, 8, 384);
     EXPECT_EQ(model.gridScrollY(), 384);
     EXPECT_EQ(actions.size(), 1u);
+}
+
+// The grid in its scroll view, with the scroll hook behind it, on virtual time.
+class SidebarGridScrollTest : public SidebarDayLayoutTest {
+protected:
+    double shownOffset() { return find(tree(), {.id = "dayTimeGrid"})->number("scrollOffset").value_or(-1); }
+    Actions scrollReports() const
+    {
+        Actions reports;
+        for (const auto& action : actions)
+            if (action.first == "sidebarScroll")
+                reports.push_back(action);
+        return reports;
+    }
+};
+
+TEST_F(SidebarGridScrollTest, TheHookScrollsTheGridToTheHostsHourOnceTheDocumentIsTallEnough)
+{
+    // 24 rows of 20.5 points make a 492-point document: too short to count as laid out.
+    model.setScrollPosition(10, 20.5, 148, 600, 64);
+    EXPECT_EQ(shownOffset(), 0);
+    loop.advance(0.2);
+    EXPECT_EQ(shownOffset(), 0) << "still waiting for the document";
+
+    model.setScrollPosition(10, 48, 148, 600, 64);
+    EXPECT_EQ(find(tree(), {.id = "dayTimeGrid"})->number("contentHeight"), 1152);
+    loop.advance(0.04);
+    EXPECT_EQ(shownOffset(), 480) << "the next attempt finds the 1152-point document";
+
+    model.setScrollPosition(11.5, 48, 148, 600, 64);
+    EXPECT_EQ(shownOffset(), 552) << "a target past the end stops at document − viewport";
+    EXPECT_TRUE(scrollReports().empty()) << "the hook's own scrolls are not reported";
+}
+
+TEST_F(SidebarGridScrollTest, TheUsersScrollingIsReportedThrottledWithATrailingReport)
+{
+    model.setScrollPosition(6.875, 48, 148, 600, 64);
+    tree();
+    loop.advance(0.04);
+    ASSERT_EQ(shownOffset(), 330);
+
+    // Three moves 5 ms apart, the later two on a card inside the grid: the
+    // first is reported at once, the others fold into one report 16 ms after
+    // the last, with its position.
+    ASSERT_TRUE(scroll(tree(), {.id = "dayTimeGrid"}, 360));
+    EXPECT_EQ(scrollReports(), (Actions{{"sidebarScroll", "7.5000"}}));
+    EXPECT_EQ(model.gridScrollY(), 360);
+    loop.advance(0.005);
+    ASSERT_TRUE(scroll(tree(), {.id = "m1"}, 372));
+    loop.advance(0.005);
+    ASSERT_TRUE(scroll(tree(), {.id = "m1"}, 385.2));
+    loop.advance(0.015);
+    EXPECT_EQ(scrollReports().size(), 1u);
+    loop.advance(0.001);
+    EXPECT_EQ(scrollReports(), (Actions{{"sidebarScroll", "7.5000"}, {"sidebarScroll", "8.0250"}}));
+    EXPECT_EQ(model.gridScrollY(), 385.2);
+
+    // The offset stays where the user left it when the card is evaluated again.
+    tray.update(R"({"events":[]})");
+    EXPECT_EQ(shownOffset(), 385.2);
+    EXPECT_EQ(scrollReports().size(), 2u);
+}
+
+TEST_F(SidebarGridScrollTest, AutomationScrollsTheGridLikeTheUser)
+{
+    AutomationRegistry registry;
+    registry.add("sidebar", hostedSurface(host));
+    tree();
+    loop.advance(0.04);
+    ASSERT_EQ(shownOffset(), 8 * 48) << "the initial hour while the host has not reported";
+
+    const auto perform = [&](double y) {
+        return registry
+            .perform(nlohmann::json{{"surface", "sidebar"}, {"find", {{"id", "m1"}}}, {"action", "scroll"}, {"value", y}})
+            .error;
+    };
+    EXPECT_EQ(perform(500), "");
+    EXPECT_EQ(scrollReports(), (Actions{{"sidebarScroll", "10.4167"}}));
+    EXPECT_EQ(shownOffset(), 8 * 48) << "until the host reports, each update goes back to the initial hour";
+
+    model.setScrollPosition(6.875, 48, 148, 600, 64);
+    tree();
+    loop.advance(0.1);
+    EXPECT_EQ(perform(480), "");
+    EXPECT_EQ(shownOffset(), 480);
+    EXPECT_EQ(scrollReports().back(), (std::pair<std::string, std::string>{"sidebarScroll", "10.0000"}));
+    EXPECT_EQ(scrollReports().size(), 2u);
 }
 
 } // namespace

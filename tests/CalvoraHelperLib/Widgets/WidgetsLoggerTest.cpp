@@ -5,11 +5,13 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <future>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <sys/stat.h>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -91,11 +93,28 @@ TEST_F(WidgetsLoggerTest, StampIsTheMomentOfWritingInTheDeviceZone)
 {
     dates.reset();
     dates.emplace("en_US", "America/New_York");
-    clock.set(kInstant + 0.877); // 05:54:48.000Z
-    WidgetsLogger logger(options());
+    // The first line's container lookup holds the queue until the test lets
+    // it go, so the second line is called at one time and written at another.
+    std::promise<void> holding, letGo;
+    std::shared_future<void> released = letGo.get_future().share();
+    bool first = true; // queue thread only
+    auto o = options();
+    o.container = [&] {
+        if (std::exchange(first, false)) {
+            holding.set_value();
+            released.wait();
+        }
+        return std::optional(container.path());
+    };
+    WidgetsLogger logger(std::move(o));
+    logger.info("holds the queue");
+    holding.get_future().wait();
+    clock.set(kInstant + 0.877 - 60); // called at 05:53:48.000Z
     logger.info("x");
+    clock.advance(60); // written at 05:54:48.000Z
+    letGo.set_value();
     logger.drain();
-    EXPECT_EQ(fileText(), "[2026-12-13 00:54:48.000] [info] (Widgets) x\n");
+    EXPECT_THAT(fileText(), ::testing::EndsWith("\n[2026-12-13 00:54:48.000] [info] (Widgets) x\n"));
 }
 
 TEST_F(WidgetsLoggerTest, LineBreaksBecomeSpacesButALoneCarriageReturnStays)

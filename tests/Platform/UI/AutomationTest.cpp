@@ -23,7 +23,9 @@ struct AutomationTest : ::testing::Test {
                                                 menu("RSVP", {menuItem("Yes", note("yes"))})});
                            }),
                        button("Save", note("save")).disabled(),
-                       textField("Name", "", [this](const std::string& v) { log.push_back("type:" + v); })});
+                       textField("Name", "", [this](const std::string& v) { log.push_back("type:" + v); }),
+                       container(kind::scroll, {text("Row")})});
+        tree.children.back().actions.scroll = [this](double y) { log.push_back("scroll:" + json(y).dump()); };
         registry.add("popover", {[this]() -> const ViewNode* { return shown ? &tree : nullptr; },
                                  [this](const AutomationRequest& r) -> std::optional<ActionResult> {
                                      if (r.action != "close")
@@ -62,6 +64,23 @@ TEST_F(AutomationTest, RequestsAnswerOkOrAnError)
          R"(No node matches {"text":"Nope"})",
          {}},
         {{{"surface", "popover"}, {"find", {{"text", "Save"}}}, {"action", "click"}}, "Node is disabled", {}},
+        // A scroll's offset: a number, or a text that is one whole.
+        {{{"surface", "popover"}, {"find", {{"text", "Row"}}}, {"action", "scroll"}, {"value", 120}},
+         "",
+         {"scroll:120.0"}},
+        {{{"surface", "popover"}, {"find", {{"text", "Row"}}}, {"action", "scroll"}, {"value", "37.5"}},
+         "",
+         {"scroll:37.5"}},
+        {{{"surface", "popover"}, {"find", {{"text", "Row"}}}, {"action", "scroll"}}, "Missing value", {}},
+        {{{"surface", "popover"}, {"find", {{"text", "Row"}}}, {"action", "scroll"}, {"value", "12px"}},
+         "Invalid scroll offset",
+         {}},
+        {{{"surface", "popover"}, {"find", {{"text", "Row"}}}, {"action", "scroll"}, {"value", "1e999"}},
+         "Invalid scroll offset",
+         {}},
+        {{{"surface", "popover"}, {"find", {{"text", "Standup"}}}, {"action", "scroll"}, {"value", 5}},
+         "Node does not scroll",
+         {}},
     };
     for (const auto& c : cases) {
         log.clear();

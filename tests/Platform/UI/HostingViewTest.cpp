@@ -22,10 +22,12 @@ struct HostingViewTest : ::testing::Test {
     platform::TestLoop loop;
     Model model;
     std::map<std::string, int> appeared, disappeared;
+    int bodyRuns = 0;
 
     std::unique_ptr<HostingView> makeView()
     {
         auto view = std::make_unique<HostingView>(loop, [this](HostingView& host) {
+            ++bodyRuns;
             ViewNode list = vstack().onAppear([this] { ++appeared["list"]; });
             for (const auto& row : model.rows) {
                 auto hovering = host.state<bool>("hover:" + row, false);
@@ -97,13 +99,18 @@ TEST_F(HostingViewTest, OnAppearRunsOncePerAppearance)
 TEST_F(HostingViewTest, AChangeAfterTheViewIsGoneIsHarmless)
 {
     auto view = makeView();
-    view->tree();
+    auto staying = makeView(); // another view of the same model
+    const ViewNode shown = view->tree(); // a surface's copy: its hover actions hold the view's states
+    staying->tree();
     model.setRows({"x"});
     view.reset(); // its evaluation is still queued
     loop.runUntilIdle();
     model.setRows({"y"}); // and it no longer observes
+    EXPECT_TRUE(hover(shown, {.id = "a"})) << "a kept action sets a state of the gone view";
     loop.runUntilIdle();
-    SUCCEED();
+    EXPECT_NE(find(staying->tree(), {.id = "y"}), nullptr) << "the other view still follows the model";
+    EXPECT_EQ(staying->evaluationCount(), 3);
+    EXPECT_EQ(bodyRuns, 1 + staying->evaluationCount()) << "the gone view evaluated only once";
 }
 
 } // namespace
