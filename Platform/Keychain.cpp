@@ -3,6 +3,7 @@
 #include "Platform/UserDirectories.h"
 
 #include "Platform/FileDescriptor.h"
+#include "Platform/PercentEncoding.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -15,22 +16,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// An item's name part as one file-name component: ASCII letters, digits,
+// "." "_" "-" as they are, every other byte "%XX". Stored items are found by
+// these names, so the rule never changes.
 std::string encodeName(const std::string& text)
 {
-    static const char digits[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : text) {
-        bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.'
-            || c == '_' || c == '-';
-        if (plain) {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += digits[c >> 4];
-            out += digits[c & 15];
-        }
-    }
-    return out;
+    static const AllowedCharacters kPlain = AllowedCharacters::asciiAlphanumerics().adding("._-");
+    return percentEncoded(text, kPlain);
 }
 
 // Creates the store directory and any missing parents with mode 0700.

@@ -34,5 +34,8 @@ std::string_view trimmingSpacesAndTabs(std::string_view text);
 // The text with every ill-formed UTF-8 sequence replaced by U+FFFD; a
 // well-formed text comes back unchanged.
 std::string replacingInvalidUTF8(std::string_view text);
+// Whether the text is well-formed UTF-8 (no stray, overlong or truncated
+// sequences, no surrogates, nothing beyond U+10FFFF).
+bool isWellFormedUTF8(std::string_view text);
 
 } // namespace platform::text

@@ -1,6 +1,12 @@
 #include "Platform/URL.h"
 
+#include "Platform/PercentEncoding.h"
+
 #include <algorithm>
+#include <cstdint>
+
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
 
 namespace platform {
 
@@ -8,21 +14,32 @@ namespace {
 
 bool isAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isUnreserved(char c) { return isAlpha(c) || isDigit(c) || c == '-' || c == '.' || c == '_' || c == '~'; }
 
-// Characters RFC 3986 allows anywhere in a URL (reserved, unreserved, "%").
-bool isURLCharacter(char c)
+// Only characters RFC 3986 allows anywhere (reserved, unreserved, "%") and,
+// beyond ASCII, well-formed UTF-8 of letters, marks, numbers, punctuation
+// and symbols: never a control, format character (bidirectional overrides,
+// zero-width characters), space, line or paragraph separator, private-use or
+// unassigned code point.
+bool isURLText(std::string_view text)
 {
-    if (isUnreserved(c))
-        return true;
-    switch (c) {
-    case ':': case '/': case '?': case '#': case '[': case ']': case '@':
-    case '!': case '$': case '&': case '\'': case '(': case ')':
-    case '*': case '+': case ',': case ';': case '=': case '%':
-        return true;
-    default:
-        return false;
+    static const AllowedCharacters kASCII = AllowedCharacters::urlCharacters();
+    constexpr auto kVisible = U_GC_L_MASK | U_GC_M_MASK | U_GC_N_MASK | U_GC_P_MASK | U_GC_S_MASK;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    const auto length = static_cast<std::int64_t>(text.size());
+    for (std::int64_t i = 0; i < length;) {
+        UChar32 c = 0;
+        U8_NEXT(bytes, i, length, c);
+        if (c < 0 || (c < 128 ? !kASCII.allows(static_cast<char32_t>(c)) : (U_GET_GC_MASK(c) & kVisible) == 0))
+            return false;
     }
+    return true;
+}
+
+// The authority (user information, host, port) stays ASCII: a host of
+// another script is written in its ASCII form.
+bool isASCII(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 128; });
 }
 
 bool isValidScheme(std::string_view scheme)
@@ -39,9 +56,8 @@ bool isValidScheme(std::string_view scheme)
 
 std::optional<URL> URL::parse(std::string_view text)
 {
-    for (char c : text)
-        if (!isURLCharacter(c))
-            return std::nullopt;
+    if (!isURLText(text))
+        return std::nullopt;
     auto colon = text.find(':');
     if (colon == std::string_view::npos || !isValidScheme(text.substr(0, colon)))
         return std::nullopt;
@@ -56,6 +72,8 @@ std::optional<URL> URL::parse(std::string_view text)
         if (end == std::string_view::npos)
             end = text.size();
         std::string_view authority = text.substr(start, end - start);
+        if (!isASCII(authority))
+            return std::nullopt;
         if (auto at = authority.rfind('@'); at != std::string_view::npos) {
             start += at + 1;
             authority.remove_prefix(at + 1);
@@ -79,9 +97,8 @@ std::optional<URL> URL::parse(std::string_view text)
 
 std::optional<URL::Components> URL::components(std::string_view text)
 {
-    for (char c : text)
-        if (!isURLCharacter(c))
-            return std::nullopt;
+    if (!isURLText(text))
+        return std::nullopt;
     Components parts;
     if (auto hash = text.find('#'); hash != std::string_view::npos) {
         parts.fragment = std::string(text.substr(hash + 1));
@@ -101,6 +118,8 @@ std::optional<URL::Components> URL::components(std::string_view text)
         text.remove_prefix(2);
         auto end = std::min(text.find('/'), text.size());
         std::string_view authority = text.substr(0, end);
+        if (!isASCII(authority))
+            return std::nullopt;
         text.remove_prefix(end);
         if (auto at = authority.rfind('@'); at != std::string_view::npos)
             authority.remove_prefix(at + 1);
@@ -118,33 +137,15 @@ std::optional<URL::Components> URL::components(std::string_view text)
     return parts;
 }
 
-std::string URL::percentEncoded(std::string_view text)
-{
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        if (isUnreserved(c)) {
-            out.push_back(c);
-        } else {
-            auto byte = static_cast<unsigned char>(c);
-            out.push_back('%');
-            out.push_back(kHex[byte >> 4]);
-            out.push_back(kHex[byte & 15]);
-        }
-    }
-    return out;
-}
-
 std::optional<URL> URL::make(std::string_view scheme, std::string_view host, std::string_view path,
                              const QueryItems& query)
 {
     std::string text = std::string(scheme) + "://" + std::string(host) + std::string(path);
     for (std::size_t i = 0; i < query.size(); ++i) {
         text += i == 0 ? '?' : '&';
-        text += percentEncoded(query[i].first);
+        text += percentEncoded(query[i].first, AllowedCharacters::unreserved());
         text += '=';
-        text += percentEncoded(query[i].second);
+        text += percentEncoded(query[i].second, AllowedCharacters::unreserved());
     }
     return parse(text);
 }

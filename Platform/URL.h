@@ -1,7 +1,9 @@
 // A parsed absolute URL (scheme ":" ["//" authority] rest, RFC 3986): enough
 // to tell a web link from other text and to build links with query items.
 // Only URL characters are accepted, so text with blanks or other stray
-// characters is no URL. A plain value; any thread.
+// characters is no URL; path, query and fragment may also carry letters,
+// digits, punctuation and symbols of other scripts as UTF-8 ("Zoë"), the
+// scheme and authority stay ASCII. A plain value; any thread.
 #pragma once
 
 #include <optional>
@@ -43,8 +45,6 @@ public:
 
     // The same URL with another scheme; nothing when that scheme is malformed.
     std::optional<URL> withScheme(std::string_view scheme) const;
-
-    static std::string percentEncoded(std::string_view text);
 
     bool operator==(const URL& other) const { return text_ == other.text_; }
 

@@ -10,6 +10,7 @@
 #include "Platform/DateFormatter.h"
 #include "Platform/Desktop/DesktopAutomation.h"
 #include "Platform/Localization.h"
+#include "Platform/PercentEncoding.h"
 #include "Platform/Text.h"
 #include "Platform/URL.h"
 
@@ -407,7 +408,8 @@ std::string MenuBarController::redactUrl(const std::optional<std::string>& url)
         redacted += *parts->scheme + "://";
     if (parts->host)
         redacted += *parts->host;
-    redacted += parts->path;
+    // Characters of other scripts as "%XX": the log line stays ASCII.
+    redacted += platform::percentEncoded(parts->path, platform::AllowedCharacters::urlCharacters());
     if (isPresent(parts->query) || isPresent(parts->fragment))
         redacted += "?<redacted>";
     return redacted;

@@ -145,9 +145,9 @@ struct WidgetCache {
     // The same for a day given by its key "yyyy-MM-dd".
     std::vector<platform::Color> dots(std::string_view dayKey) const;
     // "calvora://date?account=<account>&at=<local midnight of the day in
-    // ISO 8601 UTC>", both percent-encoded but for ASCII letters and digits
-    // (letters of other scripts too: a link carries ASCII only); none without
-    // an active account.
+    // ISO 8601 UTC>", both percent-encoded but for letters, marks and digits
+    // of any script ("Zoë" stays "Zoë"); none without an active account or
+    // for an account that is not UTF-8.
     std::optional<platform::URL> dayDestination(platform::Instant day) const;
     // The same in a given calendar, for callers that ask for many days.
     std::optional<platform::URL> dayDestination(platform::Instant day, const platform::Calendar& calendar) const;

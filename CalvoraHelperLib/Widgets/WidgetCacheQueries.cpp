@@ -6,13 +6,14 @@
 #include "CalvoraHelperLib/Widgets/WidgetFormat.h"
 #include "Platform/DateFormatter.h"
 #include "Platform/Localization.h"
+#include "Platform/PercentEncoding.h"
+#include "Platform/Text.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <iterator>
 #include <map>
-#include <unicode/utf8.h>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -152,38 +153,14 @@ std::vector<CachedEvent> copies(const EventRefs& refs, size_t limit = SIZE_MAX)
     return out;
 }
 
-bool isValidUTF8(std::string_view text)
-{
-    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-    const auto length = static_cast<int64_t>(text.size());
-    for (int64_t i = 0; i < length;) {
-        UChar32 c;
-        U8_NEXT(bytes, i, length, c);
-        if (c < 0)
-            return false;
-    }
-    return true;
-}
-
-// Every byte but ASCII letters and digits as %XX; none for text that is not
-// UTF-8, which no link can carry.
+// Every character but letters, marks and digits (of any script) as
+// percent-encoded UTF-8; none for text that is not UTF-8, which no link can
+// carry.
 std::optional<std::string> percentEncodedAlphanumerics(std::string_view text)
 {
-    if (!isValidUTF8(text))
+    if (!platform::text::isWellFormedUTF8(text))
         return std::nullopt;
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size() * 3);
-    for (unsigned char c : text) {
-        if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 0xF];
-        }
-    }
-    return out;
+    return platform::percentEncoded(text, platform::AllowedCharacters::alphanumerics());
 }
 
 } // namespace

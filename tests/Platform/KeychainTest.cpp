@@ -79,6 +79,26 @@ TEST(FileKeychain, ItemNamesCannotLeaveTheStore)
     EXPECT_EQ(std::distance(fs::directory_iterator(temp.path()), fs::directory_iterator()), 1);
 }
 
+// Stored items are found again only under these exact names.
+TEST(FileKeychain, ItemFileNamesAreStable)
+{
+    struct Case {
+        GenericPasswordItem item;
+        const char* fileName;
+    };
+    FileKeychain keychain("/store");
+    for (const auto& c : std::vector<Case>{
+             {{"svc.example", "v1"}, "svc.example@v1"},
+             {{"Calvora_Sync-2", "A-z.0_9"}, "Calvora_Sync-2@A-z.0_9"},
+             {{"a@b", "c"}, "a%40b@c"},
+             {{"..", "/etc/passwd"}, "..@%2Fetc%2Fpasswd"},
+             {{"~ %+", "x:y"}, "%7E%20%25%2B@x%3Ay"},
+             {{"Zo\xC3\xAB", "\xFF\xC3"}, "Zo%C3%AB@%FF%C3"},
+             {{std::string("\0\n", 2), ""}, "%00%0A@"},
+         })
+        EXPECT_EQ(keychain.itemPath(c.item), fs::path("/store") / c.fileName) << c.fileName;
+}
+
 TEST(FileKeychain, DamagedStoreAnswersIOError)
 {
     ScratchDirectory temp;

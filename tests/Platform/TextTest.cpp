@@ -57,3 +57,12 @@ TEST(Text, TrimmingTakesOnlyWhatItNames)
         EXPECT_EQ(trimmingSpacesAndTabs(c.text), c.spacesAndTabs) << c.text;
     }
 }
+
+TEST(Text, WellFormedUTF8)
+{
+    for (std::string text : {"", "plain", "Zo\u00EB \u5C71 \U0001F389", "\xF4\x8F\xBF\xBF"})
+        EXPECT_TRUE(isWellFormedUTF8(text)) << text;
+    // Stray, truncated, overlong, surrogate and beyond U+10FFFF.
+    for (std::string text : {"\xFF", "a\xC3", "\xE2\x82", "\xC0\xAF", "\xE0\x80\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80"})
+        EXPECT_FALSE(isWellFormedUTF8(text)) << text;
+}

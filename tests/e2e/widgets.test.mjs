@@ -127,6 +127,17 @@ test('--text prints each entry as its text dump', (t) => {
   assert.match(r.stdout, /link .*url/);
 });
 
+test('the month grid links each day with the account as written, other scripts included', (t) => {
+  const s = sandbox(t);
+  s.writeSnapshot({ ...FIXTURE, activeAccountId: 'Zo\u00eb \u00d6+1' });
+  const r = s.run(['snapshot', '--kind', 'com.duzozozizu.calvora.widget.month', '--family', 'large', '--now', '2026-06-10T08:30:00+02:00']);
+  assert.equal(r.status, 0, r.stderr);
+  const days = JSON.parse(r.stdout).entries[0].links.filter((l) => l.startsWith('calvora://date?'));
+  assert.ok(days.length >= 28, days.join('\n'));
+  for (const link of days) assert.match(link, /^calvora:\/\/date\?account=Zo\u00eb%20\u00d6%2B1&at=\d{4}%2D\d\d%2D\d\dT22%3A00%3A00Z$/);
+  assert.ok(days.includes('calvora://date?account=Zo\u00eb%20\u00d6%2B1&at=2026%2D06%2D09T22%3A00%3A00Z'));
+});
+
 test('a snapshot that is missing or broken gives one entry for now, never a crash', (t) => {
   const s = sandbox(t);
   const args = ['timeline', '--kind', UP_NEXT, '--family', 'medium', '--now', '2026-06-10T08:30:00Z'];

@@ -272,6 +272,9 @@ TEST(MenuBarControllerRedactUrl, KeepsSchemeHostAndPathOnly)
              {"MAILTO:someone@example.com", "mailto:<redacted>"},
              {"tel:+15551234", "tel://+15551234"},
              {"/relative/path?token=1", "/relative/path?<redacted>"},
+             {"https://example.com/caf\u00E9/Zo\u00EB?who=\u00EB", "https://example.com/caf%C3%A9/Zo%C3%AB?<redacted>"},
+             {"https://ex\u00E4mple.com/", "<invalid-url>"},
+             {"https://example.com/a\u202Eb", "<invalid-url>"},
              {"has space", "<invalid-url>"},
              {"https://host:notaport/", "<invalid-url>"},
          })

@@ -293,7 +293,7 @@ void PrintTo(const LinkCase& c, std::ostream* os) { *os << c.zone << " " << c.ac
 
 class DayDestination : public ::testing::TestWithParam<LinkCase> {};
 
-TEST_P(DayDestination, EncodesAllButLettersAndDigits)
+TEST_P(DayDestination, EncodesAllButLettersMarksAndDigits)
 {
     platform::ScopedDateEnvironment pinned("en_US", GetParam().zone);
     WidgetCache cache;
@@ -316,7 +316,9 @@ INSTANTIATE_TEST_SUITE_P(Links, DayDestination, ::testing::Values(
              "calvora://date?account=ada%40example%2Ecom&at=2026%2D12%2D13T00%3A00%3A00Z"},
     LinkCase{"UTC", "a&at=x|y", "2026-12-13T08:00:00Z",
              "calvora://date?account=a%26at%3Dx%7Cy&at=2026%2D12%2D13T00%3A00%3A00Z"},
-    LinkCase{"UTC", "Zoë", "2026-12-13T08:00:00Z", "calvora://date?account=Zo%C3%AB&at=2026%2D12%2D13T00%3A00%3A00Z"},
+    LinkCase{"UTC", "Zoë", "2026-12-13T08:00:00Z", "calvora://date?account=Zoë&at=2026%2D12%2D13T00%3A00%3A00Z"},
+    LinkCase{"UTC", "Zoe\u0301 \u5C71\u7530\u0663+\U0001F389", "2026-12-13T08:00:00Z",
+             "calvora://date?account=Zoe\u0301%20\u5C71\u7530\u0663%2B%F0%9F%8E%89&at=2026%2D12%2D13T00%3A00%3A00Z"},
     LinkCase{"UTC", "bad\xff", "2026-12-13T08:00:00Z", ""}));
 
 TEST(WidgetCacheQueries, NoActiveAccountGivesNoDayLink)
