@@ -5,6 +5,7 @@
 #include "CalvoraHelperLib/Core/FocusFilterController.h"
 #include "CalvoraHelperLib/Core/HelperAppDelegate.h"
 #include "CalvoraHelperLib/Core/HelperMethods.h"
+#include "CalvoraHelperLib/Core/ProductNames.h"
 #include "CalvoraHelperLib/MenuBar/MenuBarController.h"
 #include "CalvoraHelperLib/Notifications/NotificationController.h"
 #include "CalvoraHelperLib/Settings/SettingsModel.h"
@@ -51,6 +52,7 @@ int main()
     // its time handing blocks between the two arenas under their locks; one
     // arena for the whole helper avoids that.
     mallopt(M_ARENA_MAX, 1);
+    platform::ProgramNames::set(productNames()); // before any platform service
     platform::ignoreBrokenPipeSignal();
     auto& loop = platform::MainLoop::shared();
     selectTestWorkspace(loop); // before anything uses the workspace

@@ -2,6 +2,7 @@
 // widgets/WidgetsProgram.h), answered on standard output, logged to the
 // extension log and mirrored on standard error.
 
+#include "CalvoraHelperLib/Core/ProductNames.h"
 #include "CalvoraHelperLib/Widgets/WidgetsLogger.h"
 #include "Platform/FileDescriptor.h"
 #include "widgets/WidgetsProgram.h"
@@ -12,6 +13,7 @@
 int main(int argc, char** argv)
 {
     using namespace calvora;
+    platform::ProgramNames::set(productNames()); // before any platform service
     platform::ignoreBrokenPipeSignal();
     ExtensionLogFile::setMirrorDescriptor(2); // every log line on standard error too
 

@@ -119,11 +119,12 @@ FolderNotificationCenter::~FolderNotificationCenter()
         ::close(wake_);
 }
 
-std::filesystem::path FolderNotificationCenter::userFolder(const UserDirectories& directories)
+std::filesystem::path FolderNotificationCenter::userFolder(const UserDirectories& directories,
+                                                           const ProgramNames& names)
 {
     if (directories.runtimeDir)
-        return *directories.runtimeDir / "calvora-notifications";
-    return std::filesystem::path("/tmp") / ("calvora-notifications-" + std::to_string(::getuid()));
+        return *directories.runtimeDir / names.notificationFolder;
+    return std::filesystem::path("/tmp") / (names.notificationFolder + "-" + std::to_string(::getuid()));
 }
 
 std::optional<std::string> FolderNotificationCenter::prepareFolder() const

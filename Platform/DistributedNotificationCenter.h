@@ -7,6 +7,7 @@
 #pragma once
 
 #include "Platform/MainLoop.h"
+#include "Platform/ProgramNames.h"
 #include "Platform/UserDirectories.h"
 
 #include <cstdint>
@@ -84,9 +85,10 @@ public:
 
     bool post(const std::string& name) override;
 
-    // $XDG_RUNTIME_DIR/calvora-notifications, else
-    // /tmp/calvora-notifications-<uid>.
-    static std::filesystem::path userFolder(const UserDirectories& directories);
+    // The program's notification folder in $XDG_RUNTIME_DIR, else
+    // /tmp/<folder>-<uid> (ProgramNames::notificationFolder).
+    static std::filesystem::path userFolder(const UserDirectories& directories,
+                                            const ProgramNames& names = ProgramNames::current());
 
 private:
     void startObserving(const std::string& name) override;

@@ -71,6 +71,22 @@ std::optional<std::string> Image::pngData() const
     return png;
 }
 
+std::uint64_t Image::checksum() const
+{
+    std::uint64_t hash = 14695981039346656037ull;
+    auto add = [&hash](std::uint32_t word) {
+        for (int shift = 0; shift < 32; shift += 8) {
+            hash ^= (word >> shift) & 0xff;
+            hash *= 1099511628211ull;
+        }
+    };
+    add(static_cast<std::uint32_t>(pixelWidth));
+    add(static_cast<std::uint32_t>(pixelHeight));
+    for (std::uint32_t pixel : pixels)
+        add(pixel);
+    return hash;
+}
+
 std::optional<Image> drawImage(Image::Size size, double scale, const std::function<void(cairo_t*)>& draw)
 {
     if (!(size.width >= 0) || !(size.height >= 0) || !(scale > 0) || size.width * scale > 16384
@@ -101,6 +117,22 @@ std::optional<Image> drawImage(Image::Size size, double scale, const std::functi
         std::memcpy(image.pixels.data() + std::size_t(row) * image.pixelWidth, data + row * stride,
                     std::size_t(image.pixelWidth) * 4);
     return image;
+}
+
+void paintImage(cairo_t* context, const Image& image, Rect destination, double opacity)
+{
+    if (image.pixelWidth <= 0 || image.pixelHeight <= 0 || !(destination.width > 0) || !(destination.height > 0))
+        return;
+    Surface surface = surfaceOf(image);
+    if (!surface)
+        return;
+    cairo_save(context);
+    cairo_translate(context, destination.x, destination.y);
+    cairo_scale(context, destination.width / image.pixelWidth, destination.height / image.pixelHeight);
+    cairo_set_source_surface(context, surface.get(), 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(context), CAIRO_FILTER_GOOD);
+    cairo_paint_with_alpha(context, std::clamp(opacity, 0.0, 1.0));
+    cairo_restore(context);
 }
 
 std::optional<Image> imageFromSVG(std::string_view svg, Image::Size size, double scale)

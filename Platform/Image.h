@@ -37,6 +37,9 @@ struct Image {
     RGBA pixel(int x, int y) const;
     // The image as a PNG file; nothing when it cannot be encoded.
     std::optional<std::string> pngData() const;
+    // A fingerprint of the pixel size and the pixels (64-bit FNV-1a), to
+    // tell two drawings apart without comparing them whole.
+    std::uint64_t checksum() const;
 };
 
 // An image of `size` points at `scale` pixels per point (each side rounded
@@ -44,6 +47,10 @@ struct Image {
 // context whose units are points, origin at the top left. Nothing when the
 // size is negative, not finite or beyond 16384 pixels a side.
 std::optional<Image> drawImage(Image::Size size, double scale, const std::function<void(cairo_t*)>& draw);
+
+// Draws the image scaled into `destination` (user space of the context, y
+// pointing down) at `opacity` (0...1), smoothly filtered.
+void paintImage(cairo_t* context, const Image& image, Rect destination, double opacity = 1);
 
 // Draws an SVG document into an image of `size` points at `scale` pixels per
 // point (each side rounded to whole pixels), fitting the document's view box

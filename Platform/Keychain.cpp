@@ -135,9 +135,9 @@ KeychainStatus FileKeychain::remove(const GenericPasswordItem& item)
     return (errno == ENOENT || errno == ENOTDIR) ? kKeychainItemNotFound : kKeychainIOError;
 }
 
-fs::path Keychain::defaultRoot(const Environment& environment)
+fs::path Keychain::defaultRoot(const Environment& environment, const ProgramNames& names)
 {
-    if (auto root = environment.value("CALVORA_KEYCHAIN_DIR"); root && !root->empty())
+    if (auto root = environment.value(names.variable("KEYCHAIN_DIR")); root && !root->empty())
         return *root;
     // $HOME first, then the user database: the store follows the session's home.
     std::optional<fs::path> home;
@@ -145,7 +145,7 @@ fs::path Keychain::defaultRoot(const Environment& environment)
         home = *value;
     else
         home = UserDirectories::realUserHome();
-    return *UserDirectories::forHome(home.value_or("/"), environment).dataHome / "calvora" / "keychain";
+    return *UserDirectories::forHome(home.value_or("/"), environment).dataHome / names.keychainFolder;
 }
 
 Keychain& Keychain::shared()

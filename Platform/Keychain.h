@@ -6,6 +6,7 @@
 #pragma once
 
 #include "Platform/Environment.h"
+#include "Platform/ProgramNames.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -43,10 +44,12 @@ public:
     virtual KeychainStatus add(const GenericPasswordItem& item, const std::vector<std::uint8_t>& data) = 0;
     virtual KeychainStatus remove(const GenericPasswordItem& item) = 0;
 
-    // The user's keychain: a FileKeychain at CALVORA_KEYCHAIN_DIR when set,
-    // else at "$XDG_DATA_HOME/calvora/keychain" (default ~/.local/share).
+    // The user's keychain: a FileKeychain at <prefix>KEYCHAIN_DIR when set,
+    // else in the program's keychain folder under $XDG_DATA_HOME (default
+    // ~/.local/share), both named by the program (ProgramNames).
     static Keychain& shared();
-    static std::filesystem::path defaultRoot(const Environment& environment = Environment::process());
+    static std::filesystem::path defaultRoot(const Environment& environment = Environment::process(),
+                                             const ProgramNames& names = ProgramNames::current());
 };
 
 // One file per item (mode 0600) in a store directory (mode 0700) that is

@@ -118,11 +118,12 @@ void ProgramIdentity::applyFileText(std::string_view text)
 }
 
 ProgramIdentity ProgramIdentity::load(const Environment& environment,
-                                      const std::optional<std::filesystem::path>& executable)
+                                      const std::optional<std::filesystem::path>& executable,
+                                      const ProgramNames& names)
 {
     ProgramIdentity identity;
     std::optional<std::filesystem::path> file;
-    if (auto named = environment.value("CALVORA_IDENTITY_FILE"); named && !named->empty())
+    if (auto named = environment.value(names.variable("IDENTITY_FILE")); named && !named->empty())
         file = *named;
     else if (executable && executable->has_filename())
         file = executable->parent_path() / (executable->filename().string() + ".identity.json");
@@ -130,17 +131,17 @@ ProgramIdentity ProgramIdentity::load(const Environment& environment,
         if (auto text = readRegularFile(*file, kMaxIdentityFileSize))
             identity.applyFileText(*text);
 
-    if (auto id = environment.value("CALVORA_BUNDLE_IDENTIFIER"); id && !id->empty())
+    if (auto id = environment.value(names.variable("BUNDLE_IDENTIFIER")); id && !id->empty())
         identity.bundleIdentifier = *id;
-    if (auto path = environment.value("CALVORA_BUNDLE_PATH"); path && !path->empty())
+    if (auto path = environment.value(names.variable("BUNDLE_PATH")); path && !path->empty())
         identity.bundlePath = *path;
-    if (auto groups = environment.value("CALVORA_APP_GROUPS")) {
+    if (auto groups = environment.value(names.variable("APP_GROUPS"))) {
         PropertyValue::Array list;
         for (auto& group : splitOnCommas(*groups))
             list.emplace_back(std::move(group));
         identity.entitlements[kAppGroupsEntitlement] = PropertyValue(std::move(list));
     }
-    if (auto group = environment.value("CALVORA_APP_GROUP_IDENTIFIER"))
+    if (auto group = environment.value(names.variable("APP_GROUP_IDENTIFIER")))
         identity.info["AppGroupIdentifier"] = PropertyValue(*group);
     return identity;
 }

@@ -6,18 +6,19 @@
 // finished identity is safe from any thread.
 //
 // The identity file is "<executable name>.identity.json" in the executable's
-// folder (or the file CALVORA_IDENTITY_FILE names), a JSON object:
+// folder (or the file <prefix>IDENTITY_FILE names), a JSON object:
 //   {"bundleIdentifier": "...", "bundlePath": "...",
 //    "info": {"AppGroupIdentifier": "..."},
 //    "entitlements": {"com.apple.security.application-groups": ["..."]}}
 // Members of another kind are ignored. The environment then overrides:
-//   CALVORA_BUNDLE_IDENTIFIER (when not empty), CALVORA_BUNDLE_PATH (when
-//   not empty), CALVORA_APP_GROUPS (comma-separated; the group entitlement,
-//   empty for an empty list), CALVORA_APP_GROUP_IDENTIFIER (the Info key
-//   "AppGroupIdentifier").
+//   <prefix>BUNDLE_IDENTIFIER (when not empty), <prefix>BUNDLE_PATH (when
+//   not empty), <prefix>APP_GROUPS (comma-separated; the group entitlement,
+//   empty for an empty list), <prefix>APP_GROUP_IDENTIFIER (the Info key
+//   "AppGroupIdentifier"). The prefix is the program's own (ProgramNames).
 #pragma once
 
 #include "Platform/Environment.h"
+#include "Platform/ProgramNames.h"
 #include "Platform/PropertyValue.h"
 
 #include <filesystem>
@@ -47,7 +48,8 @@ public:
 
     // The identity file (when readable) overridden by the environment.
     static ProgramIdentity load(const Environment& environment,
-                                const std::optional<std::filesystem::path>& executable);
+                                const std::optional<std::filesystem::path>& executable,
+                                const ProgramNames& names = ProgramNames::current());
     static ProgramIdentity fromEnvironment();
 
     // Applies the members of an identity file's text; text that is not a

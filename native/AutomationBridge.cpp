@@ -18,6 +18,7 @@
 #include "native/SidebarManager.h"
 
 #include <cmath>
+#include <cstdio>
 
 using rpc::AnyCodable;
 using rpc::JSONDict;
@@ -134,11 +135,20 @@ AnyCodable dockTileJSON()
     auto view = std::dynamic_pointer_cast<CalvoraDockTileView>(tile.contentView);
     const auto& artwork = DockTileBaseArtwork::image();
     const auto& source = DockTileBaseArtwork::source();
+    // What the Dock shows, by its size and a fingerprint of its pixels.
+    const auto& picture = tile.image();
+    char checksum[17];
+    std::snprintf(checksum, sizeof checksum, "%016llx",
+                  picture ? static_cast<unsigned long long>(picture->checksum()) : 0ull);
     return JSONDict{
         {"dayText", view ? AnyCodable(view->dayText) : AnyCodable()},
         {"monthText", view ? AnyCodable(view->monthText) : AnyCodable()},
         {"badge", tile.badgeLabel},
         {"displayCount", static_cast<std::int64_t>(tile.displayCount())},
+        {"image", picture ? AnyCodable(JSONDict{{"width", static_cast<std::int64_t>(picture->pixelWidth)},
+                                                {"height", static_cast<std::int64_t>(picture->pixelHeight)},
+                                                {"checksum", std::string(checksum)}})
+                          : AnyCodable()},
         {"artwork", artwork ? AnyCodable(JSONDict{{"source", source ? source->string() : std::string()},
                                                   {"width", artwork->size.width},
                                                   {"height", artwork->size.height}})

@@ -32,12 +32,8 @@ const Artwork& artwork()
         if (!folder)
             return result;
         result->source = artworkFile(*folder);
-        if (!result->source)
-            return result;
-        auto text = platform::readRegularFile(*result->source, kMaxArtworkFileSize);
-        if (!text)
-            return result;
-        result->image = platform::imageFromSVG(strippingDateTexts(*text), {kArtworkSize, kArtworkSize}, 1);
+        if (result->source)
+            result->image = imageFromFile(*result->source);
         return result;
     }();
     return *loaded;
@@ -61,6 +57,14 @@ std::optional<std::filesystem::path> artworkFile(const std::filesystem::path& li
             return candidate;
     }
     return std::nullopt;
+}
+
+std::optional<platform::Image> imageFromFile(const std::filesystem::path& file)
+{
+    auto text = platform::readRegularFile(file, kMaxArtworkFileSize);
+    if (!text)
+        return std::nullopt;
+    return platform::imageFromSVG(strippingDateTexts(*text), {kArtworkSize, kArtworkSize}, 1);
 }
 
 std::string strippingDateTexts(std::string_view svg)

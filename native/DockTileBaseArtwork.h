@@ -25,6 +25,11 @@ std::optional<std::filesystem::path> artworkFile(const std::filesystem::path& li
 // Everything else stays byte for byte. One pass, linear in the text.
 std::string strippingDateTexts(std::string_view svg);
 
+// The artwork in `file`: its text (at most 8 MiB) without the date texts,
+// drawn at kArtworkSize points a side. None when the file cannot be read
+// or its text is not an image.
+std::optional<platform::Image> imageFromFile(const std::filesystem::path& file);
+
 // The folder of the loaded file that defines the library's exports; none
 // when the library is not loaded from a file (tests).
 std::optional<std::filesystem::path> libraryFolder();

@@ -15,6 +15,8 @@ ui::FontWeight uiWeight(FontWeight weight)
         return ui::FontWeight::Semibold;
     case FontWeight::bold:
         return ui::FontWeight::Bold;
+    case FontWeight::heavy:
+        return ui::FontWeight::Heavy;
     case FontWeight::regular:
         break;
     }

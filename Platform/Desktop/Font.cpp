@@ -2,18 +2,19 @@
 
 #include <pango/pangocairo.h>
 
+#include <cmath>
 #include <cstdio>
 #include <memory>
 
 #if defined(__SANITIZE_ADDRESS__)
-#define CALVORA_LEAK_CHECKED 1
+#define LEAK_CHECKED_BUILD 1
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-#define CALVORA_LEAK_CHECKED 1
+#define LEAK_CHECKED_BUILD 1
 #endif
 #endif
 
-#ifdef CALVORA_LEAK_CHECKED
+#ifdef LEAK_CHECKED_BUILD
 // Fontconfig keeps its font caches for the whole process behind encoded
 // offsets the leak checker cannot follow, so every program that measures
 // text would be reported as leaking them at exit.
@@ -44,6 +45,8 @@ PangoWeight pangoWeight(FontWeight weight)
         return PANGO_WEIGHT_SEMIBOLD;
     case FontWeight::bold:
         return PANGO_WEIGHT_BOLD;
+    case FontWeight::heavy:
+        return PANGO_WEIGHT_HEAVY;
     case FontWeight::regular:
         break;
     }
@@ -71,7 +74,7 @@ PangoContext* measuringContext()
     return context.get();
 }
 
-std::unique_ptr<PangoLayout, ObjectUnref> layout(const Font& font, std::string_view text)
+std::unique_ptr<PangoLayout, ObjectUnref> layout(const Font& font, std::string_view text, double letterSpacing = 0)
 {
     std::unique_ptr<PangoLayout, ObjectUnref> made(pango_layout_new(measuringContext()));
     std::unique_ptr<PangoFontDescription, DescriptionFree> description(pango_font_description_new());
@@ -80,11 +83,14 @@ std::unique_ptr<PangoLayout, ObjectUnref> layout(const Font& font, std::string_v
     pango_font_description_set_size(description.get(), static_cast<gint>(size * PANGO_SCALE));
     pango_font_description_set_weight(description.get(), pangoWeight(font.weight));
     pango_layout_set_font_description(made.get(), description.get());
-    if (font.monospacedDigits) {
-        std::unique_ptr<PangoAttrList, AttributesUnref> attributes(pango_attr_list_new());
+    std::unique_ptr<PangoAttrList, AttributesUnref> attributes(pango_attr_list_new());
+    if (font.monospacedDigits)
         pango_attr_list_insert(attributes.get(), pango_attr_font_features_new("tnum"));
-        pango_layout_set_attributes(made.get(), attributes.get());
-    }
+    // Spacing beyond a text's own size is no spacing a reader could want.
+    if (letterSpacing != 0 && std::abs(letterSpacing) < 10000)
+        pango_attr_list_insert(attributes.get(),
+                               pango_attr_letter_spacing_new(static_cast<int>(letterSpacing * PANGO_SCALE)));
+    pango_layout_set_attributes(made.get(), attributes.get());
     // Pango wants valid UTF-8; it draws invalid bytes as replacement boxes.
     pango_layout_set_text(made.get(), text.data(), static_cast<int>(text.size()));
     return made;
@@ -92,13 +98,30 @@ std::unique_ptr<PangoLayout, ObjectUnref> layout(const Font& font, std::string_v
 
 } // namespace
 
-double Font::width(std::string_view text) const
+double Font::width(std::string_view text, double letterSpacing) const
 {
     if (text.empty())
         return 0;
     PangoRectangle logical;
-    pango_layout_get_extents(layout(*this, text).get(), nullptr, &logical);
+    pango_layout_get_extents(layout(*this, text, letterSpacing).get(), nullptr, &logical);
     return static_cast<double>(logical.width) / PANGO_SCALE;
+}
+
+double Font::ascender() const
+{
+    return static_cast<double>(pango_layout_get_baseline(layout(*this, "H").get())) / PANGO_SCALE;
+}
+
+void Font::draw(cairo_t* context, std::string_view text, Color color, Point origin, double letterSpacing) const
+{
+    if (text.empty())
+        return;
+    auto drawn = layout(*this, text, letterSpacing);
+    cairo_save(context);
+    cairo_set_source_rgba(context, color.red, color.green, color.blue, color.alpha);
+    cairo_move_to(context, origin.x, origin.y);
+    pango_cairo_show_layout(context, drawn.get());
+    cairo_restore(context);
 }
 
 double Font::capHeight() const
@@ -112,7 +135,7 @@ double Font::capHeight() const
 
 std::string Font::description() const
 {
-    static const char* const names[] = {"regular", "medium", "semibold", "bold"};
+    static const char* const names[] = {"regular", "medium", "semibold", "bold", "heavy"};
     char text[64];
     std::snprintf(text, sizeof text, "%gpt %s%s", pointSize, names[static_cast<int>(weight)],
                   monospacedDigits ? " tabular-digits" : "");

@@ -1,15 +1,21 @@
-// A font of the desktop's user interface and the measurements drawn texts
-// need (the width of a text, the height of capitals), taken from pango on
-// the fonts the machine has. Values are in points. Main thread only: the
-// measuring context is the calling thread's own.
+// A font of the desktop's user interface, the measurements drawn texts
+// need (the width of a text, the ascender, the height of capitals) and one
+// line of text drawn with it, through pango on the fonts the machine has.
+// Values are in points. The measuring context is the calling thread's own,
+// so any thread may measure and draw.
 #pragma once
+
+#include "Platform/Color.h"
+#include "Platform/Geometry.h"
 
 #include <string>
 #include <string_view>
 
+typedef struct _cairo cairo_t;
+
 namespace platform {
 
-enum class FontWeight { regular, medium, semibold, bold };
+enum class FontWeight { regular, medium, semibold, bold, heavy };
 
 struct Font {
     double pointSize = 13;
@@ -24,10 +30,17 @@ struct Font {
     static Font boldSystem(double size) { return {size, FontWeight::bold, false}; }
     static Font monospacedDigitSystem(double size, FontWeight weight) { return {size, weight, true}; }
 
-    // The width of one line of the text when drawn in this font.
-    double width(std::string_view text) const;
+    // The width of one line of the text when drawn in this font, with
+    // `letterSpacing` points added between its characters (negative: closer).
+    double width(std::string_view text, double letterSpacing = 0) const;
+    // The height of a line's top above its baseline.
+    double ascender() const;
     // The height of a capital letter above the baseline.
     double capHeight() const;
+
+    // Draws one line of the text in `color`, its top left at `origin` in
+    // the context's user space (y pointing down, as the text reads).
+    void draw(cairo_t* context, std::string_view text, Color color, Point origin, double letterSpacing = 0) const;
 
     // "13pt regular", "12pt regular tabular-digits": for dumps and logs.
     std::string description() const;

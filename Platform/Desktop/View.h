@@ -1,14 +1,17 @@
 // A view of the desktop stand-in: a node of a window's view hierarchy with
 // a frame in its superview, an alpha, a hidden flag and the layout
-// constraints that place it. Subclasses add what they show. Views belong to
-// the main thread.
+// constraints that place it. Subclasses add what they show, and those that
+// paint draw themselves with cairo. Views belong to the main thread.
 #pragma once
 
 #include "Platform/Geometry.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
+
+typedef struct _cairo cairo_t;
 
 namespace platform {
 
@@ -41,6 +44,15 @@ public:
     // The number of layout passes asked for with layoutSubtreeIfNeeded.
     int layoutCount() const { return layoutCount_; }
     void layoutSubtreeIfNeeded() { ++layoutCount_; }
+
+    // Paints the view's own content. The context's user space is the view's
+    // bounds as the desktop measures them: one unit a point, the origin at
+    // the bottom left, y pointing up. Nothing by default.
+    virtual void draw(cairo_t* context);
+    // Paints the view, then its shown subviews over it at their frames, at
+    // the view's alpha; the context's user space has the view's top left at
+    // the origin and y pointing down (as images are drawn).
+    void drawHierarchy(cairo_t* context);
 
 private:
     View* superview_ = nullptr;

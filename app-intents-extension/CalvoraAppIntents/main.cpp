@@ -2,6 +2,7 @@
 // extension per run (see AppIntentsCommand.h), its log lines mirrored on
 // standard error.
 
+#include "CalvoraHelperLib/Core/ProductNames.h"
 #include "app-intents-extension/Sources/CalvoraAppIntents/AppIntentsCommand.h"
 #include "app-intents-extension/Sources/CalvoraAppIntents/AppIntentsLogger.h"
 #include "Platform/FileDescriptor.h"
@@ -11,6 +12,7 @@
 int main(int argc, char** argv)
 {
     using namespace calvora;
+    platform::ProgramNames::set(productNames()); // before any platform service
     platform::ignoreBrokenPipeSignal();
     ExtensionLogFile::setMirrorDescriptor(STDERR_FILENO);
     const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);

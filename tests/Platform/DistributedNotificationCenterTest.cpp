@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -167,12 +168,14 @@ TEST(FolderNotificationCenter, EachFailedAttemptWarnsNamingTheFolderAndKeepsNoDe
     }
 }
 
-TEST(FolderNotificationCenter, UserFolderPrefersTheRuntimeDirectory)
+TEST(FolderNotificationCenter, UserFolderIsTheProgramsFolderPreferablyInTheRuntimeDirectory)
 {
+    const platform::ProgramNames names{"EXAMPLE_", "example/keychain", "example-notifications"};
     platform::UserDirectories directories;
-    EXPECT_EQ(FolderNotificationCenter::userFolder(directories).parent_path(), "/tmp");
+    EXPECT_EQ(FolderNotificationCenter::userFolder(directories, names),
+              std::filesystem::path("/tmp") / ("example-notifications-" + std::to_string(::getuid())));
     directories.runtimeDir = "/run/user/1000";
-    EXPECT_EQ(FolderNotificationCenter::userFolder(directories), "/run/user/1000/calvora-notifications");
+    EXPECT_EQ(FolderNotificationCenter::userFolder(directories, names), "/run/user/1000/example-notifications");
 }
 
 } // namespace

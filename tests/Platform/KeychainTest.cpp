@@ -118,17 +118,21 @@ TEST(FileKeychain, DamagedStoreAnswersIOError)
     EXPECT_EQ(keychain.copyData(kItem, read), kKeychainIOError);
 }
 
-TEST(Keychain, DefaultRootFollowsTheEnvironment)
+TEST(Keychain, DefaultRootFollowsTheEnvironmentUnderTheProgramsNames)
 {
-    EXPECT_EQ(Keychain::defaultRoot(FixedEnvironment{{"CALVORA_KEYCHAIN_DIR", "/k"}, {"XDG_DATA_HOME", "/x"}}),
+    const platform::ProgramNames names{"EXAMPLE_", "example/keychain", "example-notifications"};
+    EXPECT_EQ(Keychain::defaultRoot(FixedEnvironment{{"EXAMPLE_KEYCHAIN_DIR", "/k"}, {"XDG_DATA_HOME", "/x"}}, names),
               fs::path("/k"));
-    EXPECT_EQ(Keychain::defaultRoot(FixedEnvironment{{"XDG_DATA_HOME", "/x"}, {"HOME", "/h"}}),
-              fs::path("/x/calvora/keychain"));
-    EXPECT_EQ(Keychain::defaultRoot(FixedEnvironment{{"XDG_DATA_HOME", "rel"}, {"HOME", "/h"}}),
-              fs::path("/h/.local/share/calvora/keychain"))
+    EXPECT_EQ(Keychain::defaultRoot(FixedEnvironment{{"XDG_DATA_HOME", "/x"}, {"HOME", "/h"}}, names),
+              fs::path("/x/example/keychain"));
+    EXPECT_EQ(Keychain::defaultRoot(FixedEnvironment{{"XDG_DATA_HOME", "rel"}, {"HOME", "/h"}}, names),
+              fs::path("/h/.local/share/example/keychain"))
         << "a relative data home is ignored";
-    EXPECT_EQ(Keychain::defaultRoot(FixedEnvironment{{"CALVORA_KEYCHAIN_DIR", ""}, {"HOME", "/h"}}),
-              fs::path("/h/.local/share/calvora/keychain"));
+    EXPECT_EQ(Keychain::defaultRoot(FixedEnvironment{{"EXAMPLE_KEYCHAIN_DIR", ""}, {"HOME", "/h"}}, names),
+              fs::path("/h/.local/share/example/keychain"));
+    EXPECT_EQ(Keychain::defaultRoot(FixedEnvironment{{"OTHER_KEYCHAIN_DIR", "/k"}, {"HOME", "/h"}}, names),
+              fs::path("/h/.local/share/example/keychain"))
+        << "another program's variable moves nothing";
 }
 
 TEST(InMemoryKeychain, ScriptedFailuresAndCounts)

@@ -10,6 +10,9 @@ using platform::PropertyValue;
 namespace {
 
 constexpr const char* kGroups = "com.apple.security.application-groups";
+// The names of a program other than ours: the identity honours the variables
+// of the program it is given.
+const platform::ProgramNames kNames{"EXAMPLE_", "example/keychain", "example-notifications"};
 
 TEST(ProgramIdentity, ReadsTheIdentityFileBesideTheExecutable)
 {
@@ -20,7 +23,7 @@ TEST(ProgramIdentity, ReadsTheIdentityFileBesideTheExecutable)
         "info": {"AppGroupIdentifier": "group.example", "Count": 3},
         "entitlements": {"com.apple.security.application-groups": ["T.group.one", "T.group.two"]}
     })");
-    auto identity = ProgramIdentity::load(FixedEnvironment{}, dir / "CalvoraHelper");
+    auto identity = ProgramIdentity::load(FixedEnvironment{}, dir / "CalvoraHelper", kNames);
 
     EXPECT_EQ(identity.bundleIdentifier, "com.example.helper");
     EXPECT_EQ(identity.bundlePath, "/apps/calvora.desktop");
@@ -39,12 +42,12 @@ TEST(ProgramIdentity, EnvironmentOverridesTheFile)
     calvora::testing::ScratchDirectory dir;
     auto file = dir.write("elsewhere.json", R"({"bundleIdentifier": "from.file",
         "entitlements": {"com.apple.security.application-groups": ["file.group"]}})");
-    FixedEnvironment environment{{"CALVORA_IDENTITY_FILE", file.string()},
-                                 {"CALVORA_BUNDLE_IDENTIFIER", "from.env"},
-                                 {"CALVORA_BUNDLE_PATH", "/x/calvora.desktop"},
-                                 {"CALVORA_APP_GROUPS", "A.group,B.group"},
-                                 {"CALVORA_APP_GROUP_IDENTIFIER", "group.ext"}};
-    auto identity = ProgramIdentity::load(environment, dir / "NotThere");
+    FixedEnvironment environment{{"EXAMPLE_IDENTITY_FILE", file.string()},
+                                 {"EXAMPLE_BUNDLE_IDENTIFIER", "from.env"},
+                                 {"EXAMPLE_BUNDLE_PATH", "/x/calvora.desktop"},
+                                 {"EXAMPLE_APP_GROUPS", "A.group,B.group"},
+                                 {"EXAMPLE_APP_GROUP_IDENTIFIER", "group.ext"}};
+    auto identity = ProgramIdentity::load(environment, dir / "NotThere", kNames);
 
     EXPECT_EQ(identity.bundleIdentifier, "from.env");
     EXPECT_EQ(identity.bundlePath, "/x/calvora.desktop");
@@ -54,7 +57,7 @@ TEST(ProgramIdentity, EnvironmentOverridesTheFile)
 
 TEST(ProgramIdentity, EmptyGroupVariableIsAnEmptyList)
 {
-    auto identity = ProgramIdentity::load(FixedEnvironment{{"CALVORA_APP_GROUPS", ""}}, std::nullopt);
+    auto identity = ProgramIdentity::load(FixedEnvironment{{"EXAMPLE_APP_GROUPS", ""}}, std::nullopt, kNames);
     ASSERT_NE(identity.entitlement(kGroups), nullptr);
     EXPECT_EQ(identity.entitlement(kGroups)->stringArray(), std::vector<std::string>{});
 }
@@ -65,7 +68,7 @@ TEST(ProgramIdentity, MalformedFilesLeaveTheIdentityEmpty)
                              R"({"entitlements": {"com.apple.security.application-groups": ["a", null]}})"}) {
         calvora::testing::ScratchDirectory dir;
         dir.write("P.identity.json", text);
-        auto identity = ProgramIdentity::load(FixedEnvironment{}, dir / "P");
+        auto identity = ProgramIdentity::load(FixedEnvironment{}, dir / "P", kNames);
         EXPECT_EQ(identity.bundleIdentifier, std::nullopt) << text;
         EXPECT_TRUE(identity.info.empty()) << text;
         EXPECT_EQ(identity.entitlement(kGroups), nullptr) << text;
@@ -76,8 +79,8 @@ TEST(ProgramIdentity, ADirectoryOrMissingFileIsIgnored)
 {
     calvora::testing::ScratchDirectory dir;
     std::filesystem::create_directories(dir / "P.identity.json");
-    EXPECT_EQ(ProgramIdentity::load(FixedEnvironment{}, dir / "P").bundleIdentifier, std::nullopt);
-    EXPECT_EQ(ProgramIdentity::load(FixedEnvironment{}, dir / "Q").bundleIdentifier, std::nullopt);
+    EXPECT_EQ(ProgramIdentity::load(FixedEnvironment{}, dir / "P", kNames).bundleIdentifier, std::nullopt);
+    EXPECT_EQ(ProgramIdentity::load(FixedEnvironment{}, dir / "Q", kNames).bundleIdentifier, std::nullopt);
 }
 
 } // namespace

@@ -158,6 +158,15 @@ test('the Dock tile shows the day, the month in capitals and the badge', async (
     ['-1', 'STRASSE', null],
   ]);
   assert.equal(result[0].artwork, null, 'no icon.svg beside the built library');
+  // Every update draws the tile anew; the picture follows what it shows.
+  assert.deepEqual(result.map(({ displayCount }) => displayCount), [2, 4, 6]);
+  for (const { image } of result) {
+    assert.equal(image.width, 128);
+    assert.equal(image.height, 128);
+    assert.match(image.checksum, /^[0-9a-f]{16}$/);
+  }
+  assert.notEqual(result[1].image.checksum, result[0].image.checksum, 'another date, no badge');
+  assert.equal(result[2].image.checksum, result[1].image.checksum, 'a badge set and removed leaves the same picture');
 });
 
 test('the artwork is icon.svg beside the library', async () => {
@@ -176,6 +185,7 @@ test('the artwork is icon.svg beside the library', async () => {
   }, { args: { library }, env: isolated(dir) });
   assert.deepEqual(result.artwork, { source: path.join(dir, 'icon.svg'), width: 512, height: 512 });
   assert.equal(result.dayText, '12');
+  assert.equal(result.image.width, 128, 'drawn with the artwork');
 });
 
 test('the cache key is made once and shared by every process; a damaged item gives null', async () => {
