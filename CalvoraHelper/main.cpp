@@ -19,7 +19,6 @@
 #include "Platform/RecordingWorkspace.h"
 
 #include <cstdlib>
-#include <malloc.h>
 
 namespace {
 
@@ -47,11 +46,6 @@ void selectTestWorkspace(platform::MainLoop& loop)
 int main()
 {
     using namespace calvora;
-    // Requests are built on the reader thread and freed on the main thread.
-    // With an allocator arena per thread, a burst of requests spends much of
-    // its time handing blocks between the two arenas under their locks; one
-    // arena for the whole helper avoids that.
-    mallopt(M_ARENA_MAX, 1);
     platform::ProgramNames::set(productNames()); // before any platform service
     platform::ignoreBrokenPipeSignal();
     auto& loop = platform::MainLoop::shared();

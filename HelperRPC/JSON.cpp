@@ -182,8 +182,8 @@ public:
         bool integer = token.find_first_of(".eE") == std::string_view::npos;
         if (integer && std::from_chars(token.data(), token.data() + token.size(), whole).ec == std::errc())
             return builder_.put(AnyCodable(whole));
-        // The text ends in a NUL here, and the number's grammar is checked.
-        double number = ::strtod_l(text, nullptr, cLocale());
+        // The reader has checked the number's grammar.
+        double number = ::strtod_l(std::string(token).c_str(), nullptr, cLocale());
         if (!std::isfinite(number))
             return false;
         return builder_.put(integer ? AnyCodable(number) : fromNumber(number));
@@ -240,8 +240,11 @@ bool readFast(ValueBuilder& builder, std::string_view text)
     // Lengths beyond 32 bits do not fit the fast reader's string sizes.
     if (text.size() > std::numeric_limits<rapidjson::SizeType>::max())
         return false;
-    constexpr unsigned kFlags = rapidjson::kParseNumbersAsStringsFlag;
-    rapidjson::MemoryStream stream(text.data(), text.size());
+    // Strings are unescaped in place, in a copy of the text that ends in a
+    // NUL (as the reference reader does, the reader stops at a NUL).
+    constexpr unsigned kFlags = rapidjson::kParseInsituFlag | rapidjson::kParseNumbersAsStringsFlag;
+    std::string copy(text);
+    rapidjson::InsituStringStream stream(copy.data());
     FastReader handler(builder);
     rapidjson::Reader reader;
     return !reader.Parse<kFlags>(stream, handler).IsError() && builder.result;

@@ -68,40 +68,46 @@ void StdioTransport::startReading()
             if (count <= 0)
                 break;
             buffer.append(chunk, static_cast<size_t>(count));
-            auto transport = weak.lock();
-            // Every request of this read goes to the loop as one job, after
-            // its log lines.
-            std::vector<RPCRequest> requests;
-            size_t start = 0;
-            {
-                HelperLog::Gathering gathering;
-                for (size_t newline; (newline = buffer.find('\n', std::max(start, scanned))) != std::string::npos;
-                     start = newline + 1) {
-                    if (!transport)
-                        continue;
-                    if (auto request = transport->decodeLine(std::string_view(buffer).substr(start, newline - start)))
-                        requests.push_back(std::move(*request));
-                }
+            // The complete lines of this read go to the main loop as one
+            // job; a line still being read stays.
+            size_t newline = std::string_view(buffer).substr(scanned).rfind('\n');
+            if (newline == std::string::npos) {
+                scanned = buffer.size();
+                continue;
             }
-            if (transport)
-                transport->queue(std::move(requests));
-            buffer.erase(0, start);
+            size_t end = scanned + newline + 1;
+            std::string lines;
+            if (end == buffer.size())
+                lines.swap(buffer);
+            else {
+                lines.assign(buffer, 0, end);
+                buffer.erase(0, end);
+            }
             scanned = buffer.size();
+            if (auto transport = weak.lock())
+                transport->queueLines(std::move(lines));
         }
-        if (failure)
-            HelperLog::warn("RPC", std::string("Reading stdin failed: ") + std::strerror(*failure)
-                                       + " — exiting helper process");
-        else
-            HelperLog::info("RPC", "stdin closed — exiting helper process");
+        auto logEnd = [failure] {
+            if (failure)
+                HelperLog::warn("RPC", std::string("Reading stdin failed: ") + std::strerror(*failure)
+                                           + " — exiting helper process");
+            else
+                HelperLog::info("RPC", "stdin closed — exiting helper process");
+        };
+        // After the log lines of the requests read before.
         if (auto transport = weak.lock())
-            transport->endOfInput();
+            transport->endOfInput(logEnd);
+        else
+            logEnd();
     }).detach();
 }
 
-void StdioTransport::endOfInput()
+void StdioTransport::endOfInput(std::function<void()> first)
 {
     // Posted behind every request already read, so those have started.
-    loop_.post([self = shared_from_this()] {
+    loop_.post([self = shared_from_this(), first = std::move(first)] {
+        if (first)
+            first();
         if (self->inputEnded_)
             return;
         self->inputEnded_ = true;
@@ -142,24 +148,44 @@ std::optional<RPCRequest> StdioTransport::decodeLine(std::string_view line)
     return request;
 }
 
+StdioTransport::RequestHandler StdioTransport::handler()
+{
+    std::lock_guard lock(handlerMutex_);
+    return onRequest_;
+}
+
+void StdioTransport::run(const RequestHandler& handler, const RPCRequest& request)
+{
+    if (!handler)
+        return;
+    if (request.id)
+        ++unanswered_;
+    handler(request);
+}
+
 void StdioTransport::queue(std::vector<RPCRequest> requests)
 {
     if (requests.empty())
         return;
-    RequestHandler handler;
-    {
-        std::lock_guard lock(handlerMutex_);
-        handler = onRequest_;
-    }
-    loop_.post([self = shared_from_this(), handler = std::move(handler), requests = std::move(requests)] {
-        if (!handler)
-            return;
+    loop_.post([self = shared_from_this(), handler = handler(), requests = std::move(requests)] {
         HelperLog::Gathering gathering;
-        for (const auto& request : requests) {
-            if (request.id)
-                ++self->unanswered_;
-            handler(request);
-        }
+        for (const auto& request : requests)
+            self->run(handler, request);
+    });
+}
+
+void StdioTransport::queueLines(std::string lines)
+{
+    // Read, built and freed on one thread, requests cost the allocator
+    // least: decoding here, not on the reader thread, halved the time of a
+    // burst of small requests.
+    loop_.post([self = shared_from_this(), lines = std::move(lines)] {
+        auto handler = self->handler();
+        HelperLog::Gathering gathering;
+        std::string_view rest(lines);
+        for (size_t newline; (newline = rest.find('\n')) != std::string_view::npos; rest.remove_prefix(newline + 1))
+            if (auto request = self->decodeLine(rest.substr(0, newline)))
+                self->run(handler, *request);
     });
 }
 

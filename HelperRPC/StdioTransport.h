@@ -1,6 +1,6 @@
 // The helper's end of the command channel. A reader thread splits standard
-// input into lines and decodes each as a request, which runs on the main
-// loop; responses and events are written from the main thread, one JSON
+// input into lines, which the main loop decodes and runs as requests, the
+// lines of one read as one job; responses and events are written from the main thread, one JSON
 // object with sorted keys per line. Output lines are gathered while the
 // main loop has queued work and written together once it has run, so a
 // burst of requests costs few writes and a waiting host is never kept
@@ -51,11 +51,12 @@ public:
     // Starts the detached reader thread and returns at once.
     void startReading();
     // Decodes one line (without its newline) and queues its request on the
-    // main loop; answers whether a request was decoded. Reader thread.
+    // main loop; answers whether a request was decoded. Any thread.
     bool processLine(std::string_view line);
-    // The input has ended: logs nothing, and runs `onEndOfInput` on the main
-    // loop after the replies still owed. Any thread.
-    void endOfInput();
+    // The input has ended: runs `first` (the reader's closing log line) on
+    // the main loop once the lines read before have run, then
+    // `onEndOfInput` after the replies still owed. Any thread.
+    void endOfInput(std::function<void()> first = nullptr);
 
     // Writes the gathered output now. Main thread.
     void flush();
@@ -69,10 +70,16 @@ private:
     StdioTransport(platform::MainLoop& loop, Options options);
     void write(const AnyCodable& record);
     void finishIfAnswered();
-    // Decodes and logs one line. Reader thread.
+    // Decodes and logs one line. Any thread.
     std::optional<RPCRequest> decodeLine(std::string_view line);
     // Queues requests on the main loop as one job, in order. Any thread.
     void queue(std::vector<RPCRequest> requests);
+    // Queues the lines (each ending in a newline) as one job that decodes
+    // and runs them in order. Any thread.
+    void queueLines(std::string lines);
+    RequestHandler handler();
+    // Runs one request, counting it as owed a reply when it has an id. Main thread.
+    void run(const RequestHandler& handler, const RPCRequest& request);
 
     platform::MainLoop& loop_;
     Options options_;
