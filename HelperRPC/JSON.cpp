@@ -1,5 +1,6 @@
 #include "HelperRPC/JSON.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -300,6 +301,72 @@ json toJSON(const AnyCodable& value)
     return std::visit(Visitor{}, value.value());
 }
 
+// The library's compact text of one scalar: its escaping of strings (with
+// invalid UTF-8 replaced) and its shortest form of doubles.
+void appendScalar(const json& scalar, std::string& out)
+{
+    out += scalar.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+// A string in quotes. Printable ASCII other than the quote and the backslash
+// needs no escaping and is written as it is (most keys and texts, at a
+// fraction of the library's cost per call); anything else is left to the
+// library.
+void appendString(const std::string& text, std::string& out)
+{
+    bool plain = std::all_of(text.begin(), text.end(), [](char c) {
+        return c >= 0x20 && c != '"' && c != '\\' && static_cast<unsigned char>(c) < 0x80;
+    });
+    if (!plain)
+        return appendScalar(json(text), out);
+    out += '"';
+    out += text;
+    out += '"';
+}
+
+// The compact text of the library's tree of `value`, written without
+// building that tree: only the brackets, commas and colons are written
+// here, in the same order (keys sorted alike).
+void appendCompact(const AnyCodable& value, std::string& out)
+{
+    struct Visitor {
+        std::string& out;
+        void operator()(AnyCodable::Null) const { out += "null"; }
+        void operator()(bool b) const { out += b ? "true" : "false"; }
+        void operator()(std::int64_t i) const
+        {
+            char digits[24];
+            out.append(digits, std::to_chars(digits, digits + sizeof digits, i).ptr);
+        }
+        // JSON has no NaN or infinity; they are written as null.
+        void operator()(double d) const { std::isfinite(d) ? appendScalar(json(d), out) : (*this)(AnyCodable::Null{}); }
+        void operator()(const std::string& s) const { appendString(s, out); }
+        void operator()(const AnyCodable::List& list) const
+        {
+            out += '[';
+            for (const auto& element : list) {
+                if (&element != &list.front())
+                    out += ',';
+                appendCompact(element, out);
+            }
+            out += ']';
+        }
+        void operator()(const AnyCodable::Dict& dict) const
+        {
+            out += '{';
+            for (const auto& [key, member] : dict) {
+                if (&key != &dict.begin()->first)
+                    out += ',';
+                appendString(key, out);
+                out += ':';
+                appendCompact(member, out);
+            }
+            out += '}';
+        }
+    };
+    std::visit(Visitor{out}, value.value());
+}
+
 } // namespace
 
 std::optional<AnyCodable> parseJSON(std::string_view text, std::string* error)
@@ -322,7 +389,9 @@ std::optional<AnyCodable> parseJSONStreaming(std::string_view text, std::string_
 
 std::string toJSONText(const AnyCodable& value)
 {
-    return toJSON(value).dump(-1, ' ', false, json::error_handler_t::replace);
+    std::string out;
+    appendCompact(value, out);
+    return out;
 }
 
 std::string toPrettyJSONText(const AnyCodable& value)

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -121,6 +122,27 @@ TEST(JSONWriting, DoublesReadBackAsTheSameValue)
 TEST(JSONWriting, InvalidUTF8IsReplacedNotFatal)
 {
     EXPECT_EQ(rpc::toJSONText(AnyCodable(std::string("a\xff"))), "\"a\xEF\xBF\xBD\"");
+}
+
+TEST(JSONWriting, CompactTextIsTheJSONLibrarysOwnDumpOfTheWholeValue)
+{
+    using Dict = rpc::JSONDict;
+    using List = rpc::JSONList;
+    const std::pair<AnyCodable, const char*> cases[] = {
+        {List{}, "[]"},
+        {Dict{}, "{}"},
+        {Dict{{"b", List{1, -2, true, false, AnyCodable()}}, {"a", Dict{}}}, R"({"a":{},"b":[1,-2,true,false,null]})"},
+        {List{List{List{}}, Dict{{"x", List{Dict{}}}}}, R"([[[]],{"x":[{}]}])"},
+        {AnyCodable(std::string("t\t c\x01 d\x7f q\" b\\ s/ \xC3\xA9")), "\"t\\t c\\u0001 d\x7f q\\\" b\\\\ s/ \xC3\xA9\""},
+        {Dict{{"\n", 1}, {std::string("k\xff"), 2}}, "{\"\\n\":1,\"k\xEF\xBF\xBD\":2}"},
+        {List{1e300, -0.0, 0.1, 1e21, 5e-324, 100.0, 1.0 / 3.0}, "[1e+300,-0.0,0.1,1e+21,5e-324,100.0,0.3333333333333333]"},
+        {List{INFINITY, std::nan(""), std::int64_t{INT64_MIN}}, "[null,null,-9223372036854775808]"},
+    };
+    for (const auto& [value, expected] : cases) {
+        EXPECT_EQ(rpc::toJSONText(value), expected);
+        // The indented text goes through the library's own tree.
+        EXPECT_EQ(rpc::toJSONText(value), nlohmann::json::parse(rpc::toPrettyJSONText(value)).dump()) << expected;
+    }
 }
 
 // ---- records
