@@ -85,7 +85,7 @@ int main()
     }
     MethodDispatcher dispatcher(transport);
     installHelperMethods(dispatcher, services);
-    transport->onMessage([&dispatcher](const rpc::RPCRequest& request) { dispatcher.dispatch(request); });
+    transport->onMessage([&dispatcher](rpc::RPCRequest&& request) { dispatcher.dispatch(std::move(request)); });
     transport->startReading();
 
     app.setActivationPolicy(platform::ActivationPolicy::Accessory);

@@ -51,6 +51,7 @@ public:
     std::optional<double> doubleValue() const { return get<double>(); }
     const std::string* stringValue() const { return std::get_if<std::string>(&value_); }
     const List* listValue() const { return std::get_if<List>(&value_); }
+    List* listValue() { return std::get_if<List>(&value_); }
     const Dict* dictValue() const { return std::get_if<Dict>(&value_); }
     Dict* dictValue() { return std::get_if<Dict>(&value_); }
 

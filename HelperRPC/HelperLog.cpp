@@ -24,6 +24,25 @@ std::string& subsystemStorage()
     return *subsystem;
 }
 
+// Counts changes of the subsystem, so that a thread copies it only after one.
+std::atomic<unsigned> subsystemChanges{0};
+
+// This thread's copy of the subsystem, for records: taken again only after
+// the subsystem has changed, so a record copies no text.
+const std::string& subsystemForRecords()
+{
+    thread_local std::string copy;
+    thread_local unsigned copied = 0;
+    thread_local bool taken = false;
+    if (!taken || copied != subsystemChanges.load(std::memory_order_acquire)) {
+        std::lock_guard lock(subsystemMutex());
+        copy = subsystemStorage();
+        copied = subsystemChanges.load(std::memory_order_relaxed);
+        taken = true;
+    }
+    return copy;
+}
+
 std::atomic<int> standardError{2};
 
 constexpr size_t kMaxGathered = 1 << 16;
@@ -70,8 +89,7 @@ void record(char letter, platform::LogType type, std::string_view category, std:
         appendLine(line, letter, category, message);
         writeStandardError(line);
     }
-    platform::unifiedlog::sink()->write(HelperLog::subsystem(), std::string(category), type,
-                                        std::string(message));
+    platform::unifiedlog::sink()->write(subsystemForRecords(), category, type, message);
 }
 
 } // namespace
@@ -132,6 +150,7 @@ void HelperLog::setSubsystem(std::string subsystem)
 {
     std::lock_guard lock(subsystemMutex());
     subsystemStorage() = std::move(subsystem);
+    subsystemChanges.fetch_add(1, std::memory_order_release);
 }
 
 void HelperLog::setStandardErrorDescriptor(int fd)

@@ -154,23 +154,23 @@ StdioTransport::RequestHandler StdioTransport::handler()
     return onRequest_;
 }
 
-void StdioTransport::run(const RequestHandler& handler, const RPCRequest& request)
+void StdioTransport::run(const RequestHandler& handler, RPCRequest&& request)
 {
     if (!handler)
         return;
     if (request.id)
         ++unanswered_;
-    handler(request);
+    handler(std::move(request));
 }
 
 void StdioTransport::queue(std::vector<RPCRequest> requests)
 {
     if (requests.empty())
         return;
-    loop_.post([self = shared_from_this(), handler = handler(), requests = std::move(requests)] {
+    loop_.post([self = shared_from_this(), handler = handler(), requests = std::move(requests)]() mutable {
         HelperLog::Gathering gathering;
-        for (const auto& request : requests)
-            self->run(handler, request);
+        for (auto& request : requests)
+            self->run(handler, std::move(request));
     });
 }
 
@@ -185,7 +185,7 @@ void StdioTransport::queueLines(std::string lines)
         std::string_view rest(lines);
         for (size_t newline; (newline = rest.find('\n')) != std::string_view::npos; rest.remove_prefix(newline + 1))
             if (auto request = self->decodeLine(rest.substr(0, newline)))
-                self->run(handler, *request);
+                self->run(handler, std::move(*request));
     });
 }
 

@@ -24,7 +24,8 @@ class StdioTransport : public std::enable_shared_from_this<StdioTransport> {
 public:
     ~StdioTransport();
     using OutputWriter = std::function<void(std::string_view line)>;
-    using RequestHandler = std::function<void(const RPCRequest&)>;
+    // Owns the request it is given: it may move the parameters out.
+    using RequestHandler = std::function<void(RPCRequest&&)>;
 
     struct Options {
         // When set, receives each whole output line at once, newline
@@ -79,7 +80,7 @@ private:
     void queueLines(std::string lines);
     RequestHandler handler();
     // Runs one request, counting it as owed a reply when it has an id. Main thread.
-    void run(const RequestHandler& handler, const RPCRequest& request);
+    void run(const RequestHandler& handler, RPCRequest&& request);
 
     platform::MainLoop& loop_;
     Options options_;

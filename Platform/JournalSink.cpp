@@ -22,12 +22,12 @@ int JournalSink::sendToJournal(const Fields& fields)
     return sd_journal_sendv(parts.data(), static_cast<int>(parts.size()));
 }
 
-JournalSink::Fields JournalSink::fields(const std::string& subsystem, const std::string& category, LogType type,
-                                        const std::string& message)
+JournalSink::Fields JournalSink::fields(std::string_view subsystem, std::string_view category, LogType type,
+                                        std::string_view message)
 {
     int priority = type == LogType::Info ? LOG_INFO : LOG_ERR;
-    return {"MESSAGE=" + message, "PRIORITY=" + std::to_string(priority), "SUBSYSTEM=" + subsystem,
-            "CATEGORY=" + category};
+    return {std::string("MESSAGE=").append(message), "PRIORITY=" + std::to_string(priority),
+            std::string("SUBSYSTEM=").append(subsystem), std::string("CATEGORY=").append(category)};
 }
 
 JournalSink::JournalSink(Writer writer, const Clock& clock, double retryAfter)
@@ -35,8 +35,8 @@ JournalSink::JournalSink(Writer writer, const Clock& clock, double retryAfter)
 {
 }
 
-void JournalSink::write(const std::string& subsystem, const std::string& category, LogType type,
-                        const std::string& message)
+void JournalSink::write(std::string_view subsystem, std::string_view category, LogType type,
+                        std::string_view message)
 {
     {
         std::lock_guard lock(mutex_);

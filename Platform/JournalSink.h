@@ -28,13 +28,13 @@ public:
     static int sendToJournal(const Fields& fields);
     static constexpr const char* kSocketPath = "/run/systemd/journal/socket";
     // The fields of one record, in the order they are written.
-    static Fields fields(const std::string& subsystem, const std::string& category, LogType type,
-                         const std::string& message);
+    static Fields fields(std::string_view subsystem, std::string_view category, LogType type,
+                         std::string_view message);
 
     explicit JournalSink(Writer writer = sendToJournal, const Clock& clock = SystemClock::shared(),
                          double retryAfter = 30.0);
-    void write(const std::string& subsystem, const std::string& category, LogType type,
-               const std::string& message) override;
+    void write(std::string_view subsystem, std::string_view category, LogType type,
+               std::string_view message) override;
 
 private:
     Writer writer_;

@@ -16,8 +16,8 @@ SyslogSink::SyslogSink(std::string socketPath, const Clock& clock, double retryA
 {
 }
 
-std::string SyslogSink::format(const std::string& ident, int pid, double now, const std::string& subsystem,
-                               const std::string& category, LogType type, const std::string& message)
+std::string SyslogSink::format(std::string_view ident, int pid, double now, std::string_view subsystem,
+                               std::string_view category, LogType type, std::string_view message)
 {
     int priority = LOG_USER | (type == LogType::Info ? LOG_INFO : LOG_ERR);
     std::time_t seconds = static_cast<std::time_t>(std::floor(now));
@@ -25,24 +25,24 @@ std::string SyslogSink::format(const std::string& ident, int pid, double now, co
     localtime_r(&seconds, &local);
     char stamp[32] = "";
     std::strftime(stamp, sizeof stamp, "%b %e %T", &local);
-    std::string record = "<" + std::to_string(priority) + ">" + stamp + " " + ident + "["
-                         + std::to_string(pid) + "]: [" + subsystem + ":" + category + "] ";
-    record += message;
+    std::string record = "<" + std::to_string(priority) + ">" + stamp + " ";
+    record.append(ident).append("[").append(std::to_string(pid)).append("]: [");
+    record.append(subsystem).append(":").append(category).append("] ").append(message);
     return record;
 }
 
-void SyslogSink::write(const std::string& subsystem, const std::string& category, LogType type,
-                       const std::string& message)
+void SyslogSink::write(std::string_view subsystem, std::string_view category, LogType type,
+                       std::string_view message)
 {
     if (socket_.ready()) // no formatting while no daemon listens
         socket_.send(format(ident_, pid_, clock_.now(), subsystem, category, type, message));
 }
 
-void RecordingLogSink::write(const std::string& subsystem, const std::string& category,
-                             LogType type, const std::string& message)
+void RecordingLogSink::write(std::string_view subsystem, std::string_view category, LogType type,
+                             std::string_view message)
 {
     std::lock_guard lock(mutex_);
-    records_.push_back({subsystem, category, type, message});
+    records_.push_back({std::string(subsystem), std::string(category), type, std::string(message)});
 }
 
 std::vector<RecordingLogSink::Record> RecordingLogSink::records() const

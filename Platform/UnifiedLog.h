@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -19,8 +20,8 @@ enum class LogType { Info, Error };
 class UnifiedLogSink {
 public:
     virtual ~UnifiedLogSink() = default;
-    virtual void write(const std::string& subsystem, const std::string& category, LogType type,
-                       const std::string& message) = 0;
+    virtual void write(std::string_view subsystem, std::string_view category, LogType type,
+                       std::string_view message) = 0;
 };
 
 // The syslog form of the system log (the programs use JournalSink): each
@@ -33,12 +34,12 @@ class SyslogSink final : public UnifiedLogSink {
 public:
     explicit SyslogSink(std::string socketPath = "/dev/log", const Clock& clock = SystemClock::shared(),
                         double retryAfter = 30.0);
-    void write(const std::string& subsystem, const std::string& category, LogType type,
-               const std::string& message) override;
+    void write(std::string_view subsystem, std::string_view category, LogType type,
+               std::string_view message) override;
 
     // The datagram for one record, stamped with the wall-clock instant.
-    static std::string format(const std::string& ident, int pid, double now, const std::string& subsystem,
-                              const std::string& category, LogType type, const std::string& message);
+    static std::string format(std::string_view ident, int pid, double now, std::string_view subsystem,
+                              std::string_view category, LogType type, std::string_view message);
     const LogSocket& socket() const { return socket_; }
 
 private:
@@ -55,8 +56,8 @@ public:
         LogType type;
         std::string message;
     };
-    void write(const std::string& subsystem, const std::string& category, LogType type,
-               const std::string& message) override;
+    void write(std::string_view subsystem, std::string_view category, LogType type,
+               std::string_view message) override;
     std::vector<Record> records() const;
 
 private:

@@ -63,8 +63,8 @@ void installSettingsMethods(MethodDispatcher& dispatcher, SettingsModel& setting
         reply.ok();
     });
 
-    dispatcher.add("accounts.update", [&settings](const RPCParams& params, const RPCReply& reply) {
-        auto accounts = params.dictList("accounts").value_or(std::vector<rpc::JSONDict>{});
+    dispatcher.add("accounts.update", [&settings](RPCParams& params, const RPCReply& reply) {
+        auto accounts = params.takeDictList("accounts").value_or(std::vector<rpc::JSONDict>{});
         rpc::HelperLog::info("Accounts", "Accounts updated: " + std::to_string(accounts.size()) + " account(s)");
         settings.setAccounts(std::move(accounts));
         applyBrowserProfiles(params, settings);
@@ -85,17 +85,17 @@ void installSettingsMethods(MethodDispatcher& dispatcher, SettingsModel& setting
 void installSettingsWindowMethod(MethodDispatcher& dispatcher, SettingsModel& settings, SettingsWindow& window)
 {
     auto transport = dispatcher.transport();
-    dispatcher.add("settings.show", [&settings, &window, transport](const RPCParams& params, const RPCReply& reply) {
+    dispatcher.add("settings.show", [&settings, &window, transport](RPCParams& params, const RPCReply& reply) {
         std::optional<std::string> pane;
         if (auto* text = params.text("pane"))
             pane = *text;
         rpc::HelperLog::info("Settings", "Showing settings window, pane=" + pane.value_or("default"));
         if (auto* values = params.dict("settings"))
             settings.update(*values);
-        if (auto accounts = params.dictList("accounts"))
+        if (auto accounts = params.takeDictList("accounts"))
             settings.setAccounts(std::move(*accounts));
         applyBrowserProfiles(params, settings);
-        if (auto browsers = params.dictList("browsers"))
+        if (auto browsers = params.takeDictList("browsers"))
             settings.setBrowsers(std::move(*browsers));
         if (auto* defaultBrowser = params.dict("defaultBrowser"))
             settings.setDefaultBrowser(*defaultBrowser);

@@ -11,6 +11,13 @@ RPCParams::RPCParams(const AnyCodable* params) : dict_(params ? params->dictValu
 {
 }
 
+RPCParams RPCParams::takingOver(std::optional<AnyCodable>& params)
+{
+    RPCParams view(params);
+    view.owned_ = params ? params->dictValue() : nullptr;
+    return view;
+}
+
 const AnyCodable* RPCParams::member(std::string_view key) const
 {
     return dict_ ? rpc::lenient::member(*dict_, key) : nullptr;
@@ -42,6 +49,18 @@ std::optional<std::vector<rpc::JSONDict>> RPCParams::dictList(std::string_view k
     out.reserve(elements->size());
     for (const auto& element : *elements)
         out.push_back(*element.dictValue());
+    return out;
+}
+
+std::optional<std::vector<rpc::JSONDict>> RPCParams::takeDictList(std::string_view key)
+{
+    if (!owned_ || !dict_ || !rpc::lenient::objectList(*dict_, key))
+        return dictList(key);
+    auto* elements = owned_->find(key)->second.listValue();
+    std::vector<rpc::JSONDict> out;
+    out.reserve(elements->size());
+    for (auto& element : *elements)
+        out.push_back(std::move(*element.dictValue()));
     return out;
 }
 
@@ -77,7 +96,7 @@ void MethodDispatcher::add(std::string name, Method method)
     methods_[std::move(name)] = std::move(method);
 }
 
-void MethodDispatcher::dispatch(const rpc::RPCRequest& request) const
+void MethodDispatcher::dispatch(rpc::RPCRequest&& request) const
 {
     RPCReply reply(transport_, request.id);
     auto found = methods_.find(request.method);
@@ -86,7 +105,8 @@ void MethodDispatcher::dispatch(const rpc::RPCRequest& request) const
         reply.error("Unknown method: " + request.method);
         return;
     }
-    found->second(RPCParams(request.params), reply);
+    auto params = RPCParams::takingOver(request.params);
+    found->second(params, reply);
 }
 
 } // namespace calvora

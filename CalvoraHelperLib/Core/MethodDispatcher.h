@@ -21,6 +21,9 @@ class RPCParams {
 public:
     // The view borrows the value, which must outlive it.
     explicit RPCParams(const rpc::AnyCodable* params);
+    // Also borrows, but lets a handler move members out of the value
+    // (`takeDictList`): for parameters nobody reads after the handler.
+    static RPCParams takingOver(std::optional<rpc::AnyCodable>& params);
     explicit RPCParams(const std::optional<rpc::AnyCodable>& params)
         : RPCParams(params ? &*params : nullptr)
     {
@@ -36,11 +39,15 @@ public:
     const rpc::JSONList* list(std::string_view key) const;
     // A list whose every element is a dictionary (or text); anything else is missing.
     std::optional<std::vector<rpc::JSONDict>> dictList(std::string_view key) const;
+    // The same list, moved out of parameters taken over (copied otherwise):
+    // read each key this way at most once.
+    std::optional<std::vector<rpc::JSONDict>> takeDictList(std::string_view key);
     std::optional<std::vector<std::string>> textList(std::string_view key) const;
 
 private:
     const rpc::AnyCodable* member(std::string_view key) const;
     const rpc::JSONDict* dict_ = nullptr;
+    rpc::JSONDict* owned_ = nullptr; // the same dictionary, when taken over
 };
 
 // Answers one request at most once; a request without an id is never answered.
@@ -61,13 +68,16 @@ private:
 
 class MethodDispatcher {
 public:
-    using Method = std::function<void(const RPCParams&, const RPCReply&)>;
+    // A handler that declares `RPCParams&` may take its parameters over.
+    using Method = std::function<void(RPCParams&, const RPCReply&)>;
 
     explicit MethodDispatcher(std::shared_ptr<rpc::StdioTransport> transport);
 
     void add(std::string name, Method method);
     bool has(const std::string& name) const { return methods_.count(name) != 0; }
-    void dispatch(const rpc::RPCRequest& request) const;
+    // Runs the request's handler, which may take the request's parameters over.
+    void dispatch(rpc::RPCRequest&& request) const;
+    void dispatch(const rpc::RPCRequest& request) const { dispatch(rpc::RPCRequest(request)); }
 
     const std::shared_ptr<rpc::StdioTransport>& transport() const { return transport_; }
 

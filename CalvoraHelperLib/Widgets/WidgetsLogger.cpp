@@ -69,10 +69,8 @@ void WidgetsLogger::error(std::string_view message)
 void WidgetsLogger::log(std::string_view level, std::string_view message, bool errorType)
 {
     file_.write(level, message);
-    platform::unifiedlog::sink()->write(std::string(kSubsystem), std::string(kCategory),
-                                        errorType ? platform::LogType::Error
-                                                  : platform::LogType::Info,
-                                        std::string(message));
+    platform::unifiedlog::sink()->write(kSubsystem, kCategory,
+                                        errorType ? platform::LogType::Error : platform::LogType::Info, message);
 }
 
 } // namespace calvora

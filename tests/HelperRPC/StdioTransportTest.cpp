@@ -403,4 +403,28 @@ TEST(HelperLog, GatheredLinesAreWrittenTogetherWhenTheOutermostGatheringEnds)
     ::close(fds[1]);
 }
 
+// Records carry the subsystem in force when they are made, on every thread.
+TEST(HelperLog, RecordsFollowAChangeOfSubsystemOnEveryThread)
+{
+    TransportHarness harness; // installs a recording sink
+    const std::string previous = rpc::HelperLog::subsystem();
+    int devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(devNull, 0);
+    rpc::HelperLog::setStandardErrorDescriptor(devNull);
+    for (const char* subsystem : {"com.example.first", "com.example.second"}) {
+        rpc::HelperLog::setSubsystem(subsystem);
+        rpc::HelperLog::info("Test", "main thread");
+        std::thread([] { rpc::HelperLog::info("Test", "other thread"); }).join();
+    }
+    rpc::HelperLog::setStandardErrorDescriptor(2);
+    ::close(devNull);
+    rpc::HelperLog::setSubsystem(previous);
+
+    std::vector<std::string> subsystems;
+    for (const auto& record : harness.log->records())
+        subsystems.push_back(record.subsystem);
+    EXPECT_EQ(subsystems, (std::vector<std::string>{"com.example.first", "com.example.first", "com.example.second",
+                                                    "com.example.second"}));
+}
+
 } // namespace

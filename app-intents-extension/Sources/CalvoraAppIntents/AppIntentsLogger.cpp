@@ -30,15 +30,13 @@ AppIntentsLogger::AppIntentsLogger(ExtensionLogFile::Options options)
 
 void AppIntentsLogger::info(std::string_view message)
 {
-    platform::unifiedlog::sink()->write(std::string(kSubsystem), std::string(kCategory), platform::LogType::Info,
-                                        std::string(message));
+    platform::unifiedlog::sink()->write(kSubsystem, kCategory, platform::LogType::Info, message);
     file_.write("info", message);
 }
 
 void AppIntentsLogger::error(std::string_view message)
 {
-    platform::unifiedlog::sink()->write(std::string(kSubsystem), std::string(kCategory), platform::LogType::Error,
-                                        std::string(message));
+    platform::unifiedlog::sink()->write(kSubsystem, kCategory, platform::LogType::Error, message);
     file_.write("error", message);
 }
 

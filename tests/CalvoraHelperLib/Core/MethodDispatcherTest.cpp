@@ -16,7 +16,7 @@ class MethodDispatcherTest : public ::testing::Test {
 protected:
     MethodDispatcherTest() : dispatcher(harness.transport)
     {
-        harness.transport->onMessage([this](const rpc::RPCRequest& r) { dispatcher.dispatch(r); });
+        harness.transport->onMessage([this](rpc::RPCRequest&& r) { dispatcher.dispatch(std::move(r)); });
         dispatcher.add("tray.create", [this](const RPCParams&, const RPCReply& reply) {
             ++created;
             reply.ok();
@@ -74,6 +74,53 @@ TEST(RPCParams, TakeMembersOnlyOfTheAskedKind)
         EXPECT_EQ(none.text("pane"), nullptr);
     }
     EXPECT_EQ(RPCParams(nullptr).all(), nullptr);
+}
+
+// A handler may move lists out of parameters taken over; borrowed
+// parameters are copied and stay as they were.
+TEST(RPCParams, TakeDictListMovesOnlyOutOfParametersTakenOver)
+{
+    const auto original = json(R"({"accounts":[{"id":"a","name":"Person with a name too long to be short"},{"id":"b"}],
+        "mixed":[{"id":"a"},3],"text":"x"})");
+    const auto& accounts = *original.dictValue()->at("accounts").listValue();
+    const std::vector<rpc::JSONDict> expected{*accounts[0].dictValue(), *accounts[1].dictValue()};
+
+    auto borrowed = original;
+    RPCParams read(borrowed);
+    EXPECT_EQ(read.takeDictList("accounts"), expected);
+    EXPECT_EQ(borrowed, original);
+
+    std::optional<rpc::AnyCodable> owned = original;
+    auto taken = RPCParams::takingOver(owned);
+    for (const char* notAList : {"mixed", "text", "missing"})
+        EXPECT_FALSE(taken.takeDictList(notAList)) << notAList;
+    EXPECT_EQ(owned, original);
+    EXPECT_EQ(taken.takeDictList("accounts"), expected);
+    EXPECT_NE(owned, original); // moved out, not copied
+    EXPECT_EQ(owned->dictValue()->at("mixed"), original.dictValue()->at("mixed"));
+
+    std::optional<rpc::AnyCodable> none;
+    EXPECT_FALSE(RPCParams::takingOver(none).takeDictList("accounts"));
+}
+
+// The transport hands each request over; a caller that keeps its request
+// gets it back unchanged, and both reach the handler with the same values.
+TEST_F(MethodDispatcherTest, AHandlerTakesOverOnlyARequestHandedOver)
+{
+    std::vector<std::vector<rpc::JSONDict>> seen;
+    dispatcher.add("accounts.update", [&seen](RPCParams& params, const RPCReply& reply) {
+        seen.push_back(params.takeDictList("accounts").value_or(std::vector<rpc::JSONDict>{}));
+        reply.ok();
+    });
+    const auto line = R"({"id":7,"method":"accounts.update","params":{"accounts":[{"email":"a@example.com"}]}})";
+    auto request = *rpc::RPCRequest::decode(json(line));
+    dispatcher.dispatch(request);
+    EXPECT_EQ(request.encode(), json(line));
+    harness.send(line);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0], seen[1]);
+    EXPECT_EQ(seen[0], std::vector{*json(R"({"email":"a@example.com"})").dictValue()});
+    EXPECT_EQ(harness.output(), (std::vector{json(R"({"id":7,"result":"ok"})"), json(R"({"id":7,"result":"ok"})")}));
 }
 
 TEST(HelperAppDelegate, SaysAppQuitAndTerminatesAtOnce)
