@@ -3,7 +3,9 @@
 function(calvora_warnings target)
   get_target_property(type ${target} TYPE)
   if(NOT type STREQUAL "INTERFACE_LIBRARY")
-    target_compile_options(${target} PRIVATE -Wall -Wextra)
+    # Views and options are built with designated initializers that name only
+    # the members they set; the rest keep their defaults on purpose.
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-missing-field-initializers)
   endif()
 endfunction()
 

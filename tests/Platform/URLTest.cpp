@@ -74,8 +74,9 @@ TEST(URL, AcceptsVisibleCharactersOfOtherScriptsOutsideTheAuthority)
          }) {
         auto url = URL::parse(c.text);
         EXPECT_EQ(url.has_value(), c.accepted) << c.text;
-        if (url)
+        if (url) {
             EXPECT_EQ(url->string(), c.text);
+        }
         EXPECT_EQ(URL::components(c.text).has_value(), c.accepted) << c.text;
     }
     EXPECT_EQ(URL::components("caf\u00E9?x=\u00EB")->path, "caf\u00E9");

@@ -231,8 +231,9 @@ TEST_F(TrayPopover, TheFilterMenuListsCalendarsByAccountOtherAndTaskToggles)
         show(c.snapshot);
         const ViewNode* menu = find(tree(), {.id = "calendarFilter"});
         ASSERT_EQ(menu != nullptr, c.shown) << c.name;
-        if (menu)
+        if (menu) {
             EXPECT_EQ(titles(*menu), c.texts) << c.name;
+        }
     }
 }
 

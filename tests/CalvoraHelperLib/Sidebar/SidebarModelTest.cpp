@@ -122,8 +122,9 @@ TEST_F(SidebarModelTest, EventRequestsAreSpacedByThirtyDaysInTheScheduleTimefram
         fresh.requestMoreEvents(first);
         fresh.requestMoreEvents(first + c.secondDistance);
         EXPECT_EQ(ensured.size(), c.requests);
-        if (c.requests == 0)
+        if (c.requests == 0) {
             EXPECT_FALSE(fresh.lastEnsuredRangeDate());
+        }
     }
 }
 
