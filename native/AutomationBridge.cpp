@@ -35,6 +35,7 @@ platform::ui::AutomationRegistry& registry()
     static bool registered = [&] {
         shared.add("sidebar", platform::ui::AutomationSurface{
                                   [] { return SidebarManager::shared().shownTree(); }, {}});
+        shared.add("toolbar", toolbarSurface(ToolbarManager::shared()));
         return true;
     }();
     (void)registered;
@@ -129,6 +130,15 @@ AnyCodable sidebarJSON()
     };
 }
 
+// What the toolbar shows, and its tree as the "toolbar" surface gives it.
+AnyCodable toolbarJSON()
+{
+    AnyCodable state = toolbarState(ToolbarManager::shared());
+    if (auto* fields = state.dictValue())
+        fields->insert_or_assign("tree", fromViewJSON(registry().tree("toolbar")));
+    return state;
+}
+
 AnyCodable dockTileJSON()
 {
     auto& tile = platform::DockTile::shared();
@@ -170,7 +180,7 @@ AnyCodable stateJSON()
         });
     return JSONDict{
         {"windows", std::move(windows)},
-        {"toolbar", toolbarState(ToolbarManager::shared())},
+        {"toolbar", toolbarJSON()},
         {"sidebar", sidebarJSON()},
         {"dockTile", dockTileJSON()},
         {"widgetReloads", static_cast<std::int64_t>(platform::WidgetCenter::shared().reloadCount())},
@@ -246,8 +256,6 @@ std::string perform(const JSONDict& request, const std::string& text)
     }();
     if (!action)
         return "No action given";
-    if (auto answer = performToolbarAction(ToolbarManager::shared(), request))
-        return *answer;
     if (*action == "event") {
         auto found = request.find("event");
         const auto* fields = found == request.end() ? nullptr : found->second.dictValue();

@@ -1,8 +1,10 @@
 #include "native/ToolbarAutomation.h"
 
-#include "HelperRPC/LenientJSON.h"
+#include "Platform/Desktop/DesktopAutomation.h"
 #include "Platform/Desktop/SegmentedControl.h"
 #include "TreskNative/ItemValidation.h"
+
+#include <charconv>
 
 namespace calvora {
 
@@ -96,32 +98,174 @@ AnyCodable itemJSON(const platform::ToolbarItem& item)
     return json;
 }
 
-std::shared_ptr<platform::ToolbarItem> findItem(ToolbarManager& manager, const std::string& id)
+namespace ui = platform::ui;
+
+std::string indexText(std::size_t index) { return std::to_string(index); }
+
+// An index from its text; none unless the whole text is a decimal number.
+std::optional<std::size_t> indexFrom(const std::string& text)
 {
-    for (const auto& item : ToolbarManagerBase::items(manager.toolbar.get()))
-        if (item->itemIdentifier() == id)
-            return item;
-    return nullptr;
+    std::size_t index = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), index);
+    if (error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return index;
 }
 
-// Chooses the entry at the end of `path` (menu titles, outermost first).
-std::string chooseMenuEntry(const std::shared_ptr<platform::Menu>& root, const JSONList& path)
+// The item's or segment's image as the node's symbol and accessibility label.
+void describeImage(ui::ViewNode& node, const std::optional<platform::ControlImage>& image)
 {
-    auto menu = root;
-    for (std::size_t i = 0; i < path.size(); ++i) {
-        const auto* title = path[i].stringValue();
-        auto index = (menu && title) ? menu->indexOfItem(*title) : std::nullopt;
-        if (!index)
-            return "No menu entry \"" + (title ? *title : std::string()) + "\"";
-        if (i + 1 < path.size()) {
-            menu->popUp();
-            menu = menu->items[*index].submenu;
+    if (!image)
+        return;
+    node.symbol = image->symbolName;
+    node.accessibilityLabel(image->accessibilityDescription);
+}
+
+// A pull-down menu's entries as menuNode gives them, with ids by position;
+// an entry with a submenu is a nested menu. Clicking an entry opens the
+// menus on its way, as the pointer does, chooses it, and closes them all.
+ui::ViewNode pullDownNode(const std::shared_ptr<platform::Menu>& menu, const std::string& id,
+                          std::vector<std::weak_ptr<platform::Menu>> path)
+{
+    path.push_back(menu);
+    ui::ViewNode node = platform::menuNode(menu);
+    node.withId(id);
+    for (std::size_t index = 0; index < node.children.size() && index < menu->items.size(); ++index) {
+        ui::ViewNode& child = node.children[index];
+        const platform::MenuItem& item = menu->items[index];
+        std::string childId = id + "." + indexText(index);
+        if (item.submenu && !item.isSeparator) {
+            ui::ViewNode submenu = pullDownNode(item.submenu, childId, path);
+            submenu.text = item.title;
+            submenu.symbol = child.symbol;
+            submenu.disabled(!item.isEnabled);
+            child = std::move(submenu);
             continue;
         }
-        menu->popUp();
-        return menu->choose(*index) ? "ok" : "Menu entry cannot be chosen";
+        child.withId(childId);
+        if (auto choose = child.actions.click)
+            child.actions.click = [path, choose] {
+                for (const auto& open : path)
+                    if (auto menu = open.lock())
+                        menu->popUp();
+                choose();
+                for (const auto& open : path)
+                    if (auto menu = open.lock())
+                        menu->dismiss();
+            };
     }
-    return "No menu entry given";
+    return node;
+}
+
+// A segmented control as a picker of its segments.
+ui::ViewNode segmentsNode(const platform::ToolbarItem& item, const std::shared_ptr<platform::SegmentedControl>& control)
+{
+    std::weak_ptr<platform::SegmentedControl> weak = control;
+    const std::string& id = item.itemIdentifier();
+    std::vector<ui::ViewNode> segments;
+    for (std::size_t index = 0; index < control->segments.size(); ++index) {
+        const auto& segment = control->segments[index];
+        ui::ViewNode node = ui::button(segment.label, [weak, index] {
+            if (auto control = weak.lock())
+                control->clickSegment(static_cast<int>(index));
+        });
+        node.withId(id + "." + indexText(index)).withTag(indexText(index));
+        describeImage(node, segment.image);
+        if (!segment.toolTip.empty())
+            node.help(segment.toolTip);
+        node.disabled(!segment.isEnabled);
+        segments.push_back(std::move(node));
+    }
+    std::string selection =
+        control->selectedSegment >= 0 ? indexText(static_cast<std::size_t>(control->selectedSegment)) : std::string();
+    ui::ViewNode node = ui::picker(item.label, selection, std::move(segments), [weak](const std::string& tag) {
+        auto index = indexFrom(tag);
+        if (auto control = weak.lock(); control && index && *index < control->segments.size())
+            control->clickSegment(static_cast<int>(*index));
+    });
+    node.disabled(!control->isEnabled);
+    return node;
+}
+
+ui::ViewNode itemNode(const std::shared_ptr<platform::ToolbarItem>& item)
+{
+    std::weak_ptr<platform::ToolbarItem> weak = item;
+    const std::string& id = item->itemIdentifier();
+    ui::ViewNode node;
+    if (id == platform::Toolbar::kSpace || id == platform::Toolbar::kFlexibleSpace) {
+        node = ui::spacer();
+    } else if (auto* menuItem = dynamic_cast<platform::MenuToolbarItem*>(item.get()); menuItem && menuItem->menu) {
+        node = pullDownNode(menuItem->menu, id, {});
+        node.text = menuItem->title;
+    } else if (auto search = std::dynamic_pointer_cast<platform::SearchToolbarItem>(item)) {
+        std::weak_ptr<platform::SearchField> field = search->searchField;
+        node = ui::textField(search->searchField->placeholderString, search->searchField->stringValue,
+                             [field](const std::string& text) {
+                                 if (auto shown = field.lock())
+                                     shown->type(text);
+                             });
+        node.onSubmit([field] {
+            if (auto shown = field.lock())
+                shown->pressReturn();
+        });
+    } else if (auto control = std::dynamic_pointer_cast<platform::SegmentedControl>(item->view)) {
+        node = segmentsNode(*item, control);
+    } else if (item->isGroup || item->view) {
+        node = ui::group();
+        for (const auto& subitem : item->subitems)
+            node.add(itemNode(subitem));
+    } else {
+        node = ui::button(item->label, [weak] {
+            if (auto shown = weak.lock())
+                shown->click();
+        });
+    }
+    node.withId(id);
+    describeImage(node, item->image);
+    if (!item->toolTip.empty())
+        node.help(item->toolTip);
+    if (!item->isEnabled)
+        node.disabled();
+    return node;
+}
+
+ui::ActionResult refused(std::string why) { return {std::move(why), std::nullopt}; }
+
+// The customisation palette's actions on the toolbar: the top-level item a
+// request's find names, and its place.
+std::optional<std::size_t> placeOf(const platform::Toolbar& toolbar, const ui::AutomationRequest& request)
+{
+    const auto& items = toolbar.items();
+    for (std::size_t index = 0; index < items.size(); ++index)
+        if (request.find.matches(itemNode(items[index])))
+            return index;
+    return std::nullopt;
+}
+
+std::optional<ui::ActionResult> customize(ToolbarManager& manager, const ui::AutomationRequest& request)
+{
+    const auto& action = request.action;
+    if (action != "insert" && action != "remove" && action != "move" && action != "done")
+        return std::nullopt;
+    auto& toolbar = *manager.toolbar;
+    if (!toolbar.isCustomizing())
+        return refused("The toolbar is not being customised");
+    if (action == "done") {
+        toolbar.endCustomization();
+        return ui::ActionResult{};
+    }
+    bool hasFind = request.find.kind || request.find.text || request.find.label || request.find.symbol || request.find.id;
+    auto place = hasFind ? placeOf(toolbar, request) : std::optional<std::size_t>(toolbar.items().size());
+    if (!place)
+        return refused(ui::noNodeMatches(request.find));
+    bool done = false;
+    if (action == "insert")
+        done = request.value && toolbar.insertItem(*request.value, *place);
+    else if (action == "remove")
+        done = hasFind && toolbar.removeItem(*place);
+    else if (auto to = request.value ? indexFrom(*request.value) : std::nullopt)
+        done = hasFind && toolbar.moveItem(*place, *to);
+    return done ? ui::ActionResult{} : refused("The palette refused the change");
 }
 
 } // namespace
@@ -159,61 +303,35 @@ AnyCodable toolbarState(ToolbarManager& manager)
     };
 }
 
-std::optional<std::string> performToolbarAction(ToolbarManager& manager, const JSONDict& request)
+std::optional<ui::ViewNode> toolbarTree(ToolbarManager& manager)
 {
-    namespace lenient = rpc::lenient;
-    const auto* action = lenient::string(request, "action");
-    if (!action)
+    if (!manager.toolbar)
         return std::nullopt;
-    const auto* id = lenient::string(request, "id");
-    if (*action == "clickItem" || *action == "clickSegment" || *action == "chooseMenuItem") {
-        auto item = id ? findItem(manager, *id) : nullptr;
-        if (!item)
-            return "No toolbar item \"" + (id ? *id : std::string()) + "\"";
-        if (*action == "clickItem")
-            return item->click() ? "ok" : "Item takes no click";
-        if (*action == "clickSegment") {
-            auto control = std::dynamic_pointer_cast<platform::SegmentedControl>(item->view);
-            auto segment = lenient::integer(request, "segment");
-            if (!control || !segment)
-                return "No segment to click";
-            return item->isEnabled && control->clickSegment(static_cast<int>(*segment)) ? "ok" : "Segment is disabled";
-        }
-        auto* menuItem = dynamic_cast<platform::MenuToolbarItem*>(item.get());
-        const auto* path = request.find("path") != request.end() ? request.find("path")->second.listValue() : nullptr;
-        if (!menuItem || !path)
-            return "No menu to choose from";
-        return chooseMenuEntry(menuItem->menu, *path);
-    }
-    if (*action == "search") {
-        auto item = std::dynamic_pointer_cast<platform::SearchToolbarItem>(findItem(manager, "search"));
-        if (!item)
-            return "No search field";
-        if (const auto* text = lenient::string(request, "text"))
-            item->searchField->type(*text);
-        item->searchField->pressReturn();
-        return "ok";
-    }
-    if (*action == "customize") {
-        if (!manager.toolbar || !manager.toolbar->isCustomizing())
-            return "The toolbar is not being customised";
-        const auto* op = lenient::string(request, "op");
-        auto index = lenient::integer(request, "index").value_or(-1);
-        auto to = lenient::integer(request, "to").value_or(-1);
-        bool done = false;
-        if (op && *op == "insert" && id && index >= 0)
-            done = manager.toolbar->insertItem(*id, static_cast<std::size_t>(index));
-        else if (op && *op == "remove" && index >= 0)
-            done = manager.toolbar->removeItem(static_cast<std::size_t>(index));
-        else if (op && *op == "move" && index >= 0 && to >= 0)
-            done = manager.toolbar->moveItem(static_cast<std::size_t>(index), static_cast<std::size_t>(to));
-        else if (op && *op == "done") {
-            manager.toolbar->endCustomization();
-            done = true;
-        }
-        return done ? "ok" : "The palette refused the change";
-    }
-    return std::nullopt;
+    std::vector<ui::ViewNode> items;
+    for (const auto& item : manager.toolbar->items())
+        items.push_back(itemNode(item));
+    ui::ViewNode tree = ui::hstack(std::move(items));
+    tree.withId("toolbar");
+    return tree;
+}
+
+ui::AutomationSurface toolbarSurface(ToolbarManager& manager)
+{
+    // The tree handed out stays valid until the next one is built.
+    auto shown = std::make_shared<std::optional<ui::ViewNode>>();
+    ui::AutomationSurface surface;
+    surface.tree = [&manager, shown]() -> const ui::ViewNode* {
+        *shown = toolbarTree(manager);
+        return *shown ? &**shown : nullptr;
+    };
+    surface.perform = [&manager](const ui::AutomationRequest& request) -> std::optional<ui::ActionResult> {
+        if (!manager.toolbar)
+            return std::nullopt; // "not shown", from the tree
+        // A user's event: the toolbar validates its items before they act.
+        manager.toolbar->validateVisibleItems();
+        return customize(manager, request);
+    };
+    return surface;
 }
 
 } // namespace calvora

@@ -111,10 +111,26 @@ void actionBridge(const char* name, const char* payload)
     }
 }
 
+// Raises an Error (or with `napi_create_type_error` a TypeError) unless an
+// exception is already pending: then that first one stands. Node-API
+// refuses a second throw, and node-addon-api's own throw aborts the
+// process when refused; plain Node-API calls only ignore the refusal.
+Napi::Value raiseError(const Napi::Env& env, const std::string& message,
+                  napi_status (*create)(napi_env, napi_value, napi_value, napi_value*) = napi_create_error)
+{
+    napi_value text = nullptr;
+    napi_value error = nullptr;
+    bool pending = false;
+    if (napi_is_exception_pending(env, &pending) == napi_ok && !pending
+        && napi_create_string_utf8(env, message.data(), message.size(), &text) == napi_ok
+        && create(env, nullptr, text, &error) == napi_ok)
+        napi_throw(env, error);
+    return env.Undefined();
+}
+
 Napi::Value typeError(const Napi::Env& env, const char* message)
 {
-    Napi::TypeError::New(env, message).ThrowAsJavaScriptException();
-    return env.Undefined();
+    return raiseError(env, message, napi_create_type_error);
 }
 
 std::string utf8(const Napi::Value& value) { return value.As<Napi::String>().Utf8Value(); }
@@ -134,16 +150,23 @@ bool isFiniteNumber(const Napi::Value& value)
     return value.IsNumber() && std::isfinite(value.As<Napi::Number>().DoubleValue());
 }
 
-// The view pointer held in the first 8 bytes of the host's window handle,
-// in native byte order; none for a buffer shorter than that.
-bool readHandle(const Napi::Value& value, void*& view)
+// The view pointer held in the host's window handle: a Buffer or other
+// Uint8Array of at least 8 bytes, read from its first 8 in native byte
+// order. Anything else (a DataView, another typed array, a shorter array)
+// is no handle. Plain Node-API queries: none of them leaves an exception
+// pending, so the caller may still raise its own.
+bool readHandle(napi_env env, const Napi::Value& value, void*& view)
 {
-    if (!value.IsBuffer())
+    bool isTypedArray = false;
+    if (value.IsEmpty() || napi_is_typedarray(env, value, &isTypedArray) != napi_ok || !isTypedArray)
         return false;
-    auto buffer = value.As<Napi::Buffer<std::uint8_t>>();
-    if (buffer.Length() < sizeof(void*))
+    napi_typedarray_type type;
+    std::size_t length = 0;
+    void* data = nullptr;
+    if (napi_get_typedarray_info(env, value, &type, &length, &data, nullptr, nullptr) != napi_ok
+        || type != napi_uint8_array || length < sizeof(void*) || !data)
         return false;
-    std::memcpy(&view, buffer.Data(), sizeof(void*));
+    std::memcpy(&view, data, sizeof(void*));
     return true;
 }
 
@@ -163,9 +186,7 @@ Napi::Value Init(const Napi::CallbackInfo& info)
         void* handle = ::dlopen(path.c_str(), RTLD_NOW);
         if (!handle) {
             const char* reason = ::dlerror();
-            Napi::Error::New(env, std::string("Failed to load Calvora toolbar dylib: ") + (reason ? reason : ""))
-                .ThrowAsJavaScriptException();
-            return env.Undefined();
+            return raiseError(env, std::string("Failed to load Calvora toolbar dylib: ") + (reason ? reason : ""));
         }
         EntryPoints bound;
         bind(handle, "toolbar_set_callback", bound.setCallback);
@@ -191,8 +212,7 @@ Napi::Value Init(const Napi::CallbackInfo& info)
         bind(handle, "sidebar_set_scroll_position", bound.sidebarSetScrollPosition);
         if (!bound.setCallback || !bound.attach || !bound.detach || !bound.updateAccounts) {
             ::dlclose(handle);
-            Napi::Error::New(env, "Missing symbols in Calvora toolbar dylib").ThrowAsJavaScriptException();
-            return env.Undefined();
+            return raiseError(env, "Missing symbols in Calvora toolbar dylib");
         }
         dylibHandle = handle;
         fns = bound;
@@ -212,6 +232,8 @@ Napi::Value Init(const Napi::CallbackInfo& info)
     }
     if (status != napi_ok) {
         delete identity;
+        // The runtime's error for the failed call; an exception it left
+        // pending is taken and thrown again instead (never a second throw).
         Napi::Error::New(env).ThrowAsJavaScriptException();
     }
     fns.setCallback(actionBridge);
@@ -223,12 +245,10 @@ Napi::Value Init(const Napi::CallbackInfo& info)
 Napi::Value Attach(const Napi::CallbackInfo& info)
 {
     Napi::Env env = info.Env();
-    if (!fns.attach) {
-        Napi::Error::New(env, "Toolbar not initialised").ThrowAsJavaScriptException();
-        return env.Undefined();
-    }
+    if (!fns.attach)
+        return raiseError(env, "Toolbar not initialised");
     void* view = nullptr;
-    if (!readHandle(info[0], view))
+    if (!readHandle(env, info[0], view))
         return typeError(env, "Expected (nativeWindowHandle: Buffer)");
     fns.attach(view);
     return env.Undefined();
@@ -368,7 +388,7 @@ double numberOr(const Napi::Value& value, double fallback)
 Napi::Value SidebarAttach(const Napi::CallbackInfo& info)
 {
     void* view = nullptr;
-    if (fns.sidebarAttach && readHandle(info[0], view))
+    if (fns.sidebarAttach && readHandle(info.Env(), info[0], view))
         fns.sidebarAttach(view);
     return info.Env().Undefined();
 }
@@ -430,11 +450,10 @@ Napi::Value guarded(const Napi::CallbackInfo& info)
     try {
         return Body(info);
     } catch (const std::exception& error) {
-        Napi::Error::New(info.Env(), error.what()).ThrowAsJavaScriptException();
+        return raiseError(info.Env(), error.what());
     } catch (...) {
-        Napi::Error::New(info.Env(), "Unexpected failure").ThrowAsJavaScriptException();
+        return raiseError(info.Env(), "Unexpected failure");
     }
-    return info.Env().Undefined();
 }
 
 Napi::Object InitAll(Napi::Env env, Napi::Object exports)
@@ -468,8 +487,9 @@ Napi::Object InitAll(Napi::Env env, Napi::Object exports)
         {"sidebarSetScrollPosition", guarded<SidebarSetScrollPosition>},
     };
     for (const auto& entry : entries) {
-        // A property that cannot be set raises the runtime's error; the
-        // others are still set.
+        // A property that cannot be set raises the runtime's error (the
+        // exception node-addon-api left pending, taken and thrown again);
+        // the others are still tried.
         Napi::Function function = Napi::Function::New(env, entry.callback);
         if (function.IsEmpty() || !exports.Set(entry.name, function))
             Napi::Error::New(env).ThrowAsJavaScriptException();

@@ -6,6 +6,7 @@ namespace platform {
 
 bool ToolbarItem::click()
 {
+    validate();
     if (!isEnabled || !action)
         return false;
     action(*this);
@@ -39,6 +40,7 @@ void Toolbar::loadItems()
     for (const auto& identifier : identifiers)
         if (auto item = makeItem(identifier, true))
             items_.push_back(std::move(item));
+    validateVisibleItems();
 }
 
 void Toolbar::validateVisibleItems()
@@ -76,6 +78,7 @@ bool Toolbar::insertItem(const std::string& identifier, std::size_t index)
         return false;
     items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(index), std::move(item));
     save();
+    validateVisibleItems();
     return true;
 }
 

@@ -5,7 +5,10 @@
 // toolbar of that identifier is shown again. Items have a label, tool tip,
 // image, enabled flag, an action or a view; item groups, menu items and
 // search items add their parts. Validation asks each visible item to
-// update its enabled state. Main thread only.
+// update its enabled state; it runs when the toolbar loads its items, when
+// the user inserts one, when asked, and an item validates itself before it
+// acts on a click, so its owner's flags apply whenever they were set.
+// Main thread only.
 #pragma once
 
 #include "Platform/Desktop/ControlImage.h"
@@ -44,7 +47,8 @@ public:
 
     // The toolbar's validation: the stand-in's items keep their state.
     virtual void validate() {}
-    // A user's click: refused (false) when disabled or without an action.
+    // A user's click: validates the item, then refused (false) when it is
+    // disabled or has no action.
     bool click();
 
 private:
@@ -100,7 +104,8 @@ public:
     const std::vector<std::shared_ptr<ToolbarItem>>& items() const { return items_; }
     // Builds the items of the saved arrangement (when autosaving and one was
     // saved) or of the delegate's default one; identifiers the delegate
-    // does not build are dropped. The window does this when it shows the toolbar.
+    // does not build are dropped; then validates them. The window does this
+    // when it shows the toolbar.
     void loadItems();
     // Asks every item to validate itself.
     void validateVisibleItems();

@@ -8,15 +8,44 @@ import { runHost } from './native-host.mjs';
 const handle = "Buffer.from('8877665544332211', 'hex')"; // 0x1122334455667788 little-endian
 const typeError = (message) => ({ error: `TypeError: ${message}` });
 
+// A window handle is a Buffer or another Uint8Array of at least 8 bytes,
+// read from its first 8. Every other argument is refused as the function's
+// table says (`refused`), without leaving an exception pending: the next
+// call of each case still works, and the process lives on.
+const handleBytes = '[0x88, 0x77, 0x66, 0x55, 0x44, 0x33, 0x22, 0x11]';
+const handleArguments = [
+  ['', false],
+  ["'window'", false],
+  ['8', false],
+  ['0x1122334455667788n', false],
+  ['null', false],
+  ['{}', false],
+  ['{ length: 8 }', false],
+  [handleBytes, false],
+  ['new DataView(new ArrayBuffer(8))', false],
+  ['new Float64Array(1)', false],
+  ['new BigUint64Array([0x1122334455667788n])', false],
+  ['new Int32Array(2)', false],
+  ['new Int8Array(8)', false],
+  ['new Uint8ClampedArray(8)', false],
+  ['new ArrayBuffer(8)', false],
+  ['new Uint8Array(7)', false],
+  ['Buffer.alloc(7)', false],
+  [handle, true],
+  [`new Uint8Array(${handleBytes})`, true],
+  [`new Uint8Array(new Uint8Array([9, ...${handleBytes}]).buffer, 1, 8)`, true],
+  [`Buffer.concat([${handle}, Buffer.alloc(8, 1)])`, true],
+];
+function handleCases(fn, entry, refused) {
+  return handleArguments.map(([argument, accepted]) =>
+    [`a.${fn}(${argument})`, accepted ? { calls: [`${entry}|1122334455667788`] } : refused]);
+}
+
 // [call, expected]: expected.error is the exception; expected.calls the
 // library calls it makes (none when left out); expected.value its result.
 const boundCases = [
   // Toolbar
-  ['a.attach()', typeError('Expected (nativeWindowHandle: Buffer)')],
-  ["a.attach('window')", typeError('Expected (nativeWindowHandle: Buffer)')],
-  ['a.attach(Buffer.alloc(7))', typeError('Expected (nativeWindowHandle: Buffer)')],
-  [`a.attach(${handle})`, { calls: ['toolbar_attach|1122334455667788'] }],
-  [`a.attach(Buffer.concat([${handle}, Buffer.alloc(8, 1)]))`, { calls: ['toolbar_attach|1122334455667788'] }],
+  ...handleCases('attach', 'toolbar_attach', typeError('Expected (nativeWindowHandle: Buffer)')),
   ['a.detach(1, 2)', { calls: ['toolbar_detach'] }],
   ['a.updateAccounts()', typeError('Expected (json: string)')],
   ['a.updateAccounts(5)', typeError('Expected (json: string)')],
@@ -63,10 +92,7 @@ const boundCases = [
   ['a.appGroupIdentifier()', { value: null, calls: ['widgets_app_group_identifier'] }],
   ['a.localCacheKey()', { value: 'a2V5', calls: ['localcache_key'] }],
   // Sidebar: nothing raises
-  ['a.sidebarAttach()', {}],
-  ["a.sidebarAttach('window')", {}],
-  ['a.sidebarAttach(Buffer.alloc(7))', {}],
-  [`a.sidebarAttach(${handle})`, { calls: ['sidebar_attach|1122334455667788'] }],
+  ...handleCases('sidebarAttach', 'sidebar_attach', {}),
   ['a.sidebarSetVisible()', { value: 1320, calls: ['sidebar_set_visible|1|1'] }],
   ["a.sidebarSetVisible('no')", { value: 1320, calls: ['sidebar_set_visible|1|1'] }],
   ['a.sidebarSetVisible(false)', { value: 0, calls: ['sidebar_set_visible|0|1'] }],
@@ -142,6 +168,8 @@ test('before init: attach raises, the others check their arguments and call noth
   const cases = [
     [`a.attach(${handle})`, { error: 'Error: Toolbar not initialised' }],
     ['a.attach()', { error: 'Error: Toolbar not initialised' }],
+    ['a.attach(new DataView(new ArrayBuffer(8)))', { error: 'Error: Toolbar not initialised' }],
+    ['a.sidebarAttach(new DataView(new ArrayBuffer(8)))', {}],
     ['a.updateAccounts(5)', typeError('Expected (json: string)')],
     ["a.updateAccounts('{}')", {}],
     ['a.setDockBadge()', typeError('Expected (badge: string | null)')],

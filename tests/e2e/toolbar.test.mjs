@@ -27,25 +27,37 @@ test('clicking the toolbar as a user sends the host its actions in order', async
     const a = ctx.addon;
     const auto = ctx.automation();
     a.init(ctx.paths.library, ctx.callback);
+    const notShown = auto.perform({ surface: 'toolbar', find: { id: 'addTask' }, action: 'click' });
     a.updateLabels(labels);
     a.updateAccounts(JSON.stringify({ accounts: [{ id: 'w', name: 'Work' }, { id: 'h', name: 'Høme' }], activeAccountId: 'w' }));
     a.updateInvites(JSON.stringify({ invites: [{ key: 'k1', summary: 'Lunch', isNew: true }, { key: 'k2', summary: 'Sync' }] }));
     a.attach(auto.createWindow(1400, 900, 1440, 900));
     const toolbar = auto.state().toolbar;
+    // The toolbar surface's request: `find` names a node, `action` what the
+    // user does to it, `value` what the action needs.
+    const perform = (find, action, value) =>
+      auto.perform({ surface: 'toolbar', find, action, ...(value === undefined ? {} : { value }) });
     const answers = [
-      auto.perform({ action: 'clickItem', id: 'addTask' }),
-      auto.perform({ action: 'clickItem', id: 'addEvent' }),
-      auto.perform({ action: 'clickSegment', id: 'navGroup', segment: 1 }),
-      auto.perform({ action: 'clickSegment', id: 'accounts', segment: 1 }),
-      auto.perform({ action: 'chooseMenuItem', id: 'invites', path: ['Lunch', 'Decline'] }),
-      auto.perform({ action: 'chooseMenuItem', id: 'invites', path: ['Mark all as read'] }),
-      auto.perform({ action: 'clickItem', id: 'toggleSidebar' }),
-      auto.perform({ action: 'clickItem', id: 'nothing' }),
-      auto.perform({ action: 'search', text: 'x' }),
+      perform({ id: 'addTask' }, 'click'),
+      perform({ id: 'addEvent' }, 'click'),
+      perform({ text: 'Today' }, 'click'),
+      perform({ symbol: 'chevron.left' }, 'click'),
+      perform({ id: 'navGroup' }, 'choose', '2'),
+      perform({ id: 'accounts' }, 'choose', 'Høme'),
+      perform({ id: 'accounts.0' }, 'click'),
+      perform({ id: 'invites.0.2' }, 'click'),
+      perform({ text: 'Mark all as read' }, 'click'),
+      perform({ id: 'toggleSidebar' }, 'click'),
+      perform({ id: 'nothing' }, 'click'),
+      perform({ id: 'accounts' }, 'choose', 'Nobody'),
+      perform({ id: 'invites.1' }, 'click'),
+      perform({ id: 'search' }, 'type', 'x'),
+      perform({ id: 'addTask' }, 'clickItem'),
     ];
-    return { toolbar, answers, actions: await ctx.waitForActions(7) };
+    return { notShown, toolbar, answers, actions: await ctx.waitForActions(10) };
   }, { args: { labels }, env: env() });
   const { toolbar } = result;
+  assert.equal(result.notShown, 'Surface "toolbar" is not shown');
   assert.deepEqual(toolbar.items.map((i) => i.id),
     ['accounts', 'flexibleSpace', 'navGroup', 'flexibleSpace', 'invites', 'addTask', 'addEvent', 'toggleSidebar']);
   const byId = Object.fromEntries(toolbar.items.map((i) => [i.id, i]));
@@ -57,10 +69,29 @@ test('clicking the toolbar as a user sends the host its actions in order', async
     [['Work', 'Work (⌘1)'], ['Høme', 'Høme (⌘2)']]);
   assert.equal(byId.accounts.control.selectedSegment, 0);
   assert.deepEqual(byId.invites.menu.map((e) => e.title ?? '—'), ['Lunch', 'Sync', '—', 'Mark all as read']);
-  assert.deepEqual(result.answers, ['ok', 'ok', 'ok', 'ok', 'ok', 'ok', 'ok', 'No toolbar item "nothing"', 'No search field']);
+  // The same toolbar as the surface's tree.
+  const tree = toolbar.tree;
+  assert.deepEqual(tree.children.map((n) => [n.kind, n.id]), [
+    ['picker', 'accounts'], ['spacer', 'flexibleSpace'], ['picker', 'navGroup'], ['spacer', 'flexibleSpace'],
+    ['menu', 'invites'], ['button', 'addTask'], ['button', 'addEvent'], ['button', 'toggleSidebar']]);
+  const [accounts, , nav, , invites, addTask] = tree.children;
+  assert.equal(accounts.selection, '0');
+  assert.deepEqual(accounts.children.map((n) => [n.id, n.text, n.tag, n.help]),
+    [['accounts.0', 'Work', '0', 'Work (⌘1)'], ['accounts.1', 'Høme', '1', 'Høme (⌘2)']]);
+  assert.deepEqual(nav.children.map((n) => [n.text ?? '', n.symbol ?? null]),
+    [['', 'chevron.left'], ['Today', null], ['', 'chevron.right']]);
+  assert.deepEqual([invites.text, invites.label, invites.symbol, invites.help], ['2', 'Invitations', 'tray.full', '2 invitations']);
+  assert.deepEqual(invites.children[0].children.map((n) => [n.kind, n.id, n.text ?? null]).slice(0, 3),
+    [['menuItem', 'invites.0.0', 'Accept'], ['menuItem', 'invites.0.1', null], ['menuItem', 'invites.0.2', 'Decline']]);
+  assert.deepEqual([addTask.text, addTask.symbol, addTask.label, addTask.enabled], ['New task', 'circle.badge.plus', 'New task', true]);
+  assert.deepEqual(result.answers, [
+    'ok', 'ok', 'ok', 'ok', 'ok', 'ok', 'ok', 'ok', 'ok', 'ok',
+    'No node matches {"id":"nothing"}', 'No option "Nobody"', 'Node takes no clicks',
+    'No node matches {"id":"search"}', 'Unknown action "clickItem"',
+  ]);
   assert.deepEqual(result.actions, [
-    ['quickAddTask', ''], ['quickAdd', ''], ['navToday', ''], ['switchAccount', 'h'],
-    ['invite:no', 'k1'], ['invitesReadAll', ''], ['toggleSidebar', ''],
+    ['quickAddTask', ''], ['quickAdd', ''], ['navToday', ''], ['navPrev', ''], ['navNext', ''],
+    ['switchAccount', 'h'], ['switchAccount', 'w'], ['invite:no', 'k1'], ['invitesReadAll', ''], ['toggleSidebar', ''],
   ]);
 });
 
@@ -72,35 +103,91 @@ test('a customised toolbar keeps its arrangement across attach, and its search f
     a.updateLabels(labels);
     const handle = auto.createWindow(1400, 900, 1440, 900);
     a.attach(handle);
-    const before = auto.perform({ action: 'customize', op: 'remove', index: 4 });
+    const perform = (find, action, value) =>
+      auto.perform({ surface: 'toolbar', find, action, ...(value === undefined ? {} : { value }) });
+    const before = perform({ id: 'invites' }, 'remove');
     a.runCustomization();
     const changes = [
-      auto.perform({ action: 'customize', op: 'remove', index: 4 }),
-      auto.perform({ action: 'customize', op: 'insert', id: 'search', index: 2 }),
-      auto.perform({ action: 'customize', op: 'remove', index: 0 }),
-      auto.perform({ action: 'customize', op: 'done' }),
+      perform({ id: 'invites' }, 'remove'),
+      perform({ id: 'navGroup' }, 'insert', 'search'),
+      perform({ id: 'navGroup' }, 'insert', 'search'),
+      perform({ id: 'accounts' }, 'remove'),
+      perform({ id: 'nothing' }, 'remove'),
+      perform({ id: 'toggleSidebar' }, 'move', 5),
+      perform({ id: 'toggleSidebar' }, 'move', 7),
+      perform({ id: 'addTask' }, 'move', 'last'),
+      perform({}, 'insert', 'space'),
+      perform({ kind: 'spacer', id: 'space' }, 'remove'),
+      perform({}, 'done'),
     ];
     a.detach();
     const detached = auto.state().toolbar.items.length;
     a.attach(handle);
     const items = auto.state().toolbar.items;
     const search = [
-      auto.perform({ action: 'search', text: '   ' }),
-      auto.perform({ action: 'search', text: '  team lunch\t' }),
+      perform({ id: 'search' }, 'type', '   '),
+      perform({ id: 'search' }, 'submit'),
+      perform({ id: 'search' }, 'type', '  team lunch\t'),
+      perform({ id: 'search' }, 'submit'),
     ];
-    a.setItemEnabled('addEvent', false);
-    const disabled = auto.perform({ action: 'clickItem', id: 'addEvent' });
     return { before, changes, detached, ids: items.map((i) => i.id), placeholder: items[2].searchField.placeholder,
-      search, disabled, actions: await ctx.waitForActions(1) };
+      field: auto.state().toolbar.tree.children[2], search, actions: await ctx.waitForActions(1) };
   }, { args: { labels }, env: env() });
   assert.equal(result.before, 'The toolbar is not being customised');
-  assert.deepEqual(result.changes, ['ok', 'ok', 'The palette refused the change', 'ok']);
+  assert.deepEqual(result.changes, [
+    'ok', 'ok', 'The palette refused the change', 'The palette refused the change', 'No node matches {"id":"nothing"}',
+    'ok', 'ok', 'The palette refused the change', 'ok', 'ok', 'ok',
+  ]);
   assert.equal(result.detached, 0);
   assert.deepEqual(result.ids, ['accounts', 'flexibleSpace', 'search', 'navGroup', 'flexibleSpace', 'addTask', 'addEvent', 'toggleSidebar']);
   assert.equal(result.placeholder, 'Search');
-  assert.deepEqual(result.search, ['ok', 'ok']);
-  assert.equal(result.disabled, 'Item takes no click');
+  assert.deepEqual([result.field.kind, result.field.text, result.field.attributes.placeholder],
+    ['textField', '  team lunch\t', 'Search']);
+  assert.deepEqual(result.search, ['ok', 'ok', 'ok', 'ok']);
   assert.deepEqual(result.actions, [['search', 'team lunch']]);
+});
+
+test('a flag the host sets before the toolbar exists holds when it is shown, when the user adds the item, and at a click', async () => {
+  const { result } = await runHost(async (ctx) => {
+    const a = ctx.addon;
+    const auto = ctx.automation();
+    a.init(ctx.paths.library, ctx.callback);
+    a.updateLabels(JSON.stringify({ labels: { 'toolbar.nav.today': 'Today' } }));
+    a.setItemEnabled('addEvent', false);
+    a.setItemEnabled('navGroup', false);
+    a.setItemEnabled('addTask', false);
+    a.attach(auto.createWindow(1400, 900, 1440, 900));
+    const perform = (find, action, value) =>
+      auto.perform({ surface: 'toolbar', find, action, ...(value === undefined ? {} : { value }) });
+    const shown = auto.state().toolbar;
+    const refused = [
+      perform({ id: 'addEvent' }, 'click'),
+      perform({ text: 'Today' }, 'click'),
+      perform({ id: 'navGroup' }, 'choose', '0'),
+      perform({ id: 'addTask' }, 'click'),
+    ];
+    // The user takes the new-task button out and puts it back while its flag is off.
+    a.runCustomization();
+    const customised = [
+      perform({ id: 'addTask' }, 'remove'),
+      perform({ id: 'toggleSidebar' }, 'insert', 'addTask'),
+      perform({}, 'done'),
+    ];
+    const inserted = auto.state().toolbar.items.find((i) => i.id === 'addTask').enabled;
+    a.setItemEnabled('addEvent', true);
+    a.setItemEnabled('navGroup', true);
+    const allowed = [perform({ id: 'addEvent' }, 'click'), perform({ text: 'Today' }, 'click'), perform({ id: 'addTask' }, 'click')];
+    return { shown, refused, customised, inserted, allowed, actions: await ctx.waitForActions(2) };
+  }, { env: env() });
+  const byId = Object.fromEntries(result.shown.items.map((i) => [i.id, i]));
+  assert.deepEqual([byId.addEvent.enabled, byId.navGroup.enabled, byId.navGroup.control.enabled, byId.addTask.enabled],
+    [false, false, false, false]);
+  assert.equal(result.shown.tree.children.find((n) => n.id === 'addEvent').enabled, false);
+  assert.deepEqual(result.refused, Array(4).fill('Node is disabled'));
+  assert.deepEqual(result.customised, ['ok', 'ok', 'ok']);
+  assert.equal(result.inserted, false);
+  assert.deepEqual(result.allowed, ['ok', 'ok', 'Node is disabled']);
+  assert.deepEqual(result.actions, [['quickAdd', ''], ['navToday', '']]);
 });
 
 test('side buttons, swipes and sideways scrolls navigate; over the sidebar card a scroll pages its days instead', async () => {

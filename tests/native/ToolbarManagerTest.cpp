@@ -121,18 +121,34 @@ TEST_F(ToolbarManagerTest, ACustomisedArrangementSurvivesDetachAndAttach)
     EXPECT_EQ(emitted, (Emitted{{"search", "lunch"}}));
 }
 
-TEST_F(ToolbarManagerTest, AFlagSetBeforeAttachDisablesTheItemAtValidation)
+TEST_F(ToolbarManagerTest, AFlagHoldsWheneverItsItemIsShownOrClicked)
 {
+    // Set before the toolbar exists: holds as soon as the toolbar is shown.
     manager.setItemEnabled("addEvent", false);
+    manager.setItemEnabled("navGroup", false);
     manager.attach(window);
-    window->toolbar()->validateVisibleItems();
     EXPECT_FALSE(item("addEvent")->isEnabled);
     EXPECT_FALSE(item("addEvent")->click());
-    manager.setItemEnabled("navGroup", false);
-    EXPECT_FALSE(std::dynamic_pointer_cast<platform::SegmentedControl>(item("navGroup")->view)->isEnabled);
-    manager.setItemEnabled("addEvent", true);
-    manager.setItemEnabled("navGroup", true);
+    auto nav = std::dynamic_pointer_cast<platform::SegmentedControl>(item("navGroup")->view);
+    EXPECT_FALSE(nav->isEnabled);
+    EXPECT_FALSE(nav->clickSegment(1));
+    // A flag that reached the table without a validation holds at the click.
+    ItemValidation::shared().set("addTask", false);
+    EXPECT_FALSE(item("addTask")->click());
+    // An item the user adds back in the palette is validated as it arrives.
+    manager.runCustomization();
+    auto& toolbar = *window->toolbar();
+    ItemValidation::shared().set("toggleSidebar", false);
+    ASSERT_TRUE(toolbar.removeItem(7));
+    ASSERT_TRUE(toolbar.insertItem("toggleSidebar", 2));
+    EXPECT_FALSE(item("toggleSidebar")->isEnabled);
+    EXPECT_TRUE(emitted.empty());
+
+    for (const char* id : {"addEvent", "navGroup", "addTask", "toggleSidebar"})
+        manager.setItemEnabled(id, true);
     EXPECT_TRUE(item("addEvent")->click());
+    EXPECT_TRUE(nav->clickSegment(1));
+    EXPECT_EQ(emitted, (Emitted{{"quickAdd", ""}, {"navToday", ""}}));
 }
 
 TEST_F(ToolbarManagerTest, TheSwitcherAppearsWithTwoAccountsAndFollowsTheDocuments)
