@@ -12,10 +12,13 @@
 #include "CalvoraHelperLib/Settings/SettingsWindow.h"
 #include "HelperRPC/HelperLog.h"
 #include "Platform/Application.h"
+#include "Platform/DBusNotificationCenter.h"
+#include "Platform/Desktop/StatusNotifierItem.h"
 #include "Platform/DistributedNotificationCenter.h"
 #include "Platform/Environment.h"
 #include "Platform/UI/Automation.h"
 #include "Platform/FileDescriptor.h"
+#include "Platform/ProgramIdentity.h"
 #include "Platform/RecordingWorkspace.h"
 
 #include <cstdlib>
@@ -39,6 +42,28 @@ void selectTestWorkspace(platform::MainLoop& loop)
         for (const char* target : {"text/calendar", "webcal", "ical"})
             workspace->failRequestsFor(target, "The operation could not be completed");
     platform::Workspace::setShared(std::move(workspace));
+}
+
+// With a session bus, the status item is also shown in the desktop's status
+// area, while the session has one; otherwise it is kept in memory only.
+void showStatusItemOnDesktop(platform::MainLoop& loop)
+{
+    auto address = platform::DBusNotificationCenter::sessionBusAddress(platform::Environment::process());
+    if (!address) {
+        rpc::HelperLog::info("Tray", "No session bus \u2014 the status item is kept in memory");
+        return;
+    }
+    platform::StatusNotifierItem::Options options;
+    options.busAddress = *address;
+    options.id = platform::ProgramIdentity::shared().bundleIdentifier.value_or("com.duzozozizu.calvora");
+    options.title = "Calvora";
+    auto item = std::make_unique<platform::StatusNotifierItem>(std::move(options), loop);
+    item->onPlacementChanged = [](bool onDesktop) {
+        rpc::HelperLog::info("Tray", onDesktop
+                                            ? "The status item is shown in the desktop's status area on the session bus"
+                                            : "No status area on the session bus \u2014 the status item is kept in memory");
+    };
+    platform::StatusBar::system().setPresenter(std::move(item));
 }
 
 } // namespace
@@ -67,6 +92,8 @@ int main()
     focusFilter.onFilterChanged = [] { MenuBarController::shared().updateTitle(); };
     focusFilter.setup(transport); // the first load already refreshes the title
 
+    showStatusItemOnDesktop(loop);
+
     HelperServices services;
     services.defaultHandler = &DefaultHandler::shared();
     services.settings = &SettingsModel::shared();
@@ -91,5 +118,6 @@ int main()
     app.setActivationPolicy(platform::ActivationPolicy::Accessory);
     int status = loop.run();
     transport->flush(); // what the last jobs wrote, such as "app.quit"
+    platform::StatusBar::system().setPresenter(nullptr); // off the desktop
     return status;
 }

@@ -1,10 +1,10 @@
 #include "Platform/DBusNotificationCenter.h"
 
+#include "Platform/GLibThread.h"
+
 #include <gio/gio.h>
 
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <filesystem>
 
 namespace platform {
@@ -64,17 +64,8 @@ GVariant* toVariant(const DBusNotificationCenter::NotifyCall& call)
 
 } // namespace
 
-// The bus thread's state; only that thread touches it (`stopping` and the
-// finishing flag aside).
+// The bus thread's state; only that thread touches it.
 struct DBusNotificationCenter::Bus {
-    GMainContext* context = g_main_context_new();
-    GMainLoop* loop = g_main_loop_new(context, FALSE);
-    GCancellable* cancellable = g_cancellable_new();
-    std::atomic<bool> stopping{false};
-    std::mutex finishedMutex;
-    std::condition_variable finishedChanged;
-    bool finished = false;
-
     GDBusConnection* connection = nullptr;
     bool closed = false;
     guint subscription = 0;
@@ -82,13 +73,10 @@ struct DBusNotificationCenter::Bus {
     gulong closedHandler = 0;
     std::string owner; // the service's unique name while it has one
     std::optional<std::set<std::string>> capabilities;
+    GLibThread thread; // last: it starts once the rest is in place
 
-    ~Bus()
-    {
-        g_object_unref(cancellable);
-        g_main_loop_unref(loop);
-        g_main_context_unref(context);
-    }
+    explicit Bus(std::function<void()> last) : thread(std::move(last)) {}
+    bool stopping() const { return thread.stopping(); }
 };
 
 // The GLib callbacks, on the bus thread.
@@ -171,7 +159,7 @@ struct BusCallbacks {
         auto flags = static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT
                                                        | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION);
         bus.connection = g_dbus_connection_new_for_address_sync(center.options_.busAddress.c_str(), flags, nullptr,
-                                                                bus.cancellable, &failure);
+                                                                bus.thread.cancellable(), &failure);
         if (!bus.connection) {
             error = "No session bus: " + errorText(failure);
             return nullptr;
@@ -200,9 +188,9 @@ struct BusCallbacks {
         GVariant* reply = g_dbus_connection_call_sync(
             connection, kService, kPath, kInterface, method, parameters,
             replyType ? G_VARIANT_TYPE(replyType) : nullptr, G_DBUS_CALL_FLAGS_NONE,
-            center.bus_->stopping ? std::min(center.options_.callTimeoutMilliseconds, kStoppingTimeoutMilliseconds)
-                                  : center.options_.callTimeoutMilliseconds,
-            center.bus_->cancellable, &failure);
+            center.bus_->stopping() ? std::min(center.options_.callTimeoutMilliseconds, kStoppingTimeoutMilliseconds)
+                                    : center.options_.callTimeoutMilliseconds,
+            center.bus_->thread.cancellable(), &failure);
         if (!reply)
             error = errorText(failure);
         return reply;
@@ -276,17 +264,8 @@ DBusNotificationCenter::NotifyCall DBusNotificationCenter::makeNotifyCall(const 
 }
 
 DBusNotificationCenter::DBusNotificationCenter(Options options)
-    : options_(std::move(options)), bus_(std::make_unique<Bus>())
+    : options_(std::move(options)), bus_(std::make_unique<Bus>([this] { BusCallbacks::disconnect(*this); }))
 {
-    thread_ = std::thread([this] {
-        g_main_context_push_thread_default(bus_->context);
-        g_main_loop_run(bus_->loop);
-        BusCallbacks::disconnect(*this);
-        g_main_context_pop_thread_default(bus_->context);
-        std::lock_guard lock(bus_->finishedMutex);
-        bus_->finished = true;
-        bus_->finishedChanged.notify_all();
-    });
 }
 
 DBusNotificationCenter::~DBusNotificationCenter()
@@ -294,27 +273,12 @@ DBusNotificationCenter::~DBusNotificationCenter()
     // Work already handed over still reaches the service (a withdrawal must
     // not leave a notification on screen), without completions; a service
     // that does not answer in time has the rest cancelled.
-    bus_->stopping = true;
-    GMainLoop* loop = bus_->loop;
-    onBusThread([loop] { g_main_loop_quit(loop); });
-    {
-        std::unique_lock lock(bus_->finishedMutex);
-        if (!bus_->finishedChanged.wait_for(lock, kStoppingGrace, [this] { return bus_->finished; }))
-            g_cancellable_cancel(bus_->cancellable);
-    }
-    thread_.join();
+    bus_->thread.stop(kStoppingGrace);
 }
 
 void DBusNotificationCenter::onBusThread(std::function<void()> work)
 {
-    auto* job = new std::function<void()>(std::move(work));
-    g_main_context_invoke_full(
-        bus_->context, G_PRIORITY_DEFAULT,
-        [](gpointer data) -> gboolean {
-            (*static_cast<std::function<void()>*>(data))();
-            return G_SOURCE_REMOVE;
-        },
-        job, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+    bus_->thread.post(std::move(work));
 }
 
 void DBusNotificationCenter::setDelegate(std::weak_ptr<UserNotificationCenterDelegate> delegate)
@@ -335,7 +299,7 @@ void DBusNotificationCenter::requestAuthorization(NotificationAuthorizationOptio
     onBusThread([this, completion = std::move(completion)] {
         std::string error;
         bool granted = BusCallbacks::capabilities(*this, error).has_value();
-        if (completion && !bus_->stopping)
+        if (completion && !bus_->stopping())
             completion(granted, granted ? std::nullopt : std::optional<std::string>(error));
     });
 }
@@ -362,7 +326,7 @@ void DBusNotificationCenter::add(NotificationRequest request, AddCompletion comp
             std::lock_guard lock(mutex_);
             shown_[request.identifier] = {id, {request, options_.clock->now()}};
         }
-        if (completion && !bus_->stopping)
+        if (completion && !bus_->stopping())
             completion(reply ? std::nullopt : std::optional<std::string>(error));
     });
 }
@@ -466,7 +430,7 @@ void DBusNotificationCenter::respond(const Notification& notification, const std
         std::lock_guard lock(mutex_);
         delegate = delegate_.lock();
     }
-    if (delegate && !bus_->stopping)
+    if (delegate && !bus_->stopping())
         delegate->didReceive({actionIdentifier, notification}, [] {});
 }
 

@@ -19,7 +19,6 @@
 #include <optional>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace platform {
@@ -98,7 +97,6 @@ private:
 
     const Options options_;
     std::unique_ptr<Bus> bus_;
-    std::thread thread_;
 
     mutable std::mutex mutex_;
     std::weak_ptr<UserNotificationCenterDelegate> delegate_;

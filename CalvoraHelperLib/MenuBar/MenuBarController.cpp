@@ -86,22 +86,20 @@ bool isPresent(const std::optional<std::string>& text) { return text && !text->e
 struct MenuBarController::Target {
     MenuBarController* controller = nullptr;
     TrayModel* tray = nullptr;
-    // The link and account of the last quick menu built with a join item.
-    std::optional<std::string> pendingJoinUrl;
-    std::optional<std::string> pendingJoinAccountId;
 
     void handleClick()
     {
         if (controller)
             controller->handleClick();
     }
-    void joinCall()
+    // The link and account of the meeting the join item was built for.
+    void joinCall(const std::string& url, const std::string& accountId)
     {
-        if (!controller || !pendingJoinUrl)
+        if (!controller)
             return;
-        rpc::JSONDict params{{"url", *pendingJoinUrl}};
-        if (isPresent(pendingJoinAccountId))
-            params["accountId"] = *pendingJoinAccountId;
+        rpc::JSONDict params{{"url", url}};
+        if (!accountId.empty())
+            params["accountId"] = accountId;
         controller->send("tray.joinCall", params);
     }
     void sendEmpty(const char* method)
@@ -171,6 +169,10 @@ void MenuBarController::create(std::shared_ptr<rpc::StdioTransport> transport)
     });
     button->sendActionOn(platform::eventMask(platform::EventType::leftMouseDown)
                          | platform::eventMask(platform::EventType::rightMouseDown));
+
+    // A status area on the desktop draws the glyph at its own pixel sizes.
+    if (button->image)
+        button->imageSource = [glyph](double scale) { return glyph.statusItemImage(scale); };
 
     installModelCallbacks();
     updateTitle();
@@ -297,6 +299,15 @@ void MenuBarController::updateTitle()
         }
     }
     statusItem_->button()->attributedTitle = std::move(title);
+    publishStatusItem(now);
+}
+
+void MenuBarController::publishStatusItem(platform::Instant now)
+{
+    // Only a status area that draws menus itself needs the quick menu ahead.
+    if (statusBar_.presenter())
+        statusItem_->contextMenu = makeQuickMenu(currentMeeting(now));
+    statusBar_.statusItemDidChange(statusItem_);
 }
 
 void MenuBarController::checkMeetingTransitions(platform::Instant now)
@@ -450,6 +461,25 @@ void MenuBarController::showQuickMenu()
     if (popover_)
         popover_->performClose();
 
+    auto meeting = currentMeeting(now());
+    if (meeting)
+        log("Quick menu opened: eventId=" + meeting->event.id + " joinUrl=" + redactUrl(meeting->event.conferenceUrl)
+            + " minutesUntil=" + std::to_string(meeting->minutesUntil));
+    else
+        log("Quick menu opened: no event resolved");
+    auto menu = makeQuickMenu(meeting);
+
+    // While the item has a menu a click opens it instead of sending the
+    // action; the menu stays open after the item lets go of it.
+    statusItem_->menu = menu;
+    statusItem_->button()->performClick();
+    statusItem_->menu = nullptr;
+    statusItem_->contextMenu = std::move(menu);
+    statusBar_.statusItemDidChange(statusItem_);
+}
+
+std::shared_ptr<platform::Menu> MenuBarController::makeQuickMenu(const std::optional<TrayModel::UpcomingEvent>& meeting)
+{
     auto menu = std::make_shared<platform::Menu>();
     menu->autoenablesItems = false;
     std::weak_ptr<Target> target = target_;
@@ -472,22 +502,16 @@ void MenuBarController::showQuickMenu()
         };
     };
 
-    auto meeting = currentMeeting(now());
-    if (meeting)
-        log("Quick menu opened: eventId=" + meeting->event.id + " joinUrl=" + redactUrl(meeting->event.conferenceUrl)
-            + " minutesUntil=" + std::to_string(meeting->minutesUntil));
-    else
-        log("Quick menu opened: no event resolved");
-
     if (meeting && isPresent(meeting->event.conferenceUrl)) {
         const TrayEvent& event = meeting->event;
-        platform::MenuItem join = command("", action(&Target::joinCall));
+        platform::MenuItem join = command("", [target, url = *event.conferenceUrl, accountId = event.accountId] {
+            if (auto strong = target.lock())
+                strong->joinCall(url, accountId);
+        });
         join.title = platform::localization::localizedFormat("Join \u201c%@\u201d", {shortened(event.summary, 41, 39)});
         join.attributedTitle.emplace();
         join.attributedTitle->appendText(join.title, platform::Font::boldSystem(platform::Font::systemFontSize));
         join.symbolName = "video.fill";
-        target_->pendingJoinUrl = event.conferenceUrl;
-        target_->pendingJoinAccountId = event.accountId;
         menu->addItem(std::move(join));
 
         platform::MenuItem info;
@@ -512,12 +536,7 @@ void MenuBarController::showQuickMenu()
     platform::MenuItem quit = command("Quit Calvora", sending("tray.quit"));
     quit.keyEquivalent = "q";
     menu->addItem(std::move(quit));
-
-    // While the item has a menu a click opens it instead of sending the
-    // action; the menu stays open after the item lets go of it.
-    statusItem_->menu = std::move(menu);
-    statusItem_->button()->performClick();
-    statusItem_->menu = nullptr;
+    return menu;
 }
 
 // ---- Popover

@@ -66,6 +66,9 @@ public:
     // just closed it).
     void handleClick();
     void showQuickMenu();
+    // The quick menu for `meeting` (the current or next one), as a right
+    // click opens it; each item runs its action when chosen.
+    std::shared_ptr<platform::Menu> makeQuickMenu(const std::optional<TrayModel::UpcomingEvent>& meeting);
     platform::Popover& getOrCreatePopover();
     void showPopover();
     void togglePopover();
@@ -100,6 +103,9 @@ private:
     void send(const std::string& method, std::optional<rpc::JSONDict> params);
     void installModelCallbacks();
     void recordPopoverClose();
+    // Hands the status item's title, image and quick menu to the status bar,
+    // which shows them on the desktop when it has a presenter.
+    void publishStatusItem(platform::Instant now);
     void cancelTimer(std::optional<platform::MainLoop::TimerId>& timer);
     void resizePopover();
     std::optional<TrayModel::UpcomingEvent> currentMeeting(platform::Instant now) const;

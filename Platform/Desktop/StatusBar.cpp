@@ -60,12 +60,30 @@ StatusBar& StatusBar::system()
 std::shared_ptr<StatusItem> StatusBar::statusItem(double length)
 {
     items_.push_back(std::make_shared<StatusItem>(length));
+    if (presenter_)
+        presenter_->statusItemAdded(items_.back());
     return items_.back();
 }
 
 void StatusBar::removeStatusItem(const std::shared_ptr<StatusItem>& item)
 {
-    items_.erase(std::remove(items_.begin(), items_.end(), item), items_.end());
+    auto found = std::find(items_.begin(), items_.end(), item);
+    if (found == items_.end())
+        return;
+    items_.erase(found);
+    if (presenter_)
+        presenter_->statusItemRemoved(item);
+}
+
+void StatusBar::statusItemDidChange(const std::shared_ptr<StatusItem>& item)
+{
+    if (presenter_ && std::find(items_.begin(), items_.end(), item) != items_.end())
+        presenter_->statusItemChanged(item);
+}
+
+void StatusBar::setPresenter(std::unique_ptr<StatusItemPresenter> presenter)
+{
+    presenter_ = std::move(presenter);
 }
 
 } // namespace platform

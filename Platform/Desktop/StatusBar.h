@@ -2,7 +2,8 @@
 // styled title, an action sent on chosen mouse buttons) and an optional menu
 // that a click opens instead of the action. Nothing is drawn; the items keep
 // what the bar would show, and a test or the automation interface presses
-// the button as the user would. Main thread only.
+// the button as the user would. A presenter may show the items on the
+// desktop as well (the status area on the session bus). Main thread only.
 #pragma once
 
 #include "Platform/Desktop/AttributedString.h"
@@ -35,6 +36,9 @@ public:
     ImageScaling imageScaling = ImageScaling::proportionallyDown;
     ImagePosition imagePosition = ImagePosition::noImage;
     AttributedString attributedTitle;
+    // Draws `image` afresh at another number of pixels per point, for a
+    // status area that wants other pixel sizes; unset: `image` is scaled.
+    std::function<std::optional<Image>(double scale)> imageSource;
 
     // The button's own rectangle: the menu bar's height, the width its image
     // and title take.
@@ -80,6 +84,9 @@ public:
     std::shared_ptr<Menu> menu;
     // The menu that a click opened and that is still open, if any.
     std::shared_ptr<Menu> openMenu() const { return openMenu_ && openMenu_->isOpen() ? openMenu_ : nullptr; }
+    // The menu a secondary click shows, for a status area that draws menus
+    // itself: kept current by the item's owner.
+    std::shared_ptr<Menu> contextMenu;
 
 private:
     friend class StatusBarButton;
@@ -88,6 +95,16 @@ private:
     double length_;
     StatusBarButton button_;
     std::shared_ptr<Menu> openMenu_;
+};
+
+// Shows the bar's items somewhere besides memory. Told of every item added,
+// changed (image, title, context menu) and removed; main thread.
+class StatusItemPresenter {
+public:
+    virtual ~StatusItemPresenter() = default;
+    virtual void statusItemAdded(const std::shared_ptr<StatusItem>& item) = 0;
+    virtual void statusItemChanged(const std::shared_ptr<StatusItem>& item) = 0;
+    virtual void statusItemRemoved(const std::shared_ptr<StatusItem>& item) = 0;
 };
 
 class StatusBar {
@@ -100,8 +117,17 @@ public:
     // The items shown, oldest first.
     const std::vector<std::shared_ptr<StatusItem>>& items() const { return items_; }
 
+    // The owner changed what `item` shows: the presenter, if any, shows it anew.
+    void statusItemDidChange(const std::shared_ptr<StatusItem>& item);
+    // Items added from now on are also shown by `presenter`; none keeps them
+    // in memory only. Replacing a presenter drops the old one (which takes
+    // its items off the desktop).
+    void setPresenter(std::unique_ptr<StatusItemPresenter> presenter);
+    StatusItemPresenter* presenter() const { return presenter_.get(); }
+
 private:
     std::vector<std::shared_ptr<StatusItem>> items_;
+    std::unique_ptr<StatusItemPresenter> presenter_;
 };
 
 } // namespace platform

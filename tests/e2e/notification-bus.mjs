@@ -1,6 +1,7 @@
-// A private session bus and a mock desktop notification service on it, for
-// the tests of the helper's notifications on a desktop. Needs dbus-daemon and
-// a Python with python-dbusmock; `missingTools()` says what is absent.
+// A private session bus with a mock desktop notification service or a mock
+// status notifier watcher on it, for the tests of the helper on a desktop.
+// Needs dbus-daemon and a Python with python-dbusmock; `missingTools()` says
+// what is absent.
 import { spawn, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -10,6 +11,7 @@ import { fileURLToPath } from 'node:url';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const serviceScript = path.join(here, 'notification-service.py');
+const watcherScript = path.join(here, 'status-watcher.py');
 
 // For a helper built with ThreadSanitizer: GLib's own threads are not
 // instrumented, so their hand-overs are suppressed (no effect on other builds).
@@ -84,17 +86,18 @@ export class PrivateBus {
   }
 }
 
-// The mock service: `calls` are the methods called on it, in order.
-export class NotificationService {
-  static async start(bus, capabilities = 'actions body') {
-    const child = spawn(python, [serviceScript, capabilities], {
+// A mock script on the bus: `calls` are the methods called on it, in order;
+// commands go to its standard input, one reply each.
+class MockScript {
+  static async start(bus, script, argument) {
+    const child = spawn(python, [script, argument], {
       stdio: ['pipe', 'pipe', 'inherit'],
       env: { ...process.env, DBUS_SESSION_BUS_ADDRESS: bus.address },
     });
-    const service = Object.assign(new NotificationService(), { child, output: new JSONLines(child.stdout) });
-    service.exited = new Promise((resolve) => child.once('exit', resolve));
-    await service.output.until((lines) => lines.some((l) => l.ready), 'the service to start', 15000);
-    return service;
+    const mock = Object.assign(new this(), { child, output: new JSONLines(child.stdout) });
+    mock.exited = new Promise((resolve) => child.once('exit', resolve));
+    await mock.output.until((lines) => lines.some((l) => l.ready), 'the mock to start', 15000);
+    return mock;
   }
 
   get calls() {
@@ -108,24 +111,68 @@ export class NotificationService {
     return of();
   }
 
-  async #command(request) {
+  // Sends a command; resolves with its reply.
+  async command(request) {
     const done = this.output.lines.filter((l) => l.ok).length + 1;
     this.child.stdin.write(JSON.stringify(request) + '\n');
     await this.output.until((lines) => lines.filter((l) => l.ok).length >= done, request.do);
-  }
-
-  // The service emits a signal.
-  emit(signal, args) {
-    return this.#command({ do: 'emit', signal, args });
-  }
-
-  // Another program on the bus sends the same signal.
-  spoof(signal, args) {
-    return this.#command({ do: 'spoof', signal, args });
+    return this.output.lines.filter((l) => l.ok)[done - 1];
   }
 
   async stop() {
     this.child.stdin.end();
     await this.exited;
+  }
+}
+
+// The mock notification service.
+export class NotificationService extends MockScript {
+  static start(bus, capabilities = 'actions body') {
+    return super.start(bus, serviceScript, capabilities);
+  }
+
+  // The service emits a signal.
+  emit(signal, args) {
+    return this.command({ do: 'emit', signal, args });
+  }
+
+  // Another program on the bus sends the same signal.
+  spoof(signal, args) {
+    return this.command({ do: 'spoof', signal, args });
+  }
+}
+
+// The mock status notifier watcher ("watcher": on the bus at once; "later":
+// once `appear()` is called), which is also a client of the status items.
+export class StatusWatcher extends MockScript {
+  static start(bus, mode = 'watcher') {
+    return super.start(bus, watcherScript, mode);
+  }
+
+  appear() {
+    return this.command({ do: 'appear' });
+  }
+
+  // The signals of status items and their menus received so far, by name
+  // (a signal may come in after the reply of a later call).
+  signals(name) {
+    return this.output.lines.filter((l) => l.signal === name);
+  }
+
+  async hasOwner(name) {
+    return (await this.command({ do: 'hasOwner', name })).value;
+  }
+
+  // A property's value; throws the bus's error name.
+  async get(name, path, iface, property) {
+    const reply = await this.command({ do: 'get', name, path, interface: iface, property });
+    if (reply.error) throw new Error(reply.error);
+    return reply.value;
+  }
+
+  async call(name, path, iface, method, signature, args) {
+    const reply = await this.command({ do: 'call', name, path, interface: iface, method, signature, args });
+    if (reply.error) throw new Error(reply.error);
+    return reply.value;
   }
 }

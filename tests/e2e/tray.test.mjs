@@ -21,7 +21,8 @@ function sandbox(t, filter) {
   return { TZ: 'UTC', ...isolatedEnv(root, runtime) };
 }
 
-const trayLines = (helper) => helper.logLines.filter((l) => l.startsWith('I|Tray|'));
+// The tray's lines apart from where the status item is shown.
+const trayLines = (helper) => helper.logLines.filter((l) => l.startsWith('I|Tray|') && !l.includes('the status item'));
 
 test('the tray methods answer "ok" whatever their params, and only with an id', async (t) => {
   const helper = new HelperProcess({ env: sandbox(t) });

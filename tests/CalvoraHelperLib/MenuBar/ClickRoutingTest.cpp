@@ -273,5 +273,58 @@ TEST_F(ClickRouting, CallbacksWithoutTransportStillCloseAndOutlivingTheControlle
     EXPECT_THAT(sent, IsEmpty());
 }
 
+
+// Records what the status bar hands to a presenter.
+struct RecordingPresenter : platform::StatusItemPresenter {
+    std::vector<std::string>* calls;
+    explicit RecordingPresenter(std::vector<std::string>* calls) : calls(calls) {}
+    void statusItemAdded(const std::shared_ptr<platform::StatusItem>&) override { calls->push_back("added"); }
+    void statusItemChanged(const std::shared_ptr<platform::StatusItem>& item) override
+    {
+        calls->push_back("changed " + item->button()->attributedTitle.string());
+    }
+    void statusItemRemoved(const std::shared_ptr<platform::StatusItem>&) override { calls->push_back("removed"); }
+};
+
+class ClickRoutingOnTheDesktop : public MenuBarFixture {
+protected:
+    std::vector<std::string> calls;
+};
+
+TEST_F(ClickRoutingOnTheDesktop, APresenterSeesEveryTitleAndAQuickMenuKeptCurrentWithoutOpeningIt)
+{
+    auto& fixture = *this;
+    fixture.bar.setPresenter(std::make_unique<RecordingPresenter>(&calls));
+    fixture.controller.create(fixture.transport);
+    auto item = fixture.controller.statusItem();
+    ASSERT_TRUE(item->button()->imageSource);
+    auto drawn = item->button()->imageSource(44 / 19.5);
+    ASSERT_TRUE(drawn);
+    EXPECT_EQ(drawn->pixelHeight, 44);
+
+    fixture.updateEvents({eventJSON("m", "a", in(5), in(30), R"("conferenceUrl":"https://meet.example/x")")},
+                         R"("menuBarDisplayMode":"nextEvent")");
+    EXPECT_EQ(calls.front(), "added");
+    EXPECT_THAT(calls.back(), ::testing::HasSubstr(" 5m: Untitled Event"));
+    auto menu = item->contextMenu;
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(menu->items.at(0).title, "Join \u201cUntitled Event\u201d");
+    EXPECT_FALSE(fixture.controller.openQuickMenu());
+    EXPECT_THAT(fixture.trayLog(), ::testing::Not(::testing::Contains(::testing::StartsWith("Quick menu opened"))));
+
+    // The desktop's menu runs the item's own action with the link it was built with.
+    fixture.updateEvents({eventJSON("m", "a", in(5), in(30), R"("conferenceUrl":"https://other.example/")")});
+    menu->popUp();
+    EXPECT_TRUE(menu->choose(0));
+    EXPECT_EQ(fixture.sent.back().message,
+              json(R"({"method":"tray.joinCall","params":{"url":"https://meet.example/x","accountId":"a"}})"));
+
+    // A right click opens the menu it publishes.
+    item->button()->mouseDown(EventType::rightMouseDown);
+    EXPECT_EQ(item->contextMenu, fixture.controller.openQuickMenu());
+    fixture.controller.destroy();
+    EXPECT_EQ(calls.back(), "removed");
+}
+
 } // namespace
 } // namespace calvora::testing

@@ -1,0 +1,108 @@
+// The desktop's status area on the session bus (a status notifier item,
+// registered with the session's status notifier watcher, with its menu over
+// the bus's menu protocol) as the presenter of a status-bar item: the item's
+// image, title and context menu are published there, and the user's clicks
+// on the desktop come back to the item's button and menu as the same clicks
+// in the stand-in. The first item added is the one shown.
+// Called on the main thread; a GLib thread of its own talks to the bus, so
+// the main thread never waits for it, and the user's clicks are delivered
+// as jobs on the main loop.
+#pragma once
+
+#include "Platform/Desktop/DBusMenuExporter.h"
+#include "Platform/Desktop/StatusBar.h"
+#include "Platform/MainLoop.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class StatusNotifierItem final : public StatusItemPresenter {
+public:
+    static constexpr const char* kItemPath = "/StatusNotifierItem";
+    static constexpr const char* kMenuPath = "/MenuBar";
+
+    struct Options {
+        std::string busAddress;
+        std::string id;    // "Id": the program's identifier
+        std::string title; // "Title": the program's name
+        // The square pixel sizes of the icon offered to the status area.
+        std::vector<int> iconSizes = {16, 22, 24, 32, 44, 48};
+        int callTimeoutMilliseconds = 5000;
+    };
+
+    // One icon as the protocol carries it: a square of ARGB32 pixels, each
+    // as four bytes alpha, red, green, blue (network byte order), colours
+    // not premultiplied.
+    struct Pixmap {
+        int width = 0;
+        int height = 0;
+        std::string argb;
+        bool operator==(const Pixmap&) const = default;
+    };
+    // What the status area shows of the item.
+    struct Appearance {
+        std::string iconName;        // where no image can be drawn
+        std::vector<Pixmap> pixmaps; // one per icon size
+        std::string label;           // the title's text
+        bool operator==(const Appearance&) const = default;
+    };
+
+    // The image fitted to the middle of a `size` × `size` square.
+    static Pixmap pixmap(const Image& image, int size);
+    // The title's text without its images and without white space at its ends.
+    static std::string label(const StatusBarButton& button);
+
+    // The well-known name the item takes on the bus.
+    static std::string serviceName();
+
+    StatusNotifierItem(Options options, MainLoop& loop);
+    // Takes the item off the desktop and stops the bus thread (giving up on a
+    // bus that does not answer).
+    ~StatusNotifierItem() override;
+
+    // Main thread: whether the item is shown on the desktop (registered with
+    // a watcher) or in memory only, called at the first answer and at every
+    // change.
+    std::function<void(bool onDesktop)> onPlacementChanged;
+
+    void statusItemAdded(const std::shared_ptr<StatusItem>& item) override;
+    void statusItemChanged(const std::shared_ptr<StatusItem>& item) override;
+    void statusItemRemoved(const std::shared_ptr<StatusItem>& item) override;
+
+    struct Bus; // the bus thread's own state
+
+private:
+    // Main thread.
+    void publish(bool newMenuRevision);
+    Appearance appearanceOf(const StatusItem& item);
+    // Runs a click that came from the desktop on the item, on the main loop;
+    // then `after`, whether or not the click was taken.
+    void deliver(std::function<void(StatusItem&)> click, std::function<void()> after = nullptr);
+    void menuEvent(std::int32_t id, const std::string& eventId);
+    void placementChanged(bool onDesktop);
+
+    const Options options_;
+    MainLoop& loop_;
+    std::unique_ptr<Bus> bus_;
+
+    std::weak_ptr<StatusItem> item_;
+    std::optional<Appearance> published_;
+    std::shared_ptr<Menu> menu_; // the menu whose items the bus shows
+    std::vector<DBusMenuEntry> menuEntries_;
+    std::uint32_t menuRevision_ = 0;
+    std::optional<std::uint64_t> iconChecksum_;
+    std::vector<Pixmap> icons_;
+    std::optional<bool> onDesktop_;
+    // Cleared when this goes, so clicks still queued find it gone.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+
+    friend struct ItemCallbacks;
+};
+
+} // namespace platform

@@ -1,0 +1,59 @@
+#include "Platform/GLibThread.h"
+
+#include <gio/gio.h>
+
+namespace platform {
+
+GLibThread::GLibThread(std::function<void()> last)
+    : context_(g_main_context_new()), loop_(g_main_loop_new(context_, FALSE)), cancellable_(g_cancellable_new()),
+      last_(std::move(last))
+{
+    thread_ = std::thread([this] {
+        g_main_context_push_thread_default(context_);
+        g_main_loop_run(loop_);
+        if (last_)
+            last_();
+        g_main_context_pop_thread_default(context_);
+        std::lock_guard lock(finishedMutex_);
+        finished_ = true;
+        finishedChanged_.notify_all();
+    });
+}
+
+GLibThread::~GLibThread()
+{
+    if (thread_.joinable())
+        stop(std::chrono::seconds(2));
+    g_object_unref(cancellable_);
+    g_main_loop_unref(loop_);
+    g_main_context_unref(context_);
+}
+
+void GLibThread::post(std::function<void()> work)
+{
+    auto* job = new std::function<void()>(std::move(work));
+    g_main_context_invoke_full(
+        context_, G_PRIORITY_DEFAULT,
+        [](gpointer data) -> gboolean {
+            (*static_cast<std::function<void()>*>(data))();
+            return G_SOURCE_REMOVE;
+        },
+        job, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+}
+
+void GLibThread::stop(std::chrono::milliseconds grace)
+{
+    if (!thread_.joinable())
+        return;
+    stopping_ = true;
+    GMainLoop* loop = loop_;
+    post([loop] { g_main_loop_quit(loop); });
+    {
+        std::unique_lock lock(finishedMutex_);
+        if (!finishedChanged_.wait_for(lock, grace, [this] { return finished_; }))
+            g_cancellable_cancel(cancellable_);
+    }
+    thread_.join();
+}
+
+} // namespace platform

@@ -1,0 +1,109 @@
+#!/usr/bin/env python3
+"""A mock status notifier watcher and a client of status items, for the
+end-to-end tests of the helper's status item on a desktop.
+
+On the bus named by DBUS_SESSION_BUS_ADDRESS. argv[1]: "watcher" to own the
+watcher's name at once, "later" to wait for the command "appear".
+Writes JSON lines on standard output: {"ready": true} once started, then
+{"called": method, "args": [...]} for every method called on the watcher,
+{"signal": name, "path": path, "args": [...]} for every signal of a status
+item or its menu, and one reply for each command line read from standard
+input:
+  {"do": "appear"}                                     the watcher takes its name
+  {"do": "get", "name", "path", "interface", "property"}   -> {"ok", "value"}
+  {"do": "call", "name", "path", "interface", "method", "signature", "args"}
+                                                       -> {"ok", "value"} or {"ok", "error"}
+  {"do": "hasOwner", "name"}                           -> {"ok", "value"}
+Exits when standard input closes.
+"""
+import json
+import os
+import sys
+
+import dbus
+import dbus.mainloop.glib
+import dbus.service
+import dbusmock.mockobject
+from gi.repository import GLib
+
+NAME = 'org.kde.StatusNotifierWatcher'
+PATH = '/StatusNotifierWatcher'
+WATCHED = ('org.kde.StatusNotifierItem', 'com.canonical.dbusmenu')
+
+
+def plain(value):
+    if isinstance(value, (dbus.Array, list, tuple, dbus.Struct)):
+        return [plain(v) for v in value]
+    if isinstance(value, dbus.Dictionary):
+        return {str(k): plain(v) for k, v in value.items()}
+    if isinstance(value, dbus.Boolean):
+        return bool(value)
+    if isinstance(value, (dbus.String, dbus.ObjectPath, str)):
+        return str(value)
+    if isinstance(value, (int, float)):
+        return int(value) if isinstance(value, int) else float(value)
+    return str(value)
+
+
+def answer(reply):
+    sys.stdout.write(json.dumps(reply) + '\n')
+    sys.stdout.flush()
+
+
+def main():
+    dbus.mainloop.glib.DBusGMainLoop(set_as_default=True)
+    bus = dbus.SessionBus()
+
+    def appear():
+        watcher = dbusmock.mockobject.DBusMockObject(
+            dbus.service.BusName(NAME, bus, allow_replacement=True, replace_existing=True, do_not_queue=True),
+            PATH, NAME, {'IsStatusNotifierHostRegistered': True, 'ProtocolVersion': 0,
+                         'RegisteredStatusNotifierItems': dbus.Array([], signature='s')}, os.devnull, False)
+        watcher.AddMethod(NAME, 'RegisterStatusNotifierItem', 's', '', '')
+        watcher.AddMethod(NAME, 'RegisterStatusNotifierHost', 's', '', '')
+        dbusmock.mockobject.objects[PATH] = watcher
+        watcher.MethodCalled = lambda method, args: answer({'called': str(method), 'args': plain(args)})
+
+    def signal(*args, **keywords):
+        if keywords['interface'] in WATCHED:
+            answer({'signal': keywords['member'], 'path': keywords['path'], 'args': plain(args)})
+
+    bus.add_signal_receiver(signal, interface_keyword='interface', member_keyword='member', path_keyword='path')
+    if len(sys.argv) > 1 and sys.argv[1] == 'watcher':
+        appear()
+    loop = GLib.MainLoop()
+
+    def command(channel, condition):
+        line = sys.stdin.readline()
+        if not line:
+            loop.quit()
+            return False
+        request = json.loads(line)
+        what = request['do']
+        try:
+            if what == 'appear':
+                appear()
+                answer({'ok': True})
+            elif what == 'hasOwner':
+                answer({'ok': True, 'value': bool(bus.name_has_owner(request['name']))})
+            elif what == 'get':
+                target = bus.get_object(request['name'], request['path'], introspect=False)
+                value = target.Get(request['interface'], request['property'],
+                                   dbus_interface='org.freedesktop.DBus.Properties')
+                answer({'ok': True, 'value': plain(value)})
+            elif what == 'call':
+                target = bus.get_object(request['name'], request['path'], introspect=False)
+                method = target.get_dbus_method(request['method'], request['interface'])
+                value = method(*request['args'], signature=request['signature'])
+                answer({'ok': True, 'value': plain(value)})
+        except dbus.exceptions.DBusException as error:
+            answer({'ok': True, 'error': error.get_dbus_name()})
+        return True
+
+    GLib.io_add_watch(sys.stdin.fileno(), GLib.IO_IN | GLib.IO_HUP, command)
+    answer({'ready': True})
+    loop.run()
+
+
+if __name__ == '__main__':
+    main()
