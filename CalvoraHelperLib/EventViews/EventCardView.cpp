@@ -240,7 +240,9 @@ ui::ViewNode EventCardView::body(const EventViewContext& context) const
     }
 
     ui::ViewNode card = ui::button("", onSelect ? onSelect : [] {}, {std::move(content)});
-    card.withId(event.id).style("plain").opacity(event.isCompleted ? 0.6 : 1).onHover(hover.set);
+    // The account-qualified identity: ids repeat across accounts.
+    card.withId(event.identity()).style("plain").opacity(event.isCompleted ? 0.6 : 1);
+    trackHover(card, hover);
     return withEventContextMenu(card, event,
                                 EventMenuHandlers{onSelect, onJoinCall, onOpenUrl, onRsvp, onDelete, onComplete},
                                 context);

@@ -27,9 +27,8 @@ ui::ViewNode EventLocationButton::body(const EventViewContext& context, const st
     }, {label});
     button.style("plain")
         .help(platform::localization::localizedFormat("Open \u201c%@\u201d in Google Maps", {location}))
-        .accessibilityLabel(platform::localization::localizedFormat("Open %@ in Google Maps", {location}))
-        .onHover(hover.set);
-    return button;
+        .accessibilityLabel(platform::localization::localizedFormat("Open %@ in Google Maps", {location}));
+    return trackHover(button, hover);
 }
 
 } // namespace calvora

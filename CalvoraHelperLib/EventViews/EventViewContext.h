@@ -32,4 +32,17 @@ struct EventViewContext {
     platform::Application* application = &platform::Application::shared();
 };
 
+// Makes `node` follow the pointer through `hover`. The flag also ends when
+// the node leaves the screen (its popover closed, its row gone), since no
+// pointer stays over what is not shown.
+inline platform::ui::ViewNode& trackHover(platform::ui::ViewNode& node, const platform::ui::HoverState& hover)
+{
+    node.onHover(hover.set);
+    node.onDisappear([set = hover.set] {
+        if (set)
+            set(false);
+    });
+    return node;
+}
+
 } // namespace calvora

@@ -120,7 +120,8 @@ ui::ViewNode HeroNextEventCard::body(const EventViewContext& context) const
             onSelectEvent(event);
     };
     ui::ViewNode card = ui::button("", select, {std::move(content)});
-    card.withId(event.id).style("plain").onHover(hover.set);
+    card.withId(hoverKey()).style("plain"); // apart from the same event's card in the agenda
+    trackHover(card, hover);
     return withEventContextMenu(card, event,
                                 EventMenuHandlers{select, onJoinCall, onOpenUrl, onRsvp, onDeleteEvent, onCompleteTask},
                                 context);

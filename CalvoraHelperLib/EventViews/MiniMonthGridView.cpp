@@ -143,7 +143,7 @@ ui::ViewNode MiniMonthGridView::body(platform::Instant now) const
             if (onSelectDate)
                 onSelectDate(date);
         }, {std::move(label)});
-        return button.withId(item.dateKey).style("plain").frame(ui::Frame{.maxWidth = INFINITY});
+        return button.withId(cellId(item.dateKey)).style("plain").frame(ui::Frame{.maxWidth = INFINITY});
     };
 
     const auto items = daysInMonthGrid(now);

@@ -49,6 +49,10 @@ struct MiniMonthGridView {
     // `now` decides which day is today.
     std::vector<DayGridItem> daysInMonthGrid(platform::Instant now) const;
     platform::ui::ViewNode body(platform::Instant now) const;
+
+    // A day cell's id, "miniMonth:<dateKey>": apart from the agenda's day
+    // rows, which show the same days beside the grid.
+    static std::string cellId(const std::string& dateKey) { return "miniMonth:" + dateKey; }
 };
 
 } // namespace calvora

@@ -117,6 +117,7 @@ MenuBarController::MenuBarController(platform::MainLoop& loop, TrayModel& tray, 
 {
     target_->controller = this;
     target_->tray = &tray;
+    drawGlyph = [] { return MenuBarGlyph{BrandMarkKind::calvora}.statusItemImage(); };
 }
 
 MenuBarController::~MenuBarController()
@@ -153,13 +154,16 @@ void MenuBarController::create(std::shared_ptr<rpc::StdioTransport> transport)
     statusItem_ = statusBar_.statusItem(platform::StatusItem::variableLength);
     auto* button = statusItem_->button();
     MenuBarGlyph glyph{BrandMarkKind::calvora};
-    if (auto image = glyph.statusItemImage()) {
-        button->image = std::move(*image);
-        button->image->size = glyph.size();
-        button->image->isTemplate = true;
-    } else {
+    std::optional<platform::Image> image = drawGlyph ? drawGlyph() : std::nullopt;
+    if (!image) {
+        // The system symbol stands in; the bar draws it into the image's
+        // size, as a template like the glyph.
         button->symbolName = "calendar";
+        image = platform::Image{};
     }
+    image->size = glyph.size();
+    image->isTemplate = true;
+    button->image = std::move(*image);
     button->accessibilityDescription = "Calvora";
     button->imageScaling = platform::ImageScaling::proportionallyDown;
     button->imagePosition = platform::ImagePosition::imageLeading;

@@ -42,6 +42,10 @@ public:
     // and Focus filter; made on first use, never released.
     static MenuBarController& shared();
 
+    // Draws the status item's brand glyph; nothing when the artwork cannot
+    // be drawn (the "calendar" symbol then stands in). Replaceable before `create`.
+    std::function<std::optional<platform::Image>()> drawGlyph;
+
     // ---- Entry points of "tray.create", "tray.destroy", "tray.update"
 
     void create(std::shared_ptr<rpc::StdioTransport> transport);

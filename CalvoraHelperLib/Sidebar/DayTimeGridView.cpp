@@ -23,18 +23,20 @@ int hourOf(platform::Instant instant, const platform::Calendar& calendar)
     return parts ? parts->hour : 0;
 }
 
-std::string formattedHour(int hour, platform::Instant date, const platform::Calendar& calendar)
+std::string formattedHour(int hour, platform::Instant now, const platform::Calendar& calendar)
 {
-    // The hour on the grid's own day keeps the label in the user's zone.
-    const auto instant = calendar.bySettingTime(hour, 0, 0, date);
-    return TimeDisplay::hour()->format(instant ? *instant : date);
+    // Fields that hold only the hour (the calendar's first day otherwise),
+    // never the grid's own day: there a clock change skips or repeats an
+    // hour, and its label would read "03" twice.
+    const auto instant = calendar.date(platform::DateParts{.year = 1, .month = 1, .day = 1, .hour = hour});
+    return TimeDisplay::hour()->format(instant ? *instant : now);
 }
 
-ViewNode hourRow(int hour, platform::Instant date, double hourHeight, const platform::Calendar& calendar)
+ViewNode hourRow(int hour, platform::Instant now, double hourHeight, const platform::Calendar& calendar)
 {
     ViewNode line = shape("rectangle");
     line.background(Paint::primary(0.08)).frame(Frame{.height = 0.75}).padding(EdgeInsets{0, DayTimeGridView::gutterWidth, 0, 0});
-    ViewNode label = text(formattedHour(hour, date, calendar));
+    ViewNode label = text(formattedHour(hour, now, calendar));
     label.font(9.5, FontWeight::Medium, FontDesign::Rounded)
         .monospacedDigits()
         .foreground(Paint::tertiary())
@@ -147,7 +149,7 @@ ViewNode DayTimeGridView::body(SidebarModel& model, const EventViewContext& cont
     ViewNode rows = vstack({});
     rows.spacing(0);
     for (int hour = 0; hour < 24; ++hour)
-        rows.add(hourRow(hour, date, hourHeight, calendar));
+        rows.add(hourRow(hour, now, hourHeight, calendar));
 
     ViewNode layer = zstack({});
     layer.withId("gridEvents").alignment("topLeading");
@@ -201,13 +203,13 @@ ViewNode DayTimeGridView::body(SidebarModel& model, const EventViewContext& cont
         scroll.set("contentHeight", documentHeight);
         return scroll;
     }
-    // Every evaluation hands the hook the current target, which it applies
-    // once the grid is laid out; then the node shows the offset it leaves.
+    // Every evaluation hands the hook the current target; it scrolls there
+    // once the grid is laid out, when the grid is new or the host moved,
+    // and the node shows the offset it leaves.
     ScrollOffsetHook& hook = *scrolling.hook;
-    hook.targetY = target;
     hook.hourHeight = hourHeight;
     hook.onUserScroll = [m = &model](double fractionalHour, double offset) { userScrolled(*m, fractionalHour, offset); };
-    hook.attach(scrolling.view.get());
+    hook.update(scrolling.view.get(), target);
     scrolling.view->bind(scroll, documentHeight, model.gcalGridHeight());
     return scroll;
 }

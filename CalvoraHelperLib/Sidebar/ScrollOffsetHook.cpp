@@ -23,6 +23,21 @@ void ScrollOffsetHook::attach(ScrollContainer* container)
     attemptScroll();
 }
 
+namespace {
+constexpr double kDeadBand = 0.5;
+bool near(double a, double b) { return std::abs(a - b) <= kDeadBand; }
+} // namespace
+
+void ScrollOffsetHook::update(ScrollContainer* container, double target)
+{
+    const bool moved = !near(target, targetY) && !(lastReportedOffset_ && near(target, *lastReportedOffset_));
+    targetY = target;
+    if (container != container_)
+        attach(container);
+    else if (moved)
+        attemptScroll();
+}
+
 void ScrollOffsetHook::attemptScroll()
 {
     if (!container_)
@@ -41,7 +56,7 @@ void ScrollOffsetHook::attemptScroll()
     const double maxY = std::max(container_->documentHeight() - container_->visibleHeight(), 0.0);
     const double target = std::isfinite(targetY) ? targetY : 0;
     const double y = std::max(std::min(maxY, target), 0.0);
-    if (std::abs(container_->offset() - y) <= 0.5)
+    if (near(container_->offset(), y))
         return;
     isProgrammatic_ = true;
     container_->scrollTo(y);
@@ -57,7 +72,7 @@ void ScrollOffsetHook::containerDidScroll()
         return;
     const double y = container_->offset();
     const double fraction = std::max(std::min(y / hourHeight, 24.0), 0.0);
-    const double now = loop_.clock().now();
+    const double now = loop_.clock().monotonic();
     if (pending_) {
         loop_.cancelTimer(*pending_);
         pending_.reset();
@@ -75,13 +90,14 @@ void ScrollOffsetHook::containerDidScroll()
         hook.pending_.reset();
         if (hook.isProgrammatic_)
             return;
-        hook.lastUserScrollTime_ = hook.loop_.clock().now();
+        hook.lastUserScrollTime_ = hook.loop_.clock().monotonic();
         hook.report(fraction, y);
     });
 }
 
 void ScrollOffsetHook::report(double fraction, double offset)
 {
+    lastReportedOffset_ = offset;
     if (onUserScroll)
         onUserScroll(fraction, offset);
 }

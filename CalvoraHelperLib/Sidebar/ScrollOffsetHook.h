@@ -2,7 +2,9 @@
 // scrolling: scrolls once the document is laid out (at least 500 points;
 // up to 25 retries 0.04 s apart), ignores the scrolls it makes itself, and
 // reports (fractional hour, offset) at most once per 16 ms plus a trailing
-// report, on the main loop's clock. Main thread only.
+// report, on the main loop's monotonic clock. A redraw re-applies the
+// target only when it moved for another reason than the hook's own report
+// coming back, so the user's scrolling is never fought. Main thread only.
 #pragma once
 
 #include "Platform/MainLoop.h"
@@ -37,6 +39,11 @@ public:
     // The container the hook sits in (null: none yet); attaching tries to
     // scroll. The container must outlive the hook, or be replaced by null first.
     void attach(ScrollContainer* container);
+    // A redraw of the grid: `target` becomes the target. The hook scrolls
+    // to it when `container` is new (the grid was rebuilt), or when the
+    // target moved by more than 0.5 points and is not the offset the hook
+    // last reported (the host's position changed, not the user's).
+    void update(ScrollContainer* container, double target);
     // Scrolls to the target, or retries later while the document is short.
     void attemptScroll();
     // The container's offset changed (the user's scrolling, or the hook's own).
@@ -52,7 +59,8 @@ private:
     ScrollContainer* container_ = nullptr;
     int retryCount_ = 0;
     bool isProgrammatic_ = false;
-    double lastUserScrollTime_ = -1e300;
+    double lastUserScrollTime_ = -1e300; // on the monotonic clock
+    std::optional<double> lastReportedOffset_;
     std::optional<platform::MainLoop::TimerId> pending_;
     std::shared_ptr<ScrollOffsetHook*> self_; // what scheduled work sees of the hook
 };

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 
 namespace platform::ui {
@@ -190,13 +191,31 @@ ActionResult secondaryClick(const ViewNode& tree, const Match& match)
 
 ActionResult hover(const ViewNode& tree, const Match& match, bool inside)
 {
-    return act(
-        tree, match, [](const Actions& a) { return bool(a.hover); }, false, "Node does not track the pointer",
-        [inside](const ViewNode& target) -> ActionResult {
-            auto action = target.actions.hover;
-            action(inside);
-            return {};
-        });
+    auto path = locate(tree, match);
+    if (!path)
+        return {noNodeMatches(match), std::nullopt};
+    if (disabledOnPath(*path))
+        return {kNodeDisabled, std::nullopt};
+    const auto tracks = [](const ViewNode& node) { return bool(node.actions.hover); };
+    // Entering: the pointer is over the innermost tracker and every tracker
+    // around it, entered outermost first. Leaving: the innermost tracker and
+    // every tracker inside it, innermost first; those around it keep the pointer.
+    std::vector<std::function<void(bool)>> actions;
+    if (inside) {
+        for (const auto* node : *path)
+            if (tracks(*node))
+                actions.push_back(node->actions.hover);
+    } else if (const ViewNode* target = innermost(*path, [](const Actions& a) { return bool(a.hover); }, false)) {
+        for (const auto* node : findAll(*target, tracks))
+            actions.push_back(node->actions.hover);
+        std::reverse(actions.begin(), actions.end());
+    }
+    if (actions.empty())
+        return {"Node does not track the pointer", std::nullopt};
+    // Copies: an action may replace the tree they came from.
+    for (auto& action : actions)
+        action(inside);
+    return {};
 }
 
 ActionResult unhover(const ViewNode& tree, const Match& match)

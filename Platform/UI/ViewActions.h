@@ -59,7 +59,10 @@ std::string noNodeMatches(const Match& match);
 
 ActionResult click(const ViewNode& tree, const Match& match);
 ActionResult secondaryClick(const ViewNode& tree, const Match& match);
-// The pointer enters (`inside`) or leaves the innermost node that tracks it.
+// The pointer enters the innermost node that tracks it, and with it every
+// tracking node around it (a card stays hovered while the pointer is on its
+// place button); or (`inside` false) leaves that node and every tracking
+// node inside it, while those around it keep it.
 ActionResult hover(const ViewNode& tree, const Match& match, bool inside = true);
 ActionResult unhover(const ViewNode& tree, const Match& match);
 // Flips a toggle (the match or the innermost toggle above it).

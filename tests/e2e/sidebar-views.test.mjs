@@ -29,6 +29,8 @@ test('the host switches the sidebar between layouts and its clicks and scrolls c
       events: [{ id: 'ev:1', accountId: 'acc|1', summary: 'Review', startTime: start, endTime: start + 5400000,
         conferenceUrl: 'https://meet.example/a?b=1|2' }],
     }));
+    // A card's id is its event's identity: the account id, U+001F, the event id.
+    const card = 'acc|1\u001fev:1';
     const layouts = {};
     const find = (node, id) => {
       if (!node) return null;
@@ -45,27 +47,27 @@ test('the host switches the sidebar between layouts and its clicks and scrolls c
     const range = find(tree, 'weekRange')?.text;
     const pill = auto.perform({ surface: 'sidebar', find: { id: 'pill:2025-03-14' }, action: 'click' });
     await ctx.waitForActions(1);
-    const card = auto.perform({ surface: 'sidebar', find: { id: 'ev:1' }, action: 'click' });
+    const clicked = auto.perform({ surface: 'sidebar', find: { id: card }, action: 'click' });
     const refresh = auto.perform({ surface: 'sidebar', find: { id: 'sidebarRefresh' }, action: 'click' });
     const again = auto.perform({ surface: 'sidebar', find: { id: 'sidebarRefresh' }, action: 'click' });
     a.sidebarSetViewMode('day', '2025-03-14', 1);
     tree = auto.state().sidebar.tree;
     layouts.day = tree.children.map((c) => c.id);
-    const gridCardTop = find(tree, 'ev:1')?.attributes?.offsetY;
+    const gridCardTop = find(tree, card)?.attributes?.offsetY;
     // The user scrolls the day grid (through a card inside it) once the host has reported its own hour.
     a.sidebarSetScrollPosition(6.875, 48, 148, 600, 64);
     const gridSizes = (({ contentHeight, visibleHeight }) => ({ contentHeight, visibleHeight }))(
       find(auto.state().sidebar.tree, 'dayTimeGrid').attributes);
     const scrolls = [
-      auto.perform({ surface: 'sidebar', find: { id: 'ev:1' }, action: 'scroll', value: 'far' }),
-      auto.perform({ surface: 'sidebar', find: { id: 'ev:1' }, action: 'scroll', value: 480 }),
+      auto.perform({ surface: 'sidebar', find: { id: card }, action: 'scroll', value: 'far' }),
+      auto.perform({ surface: 'sidebar', find: { id: card }, action: 'scroll', value: 480 }),
     ];
     await ctx.waitForActions(4);
     const gridOffset = find(auto.state().sidebar.tree, 'dayTimeGrid').attributes.scrollOffset;
     a.sidebarSetViewMode('schedule', '2025-03-14', 1);
     layouts.schedule = auto.state().sidebar.tree.children.map((c) => c.id);
     const actions = await ctx.waitForActions(4);
-    return { layouts, range, answers: [pill, card, refresh, again], gridCardTop, gridSizes, scrolls, gridOffset, actions };
+    return { layouts, range, answers: [pill, clicked, refresh, again], gridCardTop, gridSizes, scrolls, gridOffset, actions };
   }, { env: isolated() });
   assert.deepEqual(result.layouts, {
     week: ['weekCompanion'],

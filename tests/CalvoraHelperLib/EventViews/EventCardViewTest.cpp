@@ -167,6 +167,30 @@ TEST_F(CardTest, JoinIsAnAgendaButtonShownOnHoverThatActsAlone)
         EXPECT_FALSE(ui::find(render(card(event, style, 60)), {.text = "Join"}));
 }
 
+TEST_F(CardTest, ThePointerOnThePlaceKeepsTheCardHoveredAndItsJoinShown)
+{
+    TrayEvent event = makeEvent();
+    event.location = "Room 4";
+    event.conferenceUrl = "https://meet.example/x";
+    const EventCardView view = card(event, EventCardStyle::agenda);
+    ASSERT_TRUE(ui::hover(render(view), {.symbol = "mappin.and.ellipse"}));
+    const ui::ViewNode tree = render(view);
+    EXPECT_EQ(ui::find(tree, {.text = "Join"})->opacityValue, 1);
+    EXPECT_EQ(tint(tree)->foregroundValue->describe(), "primary@0.1");
+    EXPECT_TRUE(harness.hovering["location:" + view.hoverKey()]);
+}
+
+TEST_F(CardTest, TheCardsIdIsItsEventsIdentity)
+{
+    TrayEvent work = makeEvent("m1");
+    TrayEvent home = makeEvent("m1");
+    home.accountId = "home";
+    for (auto style : {EventCardStyle::agenda, EventCardStyle::compact, EventCardStyle::grid, EventCardStyle::allDay}) {
+        EXPECT_EQ(render(card(work, style, 60)).id, std::string("acct") + '\x1f' + "m1");
+        EXPECT_EQ(render(card(home, style, 60)).id, std::string("home") + '\x1f' + "m1");
+    }
+}
+
 TEST_F(CardTest, CompletedTaskIsDimmedWithASecondaryTitle)
 {
     TrayEvent task = makeEvent("t1", "Pay rent");

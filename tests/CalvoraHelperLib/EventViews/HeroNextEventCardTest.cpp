@@ -109,5 +109,34 @@ TEST_F(HeroTest, ActionsAndHover)
     EXPECT_EQ(harness.log, std::vector<std::string>{"select:e1"});
 }
 
+TEST_F(HeroTest, ThePointerOnThePlaceIsAlsoOnTheCard)
+{
+    TrayEvent event = makeEvent();
+    event.location = "Room 4";
+    const HeroNextEventCard card = hero(event, 5);
+    const auto render = [&] { return card.body(harness.context()); };
+    const auto background = [&] {
+        return ui::find(render(), {.kind = "vstack"})->backgrounds.at(0).foregroundValue->describe();
+    };
+    bool& onCard = harness.hovering[card.hoverKey()];
+    bool& onPlace = harness.hovering["location:" + card.hoverKey()];
+    const ui::Match place{.symbol = "mappin.and.ellipse"};
+
+    ASSERT_TRUE(ui::hover(render(), place));
+    EXPECT_TRUE(onPlace);
+    EXPECT_TRUE(onCard);
+    EXPECT_EQ(background(), "primary@0.05") << "the card keeps its tint";
+    ASSERT_TRUE(ui::unhover(render(), place));
+    EXPECT_FALSE(onPlace);
+    EXPECT_EQ(background(), "primary@0.05") << "leaving the place leaves the pointer on the card";
+    ASSERT_TRUE(ui::hover(render(), place));
+    ASSERT_TRUE(ui::unhover(render(), {.text = "Standup"}));
+    EXPECT_FALSE(onPlace) << "leaving the card leaves what is inside it";
+    EXPECT_EQ(background(), "primary@0");
+
+    EXPECT_TRUE(ui::find(render(), {.kind = "button", .id = "hero:" + event.identity()}))
+        << "apart from the agenda card of the same event";
+}
+
 } // namespace
 } // namespace calvora

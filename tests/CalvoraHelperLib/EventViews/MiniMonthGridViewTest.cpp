@@ -101,7 +101,7 @@ TEST(MiniMonthGrid, TodaySelectionAndDotsOnTheCells)
         {"2026-01-03", "secondary@0.4", ui::FontWeight::Medium, 0, 0},
     };
     for (const auto& c : cases) {
-        const ui::ViewNode* cell = ui::find(tree, {.id = c.key});
+        const ui::ViewNode* cell = ui::find(tree, {.id = MiniMonthGridView::cellId(c.key)});
         ASSERT_NE(cell, nullptr) << c.key;
         const ui::ViewNode& mark = cell->children.at(0).children.at(0);
         const ui::ViewNode& number = mark.children.back();
@@ -116,7 +116,7 @@ TEST(MiniMonthGrid, TodaySelectionAndDotsOnTheCells)
         EXPECT_GE(dots.children.size(), 1u) << "an empty day keeps one clear dot";
     }
     EXPECT_TRUE(ui::click(tree, {.text = "30"}));
-    EXPECT_TRUE(ui::click(tree, {.id = "2025-12-02"}));
+    EXPECT_TRUE(ui::click(tree, {.id = "miniMonth:2025-12-02"}));
     EXPECT_EQ(chosen, (std::vector<platform::Instant>{at("2025-11-30T00:00:00-05:00"), at("2025-12-02T00:00:00-05:00")}));
 }
 

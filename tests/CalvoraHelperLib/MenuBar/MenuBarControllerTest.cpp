@@ -39,6 +39,30 @@ TEST_F(MenuBarController_, CreateBuildsOneStatusItemAndARepeatOnlySwapsTheTransp
     EXPECT_THAT(harness.lines, IsEmpty());
 }
 
+TEST_F(MenuBarController_, TheCalendarSymbolStandsInForAGlyphThatCannotBeDrawnWithTheSameSettings)
+{
+    struct Case {
+        const char* name;
+        bool drawable;
+    };
+    for (const Case& c : {Case{"the brand glyph", true}, Case{"the symbol", false}}) {
+        if (!c.drawable)
+            controller.drawGlyph = [] { return std::optional<platform::Image>(); };
+        controller.create(transport);
+        const auto& button = *bar.items().front()->button();
+        ASSERT_TRUE(button.image) << c.name;
+        EXPECT_EQ(button.image->size.width, 18) << c.name;
+        EXPECT_EQ(button.image->size.height, 19.5) << c.name;
+        EXPECT_TRUE(button.image->isTemplate) << c.name;
+        EXPECT_EQ(button.image->pixels.empty(), !c.drawable) << c.name;
+        EXPECT_EQ(button.symbolName, c.drawable ? std::nullopt : std::optional<std::string>("calendar")) << c.name;
+        EXPECT_EQ(button.accessibilityDescription, "Calvora") << c.name;
+        EXPECT_EQ(button.imageScaling, platform::ImageScaling::proportionallyDown) << c.name;
+        EXPECT_EQ(button.imagePosition, platform::ImagePosition::imageLeading) << c.name;
+        controller.destroy();
+    }
+}
+
 TEST_F(MenuBarController_, DestroyRemovesEverythingAndCreateBuildsItAgain)
 {
     controller.create(transport);

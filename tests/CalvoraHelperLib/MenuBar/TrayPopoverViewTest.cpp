@@ -6,6 +6,7 @@
 #include "Platform/UI/ViewActions.h"
 #include "Platform/UI/ViewDump.h"
 #include "tests/CalvoraHelperLib/MenuBar/MenuBarTestSupport.h"
+#include "tests/support/DuplicateIds.h"
 
 #include <gmock/gmock.h>
 
@@ -102,7 +103,8 @@ TEST_F(TrayPopover, HeroMonthHeaderGridAndAgendaFollowTheModel)
     show(std::string("{") + kTwoAccounts + R"(,"events":[)" + kMeetingSoon + "]}");
     EXPECT_TRUE(has({.id = "heroBlock"}));
     EXPECT_TRUE(has({.text = "March 2026"}));
-    EXPECT_TRUE(has({.id = "2026-03-10"})); // the agenda's day row (and the grid's cell)
+    EXPECT_TRUE(has({.kind = "hstack", .id = "2026-03-10"})); // the agenda's day row
+    EXPECT_TRUE(has({.kind = "button", .id = "miniMonth:2026-03-10"})); // the grid's cell, apart from it
     EXPECT_TRUE(has({.id = "nowRule"}));
     EXPECT_EQ(find(tree(), {.id = "trayPopover"})->frameValue->height, 672);
 
@@ -249,6 +251,41 @@ TEST_F(TrayPopover, ShowAllCalendarsReportsAnEmptyListOnce)
     EXPECT_EQ(json(got[0].first), json(R"({"method":"tray.setHiddenCalendars","params":{"hiddenCalendars":[]}})"));
     EXPECT_THAT(trayLog(), ::testing::Contains("Showing all calendars"));
     EXPECT_EQ(find(tree(), {.id = "calendarFilter"})->symbol, "line.3.horizontal.decrease.circle");
+}
+
+TEST_F(TrayPopover, EveryNodeIdNamesOnePlace)
+{
+    // The hero's event is in the agenda too, both accounts have an event
+    // "m1", and the agenda's days are the grid's days.
+    show(std::string("{") + kTwoAccounts + R"(,"events":[)" + kMeetingSoon + "," +
+         eventJSON("m1", "b", at("2026-03-10T11:00:00Z"), at("2026-03-10T12:00:00Z"), R"("location":"Room 1")") + "," +
+         eventJSON("d1", "a", at("2026-03-12T09:00:00Z"), at("2026-03-12T10:00:00Z")) + "]}");
+    const std::string workCard = std::string("a") + '\x1f' + "m1";
+    const std::string homeCard = std::string("b") + '\x1f' + "m1";
+    EXPECT_TRUE(has({.id = workCard}));
+    EXPECT_TRUE(has({.id = homeCard}));
+    EXPECT_TRUE(has({.id = "hero:" + workCard}));
+    EXPECT_TRUE(has({.kind = "button", .id = "miniMonth:2026-03-12"}));
+    EXPECT_THAT(duplicateIds(tree()), ::testing::IsEmpty());
+}
+
+TEST_F(TrayPopover, ClosingThePopoverEndsEveryHoverInIt)
+{
+    show(std::string("{") + kTwoAccounts + R"(,"events":[)" + kMeetingSoon + "]}");
+    const std::string card = std::string("a") + '\x1f' + "m1";
+    const auto joinOpacity = [&] {
+        const ViewNode* shown = find(tree(), {.id = card});
+        const ViewNode* join = shown ? find(*shown, {.text = "Join"}) : nullptr;
+        return join ? join->opacityValue : -1;
+    };
+    ASSERT_EQ(joinOpacity(), 0);
+    ASSERT_TRUE(hover(tree(), {.id = card}));
+    ASSERT_EQ(joinOpacity(), 1);
+
+    controller.popover()->clickOutside();
+    advance(1);
+    controller.showPopover();
+    EXPECT_EQ(joinOpacity(), 0) << "a reopened popover shows no card hovered";
 }
 
 } // namespace

@@ -148,6 +148,41 @@ TEST_F(DayTimeGridTest, TheNowLineAndTheScrollPayload)
         std::setlocale(LC_NUMERIC, "C");
 }
 
+// The gutter reads every hour once, on a day whose clock skips an hour as
+// on any other: the labels come from the hour alone, not from the day.
+TEST(DayTimeGridHourLabels, EachHourIsLabelledOnceWhateverTheDaysClockChange)
+{
+    struct Case {
+        const char* zone;
+        const char* day;
+    };
+    const Case cases[] = {
+        {"Europe/Berlin", "2025-03-30T12:00:00+02:00"},    // 02:00 becomes 03:00
+        {"Europe/Berlin", "2025-10-26T12:00:00+01:00"},    // 03:00 becomes 02:00
+        {"America/New_York", "2025-03-09T12:00:00-04:00"}, // 02:00 becomes 03:00
+        {"America/Santiago", "2024-09-08T12:00:00-03:00"}, // 00:00 becomes 01:00
+        {"Asia/Tokyo", "2025-03-30T12:00:00+09:00"},       // an ordinary day
+    };
+    std::vector<std::string> expected;
+    for (int hour = 0; hour < 24; ++hour)
+        expected.push_back((hour < 10 ? "0" : "") + std::to_string(hour));
+    for (const Case& c : cases) {
+        platform::ScopedDateEnvironment dates{"en_GB", c.zone};
+        testing::TrayModelFixture tray;
+        SidebarModel model{tray.model, tray.clock};
+        const double day = at(c.day);
+        const ViewNode grid = DayTimeGridView{.date = day}.body(model, EventViewContext{}, 300, day, {});
+        std::vector<std::string> labels;
+        for (int hour = 0; hour < 24; ++hour) {
+            const ViewNode* row = find(grid, {.id = "hour:" + std::to_string(hour)});
+            ASSERT_TRUE(row) << c.zone << " " << hour;
+            const auto rowTexts = texts(*row);
+            labels.push_back(rowTexts.empty() ? "" : rowTexts.front());
+        }
+        EXPECT_EQ(labels, expected) << c.zone << " " << c.day;
+    }
+}
+
 TEST(DayFocusedEventsListLayout, TheBandLinesTheGridUpWithTheHostPage)
 {
     using Band = DayFocusedEventsList::BandLayout;
@@ -170,6 +205,9 @@ TEST(DayFocusedEventsListLayout, TheBandLinesTheGridUpWithTheHostPage)
     EXPECT_EQ(DayFocusedEventsList::intrinsicAllDayHeight(3), 71);
 }
 
+// The card of the fixture's event "m1" of account "acc": its identity.
+const std::string kReviewCard = std::string("acc") + '\x1f' + "m1";
+
 // The day layout in the card.
 class SidebarDayLayoutTest : public testing::SidebarCardFixture {
 protected:
@@ -191,7 +229,7 @@ TEST_F(SidebarDayLayoutTest, TheDayLayoutShowsTheGridWithItsCardAndTodaysNowLine
     EXPECT_EQ(grid->number("contentHeight"), 24 * 48);
     EXPECT_EQ(grid->frameValue->height, 600);
     EXPECT_EQ(findAll(root, [](const ViewNode& n) { return n.id.rfind("hour:", 0) == 0; }).size(), 24u);
-    const ViewNode* card = find(root, {.id = "m1"});
+    const ViewNode* card = find(root, {.id = kReviewCard});
     ASSERT_TRUE(card);
     EXPECT_EQ(card->number("offsetY"), 432);
     EXPECT_EQ(card->frameValue->height, 72);
@@ -201,7 +239,7 @@ TEST_F(SidebarDayLayoutTest, TheDayLayoutShowsTheGridWithItsCardAndTodaysNowLine
     // Before the host reports its scroll: the initial hour (min(9, 14) − 1 = 8).
     EXPECT_EQ(grid->number("scrollTargetY"), 8 * 48);
 
-    ASSERT_TRUE(click(root, {.id = "m1"}));
+    ASSERT_TRUE(click(root, {.id = kReviewCard}));
     EXPECT_EQ(actions, (std::vector<std::pair<std::string, std::string>>{{"sidebarOpenEvent", "m1"}}));
 
     model.selectNextDay();
@@ -268,9 +306,9 @@ TEST_F(SidebarGridScrollTest, TheUsersScrollingIsReportedThrottledWithATrailingR
     EXPECT_EQ(scrollReports(), (Actions{{"sidebarScroll", "7.5000"}}));
     EXPECT_EQ(model.gridScrollY(), 360);
     loop.advance(0.005);
-    ASSERT_TRUE(scroll(tree(), {.id = "m1"}, 372));
+    ASSERT_TRUE(scroll(tree(), {.id = kReviewCard}, 372));
     loop.advance(0.005);
-    ASSERT_TRUE(scroll(tree(), {.id = "m1"}, 385.2));
+    ASSERT_TRUE(scroll(tree(), {.id = kReviewCard}, 385.2));
     loop.advance(0.015);
     EXPECT_EQ(scrollReports().size(), 1u);
     loop.advance(0.001);
@@ -280,6 +318,26 @@ TEST_F(SidebarGridScrollTest, TheUsersScrollingIsReportedThrottledWithATrailingR
     // The offset stays where the user left it when the card is evaluated again.
     tray.update(R"({"events":[]})");
     EXPECT_EQ(shownOffset(), 385.2);
+    EXPECT_EQ(scrollReports().size(), 2u);
+}
+
+TEST_F(SidebarGridScrollTest, UserScrollsInOneTurnAreNotSnappedBackByTheirOwnRedraws)
+{
+    model.setScrollPosition(6.875, 48, 148, 600, 64);
+    tree();
+    loop.advance(0.04);
+    ASSERT_EQ(shownOffset(), 330);
+
+    const ViewNode& shown = tree();
+    for (double y : {100.0, 110.0, 120.0})
+        ASSERT_TRUE(scroll(shown, {.id = "dayTimeGrid"}, y));
+    tree();
+    loop.advance(0.016);
+    EXPECT_EQ(scrollReports(), (Actions{{"sidebarScroll", "2.0833"}, {"sidebarScroll", "2.5000"}}))
+        << "the final position is reported last";
+    EXPECT_EQ(shownOffset(), 120);
+    loop.advance(1);
+    EXPECT_EQ(shownOffset(), 120);
     EXPECT_EQ(scrollReports().size(), 2u);
 }
 
@@ -293,16 +351,17 @@ TEST_F(SidebarGridScrollTest, AutomationScrollsTheGridLikeTheUser)
 
     const auto perform = [&](double y) {
         return registry
-            .perform(nlohmann::json{{"surface", "sidebar"}, {"find", {{"id", "m1"}}}, {"action", "scroll"}, {"value", y}})
+            .perform(nlohmann::json{{"surface", "sidebar"}, {"find", {{"id", kReviewCard}}}, {"action", "scroll"}, {"value", y}})
             .error;
     };
     EXPECT_EQ(perform(500), "");
     EXPECT_EQ(scrollReports(), (Actions{{"sidebarScroll", "10.4167"}}));
-    EXPECT_EQ(shownOffset(), 8 * 48) << "until the host reports, each update goes back to the initial hour";
+    EXPECT_EQ(shownOffset(), 500) << "the redraws leave the user's offset, host report or not";
 
     model.setScrollPosition(6.875, 48, 148, 600, 64);
     tree();
     loop.advance(0.1);
+    EXPECT_EQ(shownOffset(), 330) << "the host's position moves it";
     EXPECT_EQ(perform(480), "");
     EXPECT_EQ(shownOffset(), 480);
     EXPECT_EQ(scrollReports().back(), (std::pair<std::string, std::string>{"sidebarScroll", "10.0000"}));

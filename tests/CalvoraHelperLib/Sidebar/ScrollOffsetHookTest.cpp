@@ -1,6 +1,7 @@
 // The scroll hook on virtual time over a scripted container: waiting for
 // the document, giving up after its retries, limits and dead band, its own
-// scrolls unreported, the 16 ms throttle with a trailing report.
+// scrolls unreported, the 16 ms throttle with a trailing report on the
+// monotonic clock, and redraws that leave the user's scrolling alone.
 #include "CalvoraHelperLib/Sidebar/ScrollOffsetHook.h"
 
 #include <gtest/gtest.h>
@@ -102,6 +103,55 @@ TEST_F(ScrollOffsetHookTest, ReportsAreThrottledWithATrailingReport)
     EXPECT_EQ(reports.size(), 1u);
     loop.advance(0.001); // 26 ms
     EXPECT_EQ(reports, (std::vector<std::pair<double, double>>{{1, 48}, {1.5, 72}}));
+}
+
+TEST_F(ScrollOffsetHookTest, TheThrottleRunsOnTheMonotonicClock)
+{
+    container.document = 1152;
+    hook.attach(&container);
+    container.userScroll(48);
+    // The wall clock is set back an hour; 20 ms pass.
+    loop.manualClock().set(loop.manualClock().now() - 3600);
+    loop.advance(0.02);
+    container.userScroll(96);
+    EXPECT_EQ(reports, (std::vector<std::pair<double, double>>{{1, 48}, {2, 96}})) << "reported at once";
+}
+
+TEST_F(ScrollOffsetHookTest, RedrawsReapplyTheTargetOnlyWhenTheHostMovedOrTheContainerIsNew)
+{
+    container.document = 1152;
+    hook.update(&container, 330);
+    EXPECT_EQ(container.y, 330);
+    loop.runUntilIdle();
+
+    // Three user scrolls in one turn, with the redraws their first report
+    // causes (the model hands the reported offset back as the target).
+    container.userScroll(100);
+    hook.update(&container, 100);
+    container.userScroll(110);
+    hook.update(&container, 100);
+    container.userScroll(120);
+    hook.update(&container, 100);
+    loop.advance(0.016);
+    hook.update(&container, 120);
+    EXPECT_EQ(container.y, 120);
+    EXPECT_EQ(container.scrolls, 1) << "only the first target was applied";
+    EXPECT_EQ(reports, (std::vector<std::pair<double, double>>{{100 / 48.0, 100}, {2.5, 120}}));
+
+    // The same target on a redraw leaves the user's position too.
+    container.userScroll(200);
+    loop.advance(1);
+    hook.update(&container, 200);
+    hook.update(&container, 200);
+    EXPECT_EQ(container.y, 200);
+
+    hook.update(&container, 480); // the host's page moved
+    EXPECT_EQ(container.y, 480);
+    ScriptedContainer rebuilt;
+    rebuilt.document = 1152;
+    hook.update(&rebuilt, 480); // a new grid is brought to the target
+    EXPECT_EQ(rebuilt.y, 480);
+    EXPECT_EQ(reports.size(), 3u) << "the hook's own scrolls are not reported";
 }
 
 TEST_F(ScrollOffsetHookTest, FractionsAreLimitedAndSmallHourHeightsReportNothing)

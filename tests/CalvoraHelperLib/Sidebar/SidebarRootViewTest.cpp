@@ -9,13 +9,18 @@
 #include "Platform/UI/ViewActions.h"
 #include "Platform/UI/ViewDump.h"
 #include "tests/CalvoraHelperLib/TrayModel/TrayModelTestSupport.h"
+#include "tests/support/DuplicateIds.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace calvora {
 namespace {
 
 using namespace platform::ui;
+
+// The card of the meeting below: account, U+001F, event id.
+const std::string kEventCard = std::string("acc|1") + '\x1f' + "ev:1";
 
 class SidebarRootViewTest : public testing::SidebarCardFixture {
 protected:
@@ -50,6 +55,33 @@ TEST_F(SidebarRootViewTest, TheViewModePicksTheLayout)
         ASSERT_EQ(root.children.size(), 1u);
         EXPECT_EQ(root.children[0].id, c.layout) << rawValue(c.mode);
         EXPECT_EQ(root.frameValue->maxWidth, std::numeric_limits<double>::infinity());
+    }
+}
+
+TEST_F(SidebarRootViewTest, EveryNodeIdNamesOnePlaceInEveryLayout)
+{
+    // Two accounts' events share the id "m1", an all-day event is on the
+    // same day, and the agenda's days are the mini month's days.
+    const double now = tray.clock.now();
+    tray.update(R"({"events":[)" + testing::eventJSON("m1", "a", now + 3600, now + 5400) + "," +
+                testing::eventJSON("m1", "b", now + 3600, now + 7200) + "," +
+                testing::eventJSON("m2", "a", now + 86400, now + 90000) + "," +
+                testing::eventJSON("all", "a", now, now + 3600, R"("isAllDay":true)") + "]}");
+    struct Case {
+        SidebarViewMode mode;
+        const char* timeframe;
+    };
+    for (const Case& c : {Case{SidebarViewMode::day, nullptr}, Case{SidebarViewMode::week, nullptr},
+                          Case{SidebarViewMode::fantastical, "day"}, Case{SidebarViewMode::fantastical, "schedule"}}) {
+        model.setViewMode(c.mode, std::nullopt, c.timeframe ? std::optional<std::string>(c.timeframe) : std::nullopt,
+                          std::nullopt);
+        const ViewNode& root = tree();
+        const std::string name = std::string(rawValue(c.mode)) + " " + (c.timeframe ? c.timeframe : "");
+        EXPECT_THAT(testing::duplicateIds(root), ::testing::IsEmpty()) << name;
+        if (c.mode == SidebarViewMode::day) {
+            EXPECT_TRUE(find(root, {.id = std::string("a") + '\x1f' + "m1"})) << name;
+            EXPECT_TRUE(find(root, {.id = std::string("b") + '\x1f' + "m1"})) << name;
+        }
     }
 }
 
@@ -173,8 +205,8 @@ TEST_F(SidebarRootViewTest, ClickingAnAgendaEventAndJoiningFromItsMenuReachTheHo
 {
     updateWithMeeting();
     showAgenda("day");
-    ASSERT_TRUE(click(tree(), {.id = "ev:1"}));
-    auto menuResult = secondaryClick(tree(), {.id = "ev:1"});
+    ASSERT_TRUE(click(tree(), {.id = kEventCard}));
+    auto menuResult = secondaryClick(tree(), {.id = kEventCard});
     ASSERT_TRUE(menuResult) << menuResult.error;
     ASSERT_TRUE(menuResult.menu);
     ASSERT_TRUE(click(*menuResult.menu, {.text = "Join Meeting"}));

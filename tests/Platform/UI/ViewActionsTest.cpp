@@ -85,6 +85,42 @@ TEST(ViewActions, FollowTheToolkitRules)
     }
 }
 
+// A row around a card around a place button, each tracking the pointer.
+TEST(ViewActions, ThePointerIsOverEveryTrackerAroundWhatItHovers)
+{
+    std::vector<std::string> log;
+    auto tracker = [&log](std::string name) {
+        return [&log, name](bool inside) { log.push_back(name + (inside ? ":in" : ":out")); };
+    };
+    ViewNode place = button("Place", [] {});
+    place.withId("place").onHover(tracker("place"));
+    ViewNode card = button("Card", [] {}, {hstack({place, text("Standup")})});
+    card.withId("card").onHover(tracker("card"));
+    ViewNode tree = vstack({card, text("outside")});
+    tree.onHover(tracker("row"));
+
+    const Case cases[] = {
+        {"entering the place enters the card and the row first",
+         [](const ViewNode& t) { return hover(t, {.id = "place"}); }, {"row:in", "card:in", "place:in"}, ""},
+        {"a text hovers the trackers around it", [](const ViewNode& t) { return hover(t, {.text = "Standup"}); },
+         {"row:in", "card:in"}, ""},
+        {"leaving the place keeps the card and the row",
+         [](const ViewNode& t) { return unhover(t, {.id = "place"}); }, {"place:out"}, ""},
+        {"leaving the card leaves the place inside it first",
+         [](const ViewNode& t) { return unhover(t, {.id = "card"}); }, {"place:out", "card:out"}, ""},
+        {"leaving the row leaves everything inside it",
+         [](const ViewNode& t) { return unhover(t, {.text = "outside"}); }, {"place:out", "card:out", "row:out"}, ""},
+        {"no tracker", [](const ViewNode&) { return hover(text("alone"), {.text = "alone"}); }, {},
+         "Node does not track the pointer"},
+    };
+    for (const auto& c : cases) {
+        log.clear();
+        ActionResult result = c.act(tree);
+        EXPECT_EQ(result.error, c.error) << c.name;
+        EXPECT_EQ(log, c.log) << c.name;
+    }
+}
+
 TEST(ViewActions, SecondaryClickOpensTheMenuWhoseItemsAct)
 {
     std::vector<std::string> log;
