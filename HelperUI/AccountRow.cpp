@@ -46,12 +46,13 @@ void AccountRow::follow(AccountRowDraft& draft) const
     }
 }
 
-void AccountRow::endEditing(AccountRowDraft& draft) const
+bool AccountRow::endEditing(AccountRowDraft& draft) const
 {
     if (!draft.editing)
-        return;
+        return false;
     draft.editing = false;
     commit(draft);
+    return true;
 }
 
 void AccountRow::commit(AccountRowDraft& draft) const
@@ -91,15 +92,25 @@ ViewNode AccountRow::body(std::shared_ptr<AccountRowDraft> draft, std::function<
                      if (!draft->editing) {
                          draft->editing = true;
                          if (latest().onFocus)
-                             latest().onFocus([latest, draft] { latest().endEditing(*draft); });
+                             latest().onFocus([latest, draft, changed] {
+                                 if (latest().endEditing(*draft))
+                                     changed();
+                             });
                      }
                      changed();
                  })
                      .withId("accountName." + id)
                      .style("plain");
-    field.onSubmit([latest, draft] { latest().commit(*draft); });
+    // A blank name comes back at once: the field is drawn again.
+    field.onSubmit([latest, draft, changed] {
+        latest().commit(*draft);
+        changed();
+    });
     // The field loses the focus when its row leaves the screen.
-    field.onDisappear([latest, draft] { latest().endEditing(*draft); });
+    field.onDisappear([latest, draft, changed] {
+        if (latest().endEditing(*draft))
+            changed();
+    });
 
     auto node = hstack({std::move(well), std::move(field)}).alignment("center").spacing(8).padding(
         EdgeInsets::vertical(2));

@@ -45,8 +45,8 @@ struct AccountRow {
 
     // Brings the drafts up to date with the owner's values.
     void follow(AccountRowDraft& draft) const;
-    // The name field loses the focus: commits when it had it.
-    void endEditing(AccountRowDraft& draft) const;
+    // The name field loses the focus: commits when it had it (then true).
+    bool endEditing(AccountRowDraft& draft) const;
     // Trims the draft name (an empty one restores the owner's name and
     // reports nothing) and reports a difference through `onCommit`.
     void commit(AccountRowDraft& draft) const;

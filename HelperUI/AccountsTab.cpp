@@ -212,10 +212,10 @@ void AccountsTab::resetSession(const std::string& id)
     alert.informativeText =
         localized("Signs this account out of Google and clears its cookies. Other accounts are untouched.");
     alert.buttons = {{localized("Reset"), true}, {localized("Cancel"), false}};
-    auto completion = [this, id](int button) {
+    auto completion = guarded([id](AccountsTab& tab, int button) {
         if (button == 0)
-            sendReset(id);
-    };
+            tab.sendReset(id);
+    });
     platform::Window* window = application_.keyWindow();
     if (!window)
         window = application_.mainWindow();
@@ -317,8 +317,10 @@ void AccountsTab::setProfile(const std::string& profileValue, const std::string&
 ViewNode AccountsTab::profileMenu(const std::string& id)
 {
     std::vector<ViewNode> items;
+    // Ids name the account and the value, as every row has the same titles.
     items.push_back(toggle(localized("None"), isProfileOn("_none", id),
-                           [this, id](bool on) { setProfile("_none", id, on); }));
+                           guarded([id](AccountsTab& tab, bool on) { tab.setProfile("_none", id, on); }))
+                        .withId("profile." + id + "._none"));
     auto profiles = profilesForBrowser(linkedBrowser());
     if (!profiles.empty())
         items.push_back(divider());
@@ -327,7 +329,9 @@ ViewNode AccountsTab::profileMenu(const std::string& id)
         if (!profile.count("name"))
             title = profile.count("directory") ? profile.at("directory") : localized("Profile");
         std::string value = profileText(profile, "directory");
-        items.push_back(toggle(title, isProfileOn(value, id), [this, id, value](bool on) { setProfile(value, id, on); }));
+        items.push_back(toggle(title, isProfileOn(value, id),
+                               guarded([id, value](AccountsTab& tab, bool on) { tab.setProfile(value, id, on); }))
+                            .withId("profile." + id + "." + value));
     }
     bool supported = supportsProfiles();
     return menu(profileSummary(id), std::move(items))
@@ -353,37 +357,40 @@ ViewNode AccountsTab::body(HostingView& host)
         row.color = value(id, "color").value_or(firstColor());
         row.needsAuth = boolValue(id, "needsAuth");
         row.linksMenu = profileMenu(id);
-        row.onCommit = [this, id](const std::string& name, const std::string& color) { update(id, name, color); };
-        row.onSignIn = [this, id] { signIn(id); };
-        row.onRemove = [this, id] { remove(id); };
-        row.onFocus = [this](std::function<void()> resign) {
-            auto previous = std::move(resignFocus_);
-            resignFocus_ = std::move(resign);
+        row.onCommit = guarded([id](AccountsTab& tab, const std::string& name, const std::string& color) {
+            tab.update(id, name, color);
+        });
+        row.onSignIn = guarded([id](AccountsTab& tab) { tab.signIn(id); });
+        row.onRemove = guarded([id](AccountsTab& tab) { tab.remove(id); });
+        row.onFocus = guarded([](AccountsTab& tab, std::function<void()> resign) {
+            auto previous = std::move(tab.resignFocus_);
+            tab.resignFocus_ = std::move(resign);
             if (previous)
                 previous();
-        };
+        });
         auto draftState = host.state<std::shared_ptr<AccountRowDraft>>("accountRow." + id,
                                                                         std::make_shared<AccountRowDraft>());
         auto node = row.body(draftState->get(), [draftState] { draftState->objectWillChange.send(); });
-        node.onClick([this, id] { select(id); });
+        node.onClick(guarded([id](AccountsTab& tab) { tab.select(id); }));
         list.add(std::move(node));
     }
-    list.onMove([this](int from, int to) { move({from}, to); });
+    list.onMove(guarded([](AccountsTab& tab, int from, int to) { tab.move({from}, to); }));
+    list.onDeleteCommand(guarded([](AccountsTab& tab) { tab.deleteCommand(); }));
 
     bool hasSelection = selected_.has_value();
     auto bar = hstack({
-                          button("", [this] { addAccount(); })
+                          button("", guarded([](AccountsTab& tab) { tab.addAccount(); }))
                               .withId("addAccount")
                               .help(localized("Add an account")),
-                          button("", [this] { removeSelected(); })
+                          button("", guarded([](AccountsTab& tab) { tab.removeSelected(); }))
                               .withId("removeAccount")
                               .help(localized("Remove the selected account"))
                               .disabled(!canRemoveSelected()),
                           button(localized("Reset Session…"),
-                                 [this] {
-                                     if (selected_)
-                                         resetSession(*selected_);
-                                 })
+                                 guarded([](AccountsTab& tab) {
+                                     if (tab.selected_)
+                                         tab.resetSession(*tab.selected_);
+                                 }))
                               .withId("resetSession")
                               .help(localized("Sign the selected account out of Google"))
                               .disabled(!hasSelection),
@@ -401,7 +408,7 @@ ViewNode AccountsTab::body(HostingView& host)
     return vstack({std::move(list), std::move(bar)})
         .alignment("leading")
         .spacing(0)
-        .onAppear([this] { appeared(); });
+        .onAppear(guarded([](AccountsTab& tab) { tab.appeared(); }));
 }
 
 } // namespace calvora

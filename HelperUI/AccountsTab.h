@@ -12,6 +12,7 @@
 #include "Platform/UI/HostingView.h"
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,6 +28,8 @@ public:
 
     AccountsTab(AccountListModel& model, std::vector<std::string> startingColors, platform::Application& application,
                 platform::AlertPresenter& alerts);
+    AccountsTab(const AccountsTab&) = delete;
+    AccountsTab& operator=(const AccountsTab&) = delete;
 
     // Announces selection changes (the model announces its own).
     platform::ObjectWillChangePublisher objectWillChange;
@@ -73,13 +76,25 @@ public:
     platform::ui::ViewNode profileMenu(const std::string& id);
 
     // ---- The view
-    // The list (one row per listed account) and the button bar; row drafts
-    // live in `host` under the account ids.
+    // The list (one row per listed account; it takes the Delete command and
+    // rows dragged to a new place) and the button bar; row drafts live in
+    // `host` under the account ids.
     platform::ui::ViewNode body(platform::ui::HostingView& host);
     // The platform's Delete command while the list has the focus.
     void deleteCommand() { removeSelected(); }
 
 private:
+    // `action(tab, arguments…)` while the tab lives, nothing after: every
+    // closure the tab hands out (to its tree, an alert, a menu) goes
+    // through it, as some of them outlive the tab.
+    template <typename Action>
+    auto guarded(Action action) const
+    {
+        return [tab = std::weak_ptr<AccountsTab*>(self_), action = std::move(action)](auto&&... arguments) {
+            if (auto alive = tab.lock())
+                action(**alive, std::forward<decltype(arguments)>(arguments)...);
+        };
+    }
     const rpc::JSONDict* account(const std::string& id) const;
     const rpc::JSONDict* browser(const std::string& browserId) const;
     void send(const std::string& method, rpc::JSONDict params) const;
@@ -91,6 +106,7 @@ private:
     std::optional<std::string> selected_;
     // Ends the editing of the name field that has the focus.
     std::function<void()> resignFocus_;
+    std::shared_ptr<AccountsTab*> self_ = std::make_shared<AccountsTab*>(this);
 };
 
 } // namespace calvora

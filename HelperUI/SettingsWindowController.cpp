@@ -180,9 +180,11 @@ platform::ui::AutomationSurface SettingsWindowController::automationSurface()
             return std::nullopt;
         if (!window_ || !window_->isVisible())
             return ActionResult{"Surface \"settings\" is not shown", std::nullopt};
-        window_->close();
+        if (!window_->performClose())
+            return ActionResult{"The window has a sheet in front", std::nullopt};
         return ActionResult{};
     };
+    surface.window = [this]() -> const platform::Window* { return window_.get(); };
     return surface;
 }
 

@@ -78,7 +78,8 @@ public:
     // The automation surface "settings": while the window is on screen, a
     // "window" node (its title) holding the tab bar (one button a tab, id
     // "tab.<id>", clicking selects it as the user would) and the selected
-    // tab's view; the action "close" is the user's close button.
+    // tab's view; the action "close" is the user's close button (refused
+    // while a sheet is up on the window).
     platform::ui::AutomationSurface automationSurface();
 
 private:

@@ -6,6 +6,7 @@
 #include "Platform/Desktop/EventMonitor.h"
 #include "Platform/DateEnvironment.h"
 #include "Platform/DateFormatter.h"
+#include "Platform/Desktop/Alert.h"
 #include "Platform/Desktop/DockTile.h"
 #include "Platform/Desktop/WidgetCenter.h"
 #include "Platform/UI/Automation.h"
@@ -36,6 +37,9 @@ platform::ui::AutomationRegistry& registry()
         shared.add("sidebar", platform::ui::AutomationSurface{
                                   [] { return SidebarManager::shared().shownTree(); }, {}});
         shared.add("toolbar", toolbarSurface(ToolbarManager::shared()));
+        // The sidebar's delete confirmation, and the refusal of other
+        // actions while it is up.
+        platform::AlertPresenter::shared().installAutomation(shared);
         return true;
     }();
     (void)registered;

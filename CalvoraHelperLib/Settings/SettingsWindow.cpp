@@ -68,7 +68,7 @@ SettingsWindowLayout SettingsWindow::layout()
 void SettingsWindow::registerAutomationSurfaces(platform::ui::AutomationRegistry& registry)
 {
     registry.add("settings", controller_.automationSurface());
-    registry.add("alert", services_.alerts.automationSurface());
+    services_.alerts.installAutomation(registry);
 }
 
 void SettingsWindow::show(std::shared_ptr<rpc::StdioTransport> transport, const std::optional<std::string>& pane)

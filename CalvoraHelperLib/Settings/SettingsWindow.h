@@ -40,7 +40,8 @@ public:
     static const std::vector<std::string>& startingColors();
     SettingsWindowLayout layout();
 
-    // The surfaces "settings" (the window) and "alert" (the alert in front).
+    // The surfaces "settings" (the window) and "alert" (the alert in front),
+    // and the alerts' refusal of other actions while one is in front.
     void registerAutomationSurfaces(platform::ui::AutomationRegistry& registry);
 
     SettingsModel& model() { return model_; }

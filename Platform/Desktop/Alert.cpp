@@ -1,6 +1,9 @@
 #include "Platform/Desktop/Alert.h"
 
+#include "Platform/Desktop/Window.h"
 #include "Platform/UI/ViewActions.h"
+
+#include <algorithm>
 
 namespace platform {
 
@@ -10,37 +13,86 @@ AlertPresenter& AlertPresenter::shared()
     return presenter;
 }
 
-void AlertPresenter::runModal(Alert alert, Completion completion)
+AlertPresenter::~AlertPresenter()
+{
+    for (const auto& entry : pending_)
+        if (entry.sheetWindow && entry.sheetWindow->sheetPresenter() == this)
+            entry.sheetWindow->setSheetPresenter(nullptr);
+}
+
+void AlertPresenter::show(Alert alert, Completion completion, Window* sheetWindow)
 {
     if (alert.buttons.empty())
         alert.buttons.push_back({"OK", false});
-    history_.push_back(alert);
-    pending_.push_back({std::move(alert), std::move(completion)});
+    pending_.push_back({std::move(alert), std::move(completion), sheetWindow});
+    if (sheetWindow)
+        sheetWindow->setSheetPresenter(this);
 }
 
-void AlertPresenter::beginSheetModal(Alert alert, const Window& window, Completion completion)
+void AlertPresenter::runModal(Alert alert, Completion completion)
 {
-    runModal(std::move(alert), std::move(completion));
-    pending_.back().sheetWindow = &window;
+    show(std::move(alert), std::move(completion), nullptr);
 }
 
-const Window* AlertPresenter::frontSheetWindow() const
+void AlertPresenter::beginSheetModal(Alert alert, Window& window, Completion completion)
 {
-    return pending_.empty() ? nullptr : pending_.front().sheetWindow;
+    show(std::move(alert), std::move(completion), &window);
+}
+
+std::deque<AlertPresenter::Pending>::const_iterator AlertPresenter::frontEntry() const
+{
+    auto modal = std::find_if(pending_.begin(), pending_.end(), [](const Pending& p) { return !p.sheetWindow; });
+    return modal != pending_.end() ? modal : pending_.begin();
 }
 
 const Alert* AlertPresenter::front() const
 {
-    return pending_.empty() ? nullptr : &pending_.front().alert;
+    return pending_.empty() ? nullptr : &frontEntry()->alert;
+}
+
+const Window* AlertPresenter::frontSheetWindow() const
+{
+    return pending_.empty() ? nullptr : frontEntry()->sheetWindow;
+}
+
+const Alert* AlertPresenter::applicationModal() const
+{
+    for (const auto& entry : pending_)
+        if (!entry.sheetWindow)
+            return &entry.alert;
+    return nullptr;
+}
+
+const Alert* AlertPresenter::sheetOn(const Window& window) const
+{
+    for (const auto& entry : pending_)
+        if (entry.sheetWindow == &window)
+            return &entry.alert;
+    return nullptr;
+}
+
+std::optional<std::string> AlertPresenter::refusal(const Window* window) const
+{
+    const Alert* inFront = applicationModal();
+    if (!inFront && window)
+        inFront = sheetOn(*window);
+    if (!inFront)
+        return std::nullopt;
+    return "An alert is in front: " + inFront->messageText;
 }
 
 bool AlertPresenter::answer(int index)
 {
-    if (pending_.empty() || index < 0 || static_cast<size_t>(index) >= pending_.front().alert.buttons.size())
+    if (pending_.empty())
+        return false;
+    auto position = pending_.begin() + (frontEntry() - pending_.cbegin());
+    if (index < 0 || static_cast<size_t>(index) >= position->alert.buttons.size())
         return false;
     // The alert closes before its completion runs (which may show another).
-    Pending answered = std::move(pending_.front());
-    pending_.pop_front();
+    Pending answered = std::move(*position);
+    pending_.erase(position);
+    if (Window* window = answered.sheetWindow; window && !sheetOn(*window) && window->sheetPresenter() == this)
+        window->setSheetPresenter(nullptr);
     if (answered.completion)
         answered.completion(index);
     return true;
@@ -50,11 +102,29 @@ bool AlertPresenter::answer(const std::string& title)
 {
     if (pending_.empty())
         return false;
-    const auto& buttons = pending_.front().alert.buttons;
+    const auto& buttons = frontEntry()->alert.buttons;
     for (size_t i = 0; i < buttons.size(); ++i)
         if (buttons[i].title == title)
             return answer(static_cast<int>(i));
     return false;
+}
+
+void AlertPresenter::endSheets(Window& window)
+{
+    std::vector<Completion> ended;
+    for (auto entry = pending_.begin(); entry != pending_.end();) {
+        if (entry->sheetWindow != &window) {
+            ++entry;
+            continue;
+        }
+        ended.push_back(std::move(entry->completion));
+        entry = pending_.erase(entry);
+    }
+    if (window.sheetPresenter() == this)
+        window.setSheetPresenter(nullptr);
+    for (auto& completion : ended)
+        if (completion)
+            completion(kCancelled);
 }
 
 std::optional<ui::ViewNode> AlertPresenter::view()
@@ -77,7 +147,7 @@ std::optional<ui::ViewNode> AlertPresenter::view()
     ui::ViewNode root = ui::vstack({ui::text(alert->messageText).withId("message"),
                                     ui::text(alert->informativeText).withId("informative"), std::move(buttons)});
     root.style(style);
-    root.set("presentation", std::string(pending_.front().sheetWindow ? "sheet" : "applicationModal"));
+    root.set("presentation", std::string(frontSheetWindow() ? "sheet" : "applicationModal"));
     return root;
 }
 
@@ -98,7 +168,14 @@ ui::AutomationSurface AlertPresenter::automationSurface()
             return ui::ActionResult{"No button " + title, std::nullopt};
         return ui::ActionResult{};
     };
+    surface.actsWhileModal = true;
     return surface;
+}
+
+void AlertPresenter::installAutomation(ui::AutomationRegistry& registry)
+{
+    registry.add("alert", automationSurface());
+    registry.setModalGate([this](const Window* window) { return refusal(window); });
 }
 
 } // namespace platform

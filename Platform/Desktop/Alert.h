@@ -3,8 +3,16 @@
 // the presenter keeps it in front until it is answered (by the user through
 // the automation surface, or by a test), then calls its completion once
 // with the index of the button chosen. On this platform there is no screen,
-// so the presenter keeps what it shows in memory and records every alert.
-// Main thread only.
+// so the presenter keeps what it shows in memory.
+//
+// Modality, as the toolkit has it: while an application-modal alert is up,
+// the application takes no other user action; while a sheet is up, its
+// window takes none (and refuses the user's close). `refusal()` answers
+// whether a user action must be refused now and why; the automation
+// registry asks it before every action, and any other way in for the user
+// (a status item served over the desktop bus) asks it too. A sheet belongs
+// to its window: closing or destroying the window ends the sheet as
+// cancelled. Main thread only.
 #pragma once
 
 #include "Platform/UI/Automation.h"
@@ -37,30 +45,50 @@ struct Alert {
 
 class AlertPresenter {
 public:
-    // The index of the chosen button (0 is the first).
+    // The index of the chosen button (0 is the first), or kCancelled.
     using Completion = std::function<void(int buttonIndex)>;
+    // The answer of a sheet whose window closed before anyone answered it.
+    static constexpr int kCancelled = -1;
 
+    AlertPresenter() = default;
+    ~AlertPresenter();
+    AlertPresenter(const AlertPresenter&) = delete;
+    AlertPresenter& operator=(const AlertPresenter&) = delete;
     static AlertPresenter& shared();
 
-    // Shows `alert` modally; alerts shown while one is up wait behind it.
+    // Shows `alert` application-modally; one shown while another is up
+    // waits behind it. Application-modal alerts stand in front of sheets.
     void runModal(Alert alert, Completion completion);
-    // The same as a sheet on `window` (not owned; it must outlive the
-    // answer): the window stays open behind it, the application goes on.
-    void beginSheetModal(Alert alert, const Window& window, Completion completion);
-    // The window the front alert is a sheet on; none for an
-    // application-modal alert or when no alert is up.
-    const Window* frontSheetWindow() const;
+    // The same as a sheet on `window`: the window stays open behind it, the
+    // rest of the application goes on. A second sheet on the same window
+    // waits behind the first.
+    void beginSheetModal(Alert alert, Window& window, Completion completion);
 
-    // The alert in front, if any.
+    // The alert in front (the first application-modal one, else the first
+    // sheet), if any, and the window it is a sheet on (none for an
+    // application-modal alert).
     const Alert* front() const;
+    const Window* frontSheetWindow() const;
     size_t pendingCount() const { return pending_.size(); }
-    // Every alert shown, in order.
-    const std::vector<Alert>& history() const { return history_; }
+    // The application-modal alert in front, if one is up.
+    const Alert* applicationModal() const;
+    // The sheet in front on `window`, if one is up.
+    const Alert* sheetOn(const Window& window) const;
+
+    // Why a user action on a surface shown in `window` (none: a surface
+    // outside any window, such as a status item, a menu or a popover) must
+    // be refused now: "An alert is in front: " and the message text of the
+    // application-modal alert, or of the window's sheet. Nothing when the
+    // action may go ahead.
+    std::optional<std::string> refusal(const Window* window = nullptr) const;
 
     // Answers the front alert with its button `index` / titled `title`;
     // false when no alert is up or it has no such button.
     bool answer(int index);
     bool answer(const std::string& title);
+    // Ends every sheet on `window` with kCancelled, oldest first (the
+    // window closes or goes away).
+    void endSheets(Window& window);
 
     // The front alert as a view tree: a vstack of the message (id
     // "message"), the informative text (id "informative") and one button a
@@ -68,16 +96,24 @@ public:
     std::optional<ui::ViewNode> view();
     // The automation surface "alert": its tree, and the action "answer"
     // with the button title as value ("No alert is shown", "No button …").
+    // It takes actions while the alert is up; every other surface asks
+    // `refusal()` first.
     ui::AutomationSurface automationSurface();
+    // Adds the "alert" surface to `registry` and makes the registry refuse
+    // actions on other surfaces while an alert is in front of them. The
+    // presenter must outlive the registry's use of it.
+    void installAutomation(ui::AutomationRegistry& registry);
 
 private:
     struct Pending {
         Alert alert;
         Completion completion;
-        const Window* sheetWindow = nullptr;
+        Window* sheetWindow = nullptr;
     };
+    std::deque<Pending>::const_iterator frontEntry() const;
+    void show(Alert alert, Completion completion, Window* sheetWindow);
+
     std::deque<Pending> pending_;
-    std::vector<Alert> history_;
     std::optional<ui::ViewNode> view_;
 };
 

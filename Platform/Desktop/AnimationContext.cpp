@@ -2,6 +2,12 @@
 
 namespace platform {
 
+AnimationContext::~AnimationContext()
+{
+    for (const auto& [id, pending] : pending_)
+        loop_.cancelTimer(pending.timer);
+}
+
 void AnimationContext::runAnimationGroup(double duration, std::string timing, const std::function<void()>& changes,
                                          std::function<void()> completion)
 {

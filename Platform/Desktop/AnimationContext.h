@@ -23,6 +23,8 @@ public:
     };
 
     explicit AnimationContext(MainLoop& loop) : loop_(loop) {}
+    // Pending completions are dropped with their timers.
+    ~AnimationContext();
     AnimationContext(const AnimationContext&) = delete;
     AnimationContext& operator=(const AnimationContext&) = delete;
 

@@ -17,7 +17,6 @@ int Pasteboard::clearContents()
 bool Pasteboard::setString(const std::string& text)
 {
     contents_ = text;
-    writes_.push_back(text);
     ++changeCount_;
     return true;
 }

@@ -1,6 +1,7 @@
 #include "Platform/Desktop/Window.h"
 
 #include "Platform/Application.h"
+#include "Platform/Desktop/Alert.h"
 
 namespace platform {
 
@@ -8,6 +9,7 @@ Window::Window(Application& application) : application_(application) {}
 
 Window::~Window()
 {
+    endSheets();
     application_.windowGone(*this);
 }
 
@@ -40,8 +42,17 @@ void Window::makeKeyAndOrderFront()
     contentAppears(true);
 }
 
+bool Window::performClose()
+{
+    if (hasAttachedSheet())
+        return false;
+    close();
+    return true;
+}
+
 void Window::close()
 {
+    endSheets();
     if (closed_)
         return;
     if (delegate_)
@@ -50,6 +61,13 @@ void Window::close()
     visible_ = false;
     application_.windowGone(*this);
     contentAppears(false);
+}
+
+void Window::endSheets()
+{
+    if (auto* presenter = sheetPresenter_)
+        presenter->endSheets(*this);
+    sheetPresenter_ = nullptr;
 }
 
 void Window::miniaturize()

@@ -2,8 +2,10 @@
 // content, whether it is on screen, minimised, centred, key) and the
 // operations the system and the user perform on it. The user's close and
 // a programmatic close both tell the delegate "will close" first; closing a
-// closed window tells nothing. The window tells its application which
-// window is key. Main thread only.
+// closed window tells nothing. While a sheet is up on the window the
+// user's close is refused, as the toolkit refuses it; a programmatic close
+// (or the window going away) ends its sheets as cancelled first. The
+// window tells its application which window is key. Main thread only.
 #pragma once
 
 #include "Platform/Desktop/ViewController.h"
@@ -13,6 +15,7 @@
 
 namespace platform {
 
+class AlertPresenter;
 class Application;
 class Window;
 
@@ -57,12 +60,21 @@ public:
     // Puts the window on screen (restoring it when minimised or closed),
     // in front of the others, as the key window.
     void makeKeyAndOrderFront();
-    // The user's close button and a programmatic close alike.
+    // The user's close button: refused (false) while a sheet is up.
+    bool performClose();
+    // A programmatic close: ends the window's sheets as cancelled first.
     void close();
     void miniaturize();
     void deminiaturize();
 
+    // The presenter showing a sheet on the window, while one is up; set and
+    // cleared by the presenter.
+    AlertPresenter* sheetPresenter() const { return sheetPresenter_; }
+    void setSheetPresenter(AlertPresenter* presenter) { sheetPresenter_ = presenter; }
+    bool hasAttachedSheet() const { return sheetPresenter_ != nullptr; }
+
 private:
+    void endSheets();
     void contentAppears(bool shown);
 
     Application& application_;
@@ -74,6 +86,7 @@ private:
     bool closed_ = false;
     bool centered_ = false;
     int orderFrontCount_ = 0;
+    AlertPresenter* sheetPresenter_ = nullptr;
 };
 
 } // namespace platform

@@ -3,6 +3,7 @@
 #include "Platform/UI/ViewDump.h"
 
 #include <charconv>
+#include <cstdint>
 #include <limits>
 
 namespace platform::ui {
@@ -16,13 +17,13 @@ std::string quotedName(const std::string& text)
 
 bool needsValue(const std::string& action)
 {
-    return action == "choose" || action == "type" || action == "scroll";
+    return action == "choose" || action == "type" || action == "scroll" || action == "move" || action == "key";
 }
 
 bool isTreeAction(const std::string& action)
 {
     static const char* const actions[] = {"click", "secondaryClick", "hover", "unhover",
-                                          "toggle", "choose", "type", "submit", "scroll"};
+                                          "toggle", "choose", "type", "submit", "scroll", "move", "key"};
     for (const char* known : actions)
         if (action == known)
             return true;
@@ -38,6 +39,28 @@ double offsetValue(const std::string& value)
     return ec == std::errc() && ptr == end ? y : std::numeric_limits<double>::quiet_NaN();
 }
 
+// A move's rows: {"from":i,"to":j} with whole numbers that fit an int.
+std::optional<std::pair<int, int>> moveValue(const std::string& value)
+{
+    auto json = nlohmann::json::parse(value, nullptr, false);
+    if (!json.is_object())
+        return std::nullopt;
+    auto row = [&](const char* key) -> std::optional<int> {
+        auto found = json.find(key);
+        if (found == json.end() || !found->is_number_integer())
+            return std::nullopt;
+        auto number = found->get<std::int64_t>();
+        if (number < std::numeric_limits<int>::min() || number > std::numeric_limits<int>::max())
+            return std::nullopt;
+        return static_cast<int>(number);
+    };
+    auto from = row("from");
+    auto to = row("to");
+    if (!from || !to)
+        return std::nullopt;
+    return std::pair{*from, *to};
+}
+
 ActionResult runTreeAction(const ViewNode& tree, const AutomationRequest& request)
 {
     const auto& a = request.action;
@@ -51,6 +74,13 @@ ActionResult runTreeAction(const ViewNode& tree, const AutomationRequest& reques
     if (a == "type") return type(tree, match, *request.value);
     if (a == "submit") return submit(tree, match);
     if (a == "scroll") return scroll(tree, match, offsetValue(*request.value));
+    if (a == "key") return pressKey(tree, match, *request.value);
+    if (a == "move") {
+        auto rows = moveValue(*request.value);
+        if (!rows)
+            return {"Invalid move", std::nullopt};
+        return move(tree, match, rows->first, rows->second);
+    }
     return {"Unknown action " + quotedName(a), std::nullopt};
 }
 
@@ -148,7 +178,7 @@ std::optional<AutomationRequest> AutomationRegistry::decode(const nlohmann::json
         if (auto value = params.find("value"); value != params.end()) {
             if (value->is_string())
                 request.value = value->get<std::string>();
-            else if (value->is_number())
+            else if (value->is_number() || value->is_object())
                 request.value = value->dump();
         }
         if (auto modifiers = params.find("modifiers"); modifiers != params.end() && modifiers->is_array())
@@ -175,6 +205,9 @@ ActionResult AutomationRegistry::perform(const AutomationRequest& request)
         return {"Unknown surface " + quotedName(request.surface), std::nullopt};
     // Copies: the surface's actions may add or remove surfaces.
     AutomationSurface surface = found->second.surface;
+    if (gate_ && !surface.actsWhileModal)
+        if (auto refused = gate_(surface.window ? surface.window() : nullptr))
+            return {*refused, std::nullopt};
     if (surface.perform)
         if (auto outcome = surface.perform(request)) {
             if (auto again = surfaces_.find(request.surface); again != surfaces_.end())
@@ -185,6 +218,12 @@ ActionResult AutomationRegistry::perform(const AutomationRequest& request)
         return {"Unknown action " + quotedName(request.action), std::nullopt};
     if (needsValue(request.action) && !request.value)
         return {"Missing value", std::nullopt};
+
+    const ViewNode* tree = surface.tree ? surface.tree() : nullptr;
+    if (!tree) {
+        found->second.openMenu.reset(); // a menu leaves with its surface
+        return {"Surface " + quotedName(request.surface) + " is not shown", std::nullopt};
+    }
 
     // An open context menu is in front: a find that reaches into it acts
     // there; anything else closes it first, as a click elsewhere would.
@@ -201,9 +240,6 @@ ActionResult AutomationRegistry::perform(const AutomationRequest& request)
         }
     }
 
-    const ViewNode* tree = surface.tree ? surface.tree() : nullptr;
-    if (!tree)
-        return {"Surface " + quotedName(request.surface) + " is not shown", std::nullopt};
     ActionResult outcome = runTreeAction(*tree, request);
     if (outcome.menu) {
         if (auto again = surfaces_.find(request.surface); again != surfaces_.end())

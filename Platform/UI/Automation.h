@@ -5,11 +5,16 @@
 //   {"surface":S,"find":{kind,text,label,symbol,id},"action":A,"value":V,
 //    "modifiers":[…]}
 // with the actions click, secondaryClick, hover, unhover, toggle, choose,
-// type, submit and scroll (value: the offset, a number or its text). A
-// secondary click opens the node's context menu; until an item of it is
-// clicked or something else is acted on, the menu is part of the surface
-// (its tree shows it under "contextMenu" and a find looks in it first). Programs decide whether to offer it at all. Main thread only:
-// callers post incoming requests to the main loop like a user's events.
+// type, submit, scroll (value: the offset, a number or its text), move
+// (value: {"from":i,"to":j}, a list row dragged before row j) and key
+// (value: the key's name, "delete"). A secondary click opens the node's
+// context menu; until an item of it is clicked or something else is acted
+// on, the menu is part of the surface (its tree shows it under
+// "contextMenu" and a find looks in it first). While a modal alert is in
+// front of a surface, the registry's modal gate refuses every action on it
+// with the gate's error. Programs decide whether to offer it at all. Main
+// thread only: callers post incoming requests to the main loop like a
+// user's events.
 #pragma once
 
 #include "Platform/UI/HostingView.h"
@@ -24,6 +29,10 @@
 #include <string>
 #include <vector>
 
+namespace platform {
+class Window;
+}
+
 namespace platform::ui {
 
 // One decoded perform request.
@@ -31,7 +40,7 @@ struct AutomationRequest {
     std::string surface;
     Match find;
     std::string action;
-    std::optional<std::string> value;   // a text, or a number's JSON text
+    std::optional<std::string> value;   // a text, or a number's or an object's JSON text
     std::vector<std::string> modifiers; // such as "control"
 };
 
@@ -43,6 +52,11 @@ struct AutomationSurface {
     // with modifiers …): an outcome when it handled the request, nothing to
     // let the generic tree actions run. May be empty.
     std::function<std::optional<ActionResult>(const AutomationRequest&)> perform;
+    // The window the surface shows, if it is one (empty or null for a
+    // status item, a menu or a popover): a sheet on it refuses its actions.
+    std::function<const Window*()> window;
+    // The modal alert itself: it takes actions while it is in front.
+    bool actsWhileModal = false;
 };
 
 // A surface that shows `view`'s tree while `isShown()` answers true (always
@@ -60,6 +74,12 @@ public:
     bool contains(const std::string& name) const;
     std::vector<std::string> names() const;
 
+    // Asked before every action on a surface that does not act while modal,
+    // with the surface's window: an error refuses the action (an alert is
+    // in front). None by default: nothing is refused.
+    using ModalGate = std::function<std::optional<std::string>(const Window* window)>;
+    void setModalGate(ModalGate gate) { gate_ = std::move(gate); }
+
     // The surface's tree as JSON (ViewDump.h), with "contextMenu" when one
     // is open; null when the surface is unknown or not shown.
     nlohmann::json tree(const std::string& surface) const;
@@ -68,8 +88,10 @@ public:
     // opened context menu stays with the registry (the result holds none).
     // Errors: "Unknown surface \"S\"", "Surface \"S\" is not shown",
     // "Unknown action \"A\"", "Invalid match" (a find that is not an object
-    // or has a member that is not text), "Missing value", and those of
-    // ViewActions.h ("No node matches {…}", "Node is disabled", …).
+    // or has a member that is not text), "Missing value", "Invalid move"
+    // (a value without whole numbers "from" and "to"), the modal gate's,
+    // and those of ViewActions.h ("No node matches {…}", "Node is
+    // disabled", "Unknown key \"K\"", …).
     ActionResult perform(const nlohmann::json& params);
     ActionResult perform(const AutomationRequest& request);
 
@@ -83,6 +105,7 @@ private:
         std::optional<ViewNode> openMenu;
     };
     std::map<std::string, Entry> surfaces_;
+    ModalGate gate_;
 };
 
 } // namespace platform::ui

@@ -101,7 +101,9 @@ const ViewNode* findOption(const ViewNode& picker, const std::string& value)
         return path.back();
     if (byText)
         return byText;
-    return hasOptions ? nullptr : &picker;
+    // A picker offers only its options; another node that takes a choice
+    // (a list choosing a row) gets the value itself.
+    return hasOptions || picker.kind == kind::picker ? nullptr : &picker;
 }
 
 } // namespace
@@ -282,6 +284,20 @@ ActionResult move(const ViewNode& tree, const Match& match, int from, int to)
         [from, to](const ViewNode& target) -> ActionResult {
             auto action = target.actions.move;
             action(from, to);
+            return {};
+        });
+}
+
+ActionResult pressKey(const ViewNode& tree, const Match& match, const std::string& key)
+{
+    if (key != "delete")
+        return {"Unknown key " + nlohmann::json(key).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
+                std::nullopt};
+    return act(
+        tree, match, [](const Actions& a) { return bool(a.deleteCommand); }, true, "Node takes no Delete",
+        [](const ViewNode& target) -> ActionResult {
+            auto action = target.actions.deleteCommand;
+            action();
             return {};
         });
 }

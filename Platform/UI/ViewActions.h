@@ -72,7 +72,13 @@ ActionResult choose(const ViewNode& tree, const Match& match, const std::string&
 // Replaces a text field's text with `value`.
 ActionResult type(const ViewNode& tree, const Match& match, const std::string& value);
 ActionResult submit(const ViewNode& tree, const Match& match);
+// Drags row `from` of the innermost list at or above the match to before
+// row `to` (positions before the drag).
 ActionResult move(const ViewNode& tree, const Match& match, int from, int to);
+// Presses a key while the match has the focus; the key goes to the
+// innermost node at or above it that handles it. Keys: "delete" (the
+// Delete command). Others: "Unknown key \"K\"".
+ActionResult pressKey(const ViewNode& tree, const Match& match, const std::string& key);
 // Scrolls the innermost scroll view at or above the match to offset `y`, as
 // the user's wheel or drag would; a y that is not a finite number is refused.
 ActionResult scroll(const ViewNode& tree, const Match& match, double y);

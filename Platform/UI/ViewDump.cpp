@@ -62,6 +62,7 @@ std::vector<std::string> actionNames(const Actions& actions)
     if (actions.type) names.push_back("type");
     if (actions.submit) names.push_back("submit");
     if (actions.move) names.push_back("move");
+    if (actions.deleteCommand) names.push_back("delete");
     if (actions.scroll) names.push_back("scroll");
     if (actions.appear) names.push_back("appear");
     return names;

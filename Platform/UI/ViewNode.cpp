@@ -75,6 +75,7 @@ ViewNode& ViewNode::contextMenu(std::function<ViewNode()> builder) { actions.con
 ViewNode& ViewNode::onHover(std::function<void(bool)> action) { actions.hover = std::move(action); return *this; }
 ViewNode& ViewNode::onSubmit(std::function<void()> action) { actions.submit = std::move(action); return *this; }
 ViewNode& ViewNode::onMove(std::function<void(int, int)> action) { actions.move = std::move(action); return *this; }
+ViewNode& ViewNode::onDeleteCommand(std::function<void()> action) { actions.deleteCommand = std::move(action); return *this; }
 ViewNode& ViewNode::onAppear(std::function<void()> action) { actions.appear = std::move(action); return *this; }
 ViewNode& ViewNode::onDisappear(std::function<void()> action) { actions.disappear = std::move(action); return *this; }
 

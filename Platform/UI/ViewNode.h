@@ -121,6 +121,7 @@ struct Actions {
     std::function<void(const std::string&)> type;   // the field's whole new text
     std::function<void()> submit;
     std::function<void(int from, int to)> move;     // a list row dragged to a new place
+    std::function<void()> deleteCommand;            // the Delete key while the node has the focus
     std::function<void(double y)> scroll;           // a scroll view moved to offset y (ScrollView.h)
     std::function<void()> appear;                   // once per appearance (HostingView.h)
     std::function<void()> disappear;
@@ -184,6 +185,7 @@ struct ViewNode {
     ViewNode& onHover(std::function<void(bool)> action);
     ViewNode& onSubmit(std::function<void()> action);
     ViewNode& onMove(std::function<void(int, int)> action);
+    ViewNode& onDeleteCommand(std::function<void()> action);
     ViewNode& onAppear(std::function<void()> action);
     ViewNode& onDisappear(std::function<void()> action);
 

@@ -156,7 +156,7 @@ TEST_F(AccountsTabTest, RemovingCountsListedAccountsAndClearsTheSelection)
     accounts(R"([{"name":"no id"},{"id":"a1","name":"Work"}])");
     host.appear();
     EXPECT_EQ(click(tree(), {.id = "removeAccount"}).error, kNodeDisabled) << "one listed account";
-    tab.deleteCommand();
+    ASSERT_TRUE(pressKey(tree(), {.id = "accountList"}, "delete"));
     tab.remove("a1");
     ASSERT_TRUE(secondaryClick(tree(), {.id = "account.a1"}).menu);
     EXPECT_TRUE(sent().empty()) << "the only real account cannot be removed";
@@ -168,6 +168,9 @@ TEST_F(AccountsTabTest, RemovingCountsListedAccountsAndClearsTheSelection)
     EXPECT_EQ(sent(), std::vector<AnyCodable>{event("account.remove", R"({"accountId":"a1"})")});
     EXPECT_FALSE(tab.selectedAccountId());
     EXPECT_EQ(model.list.size(), 2u) << "the host removes it";
+    ASSERT_TRUE(click(tree(), {.id = "account.a1"}));
+    ASSERT_TRUE(pressKey(tree(), {.id = "account.a2"}, "delete")) << "the list takes Delete for its rows";
+    EXPECT_EQ(sent(), std::vector<AnyCodable>{event("account.remove", R"({"accountId":"a1"})")});
     auto menu = secondaryClick(tree(), {.id = "account.a2"}).menu;
     ASSERT_TRUE(menu);
     ASSERT_TRUE(click(*menu, {.kind = kind::menuItem, .text = "Remove Account"}));
@@ -236,6 +239,22 @@ TEST_F(AccountsTabTest, ResetSessionAsksFirst)
     EXPECT_EQ(sent(), std::vector<AnyCodable>{event("account.resetSession", R"({"accountId":"a1"})")});
 }
 
+TEST_F(AccountsTabTest, AnAnswerThatComesAfterTheTabIsGoneDoesNothing)
+{
+    accounts(R"([{"id":"a1","name":"Work"}])");
+    auto gone = std::make_unique<AccountsTab>(model, kColors, application, alerts);
+    gone->resetSession("a1");
+    auto menu = [&] {
+        HostingView view(harness.loop, [&](HostingView& v) { return gone->body(v); });
+        return secondaryClick(view.tree(), {.id = "account.a1"}).menu;
+    }();
+    ASSERT_TRUE(menu);
+    gone.reset();
+    ASSERT_TRUE(alerts.answer(std::string("Reset")));
+    EXPECT_TRUE(click(*menu, {.text = "Remove Account"}));
+    EXPECT_TRUE(sent().empty());
+}
+
 TEST_F(AccountsTabTest, TheResetAlertIsASheetOnTheKeyOrMainWindowElseApplicationModal)
 {
     accounts(R"([{"id":"a1","name":"Work"}])");
@@ -288,6 +307,17 @@ TEST_F(AccountsTabTest, AnEmptyNameRestoresTheOldOneAndReportsNothing)
     ASSERT_TRUE(type(tree(), {.id = "accountColor.a1"}, "#000000"));
     EXPECT_TRUE(sent().empty()) << "not even the colour";
     EXPECT_EQ(find(tree(), {.id = "accountName.a1"})->text, "Work");
+}
+
+TEST_F(AccountsTabTest, ReturnOnABlankNameShowsTheOldNameAtOnce)
+{
+    accounts(R"([{"id":"a1","name":"Work","color":"#112233"}])");
+    host.appear();
+    ASSERT_TRUE(type(tree(), {.id = "accountName.a1"}, "  "));
+    EXPECT_EQ(find(tree(), {.id = "accountName.a1"})->text, "  ");
+    ASSERT_TRUE(submit(tree(), {.id = "accountName.a1"}));
+    EXPECT_EQ(find(tree(), {.id = "accountName.a1"})->text, "Work");
+    EXPECT_TRUE(sent().empty());
 }
 
 TEST_F(AccountsTabTest, AHostColourTheUserDidNotTouchIsPassedThrough)
@@ -362,6 +392,24 @@ TEST_F(AccountsTabTest, ProfileMenu)
     EXPECT_EQ(plain.text, "No profiles");
     EXPECT_TRUE(plain.disabledValue);
     EXPECT_EQ(plain.helpValue, "Plain has no profiles to choose between.");
+}
+
+TEST_F(AccountsTabTest, EachProfileItemNamesItsAccount)
+{
+    model.browserList = {rpc::JSONDict{{"id", "chromium"}, {"isChromium", true}}};
+    model.profiles = {{"chromium", {{{"directory", "Default"}, {"name", "Me"}}, {{"name", "No directory"}}}}};
+    model.links = "chromium";
+    accounts(R"([{"id":"a1","name":"Work","color":"#112233"},{"id":"a2","name":"Home","color":"#445566"}])");
+    std::vector<std::string> ids;
+    for (const auto* item : findAll(*find(tree(), {.id = "profileMenu.a2"}), {.kind = kind::toggle}))
+        ids.push_back(item->id);
+    EXPECT_EQ(ids, (std::vector<std::string>{"profile.a2._none", "profile.a2.Default", "profile.a2."}));
+    ASSERT_TRUE(toggle(tree(), {.id = "profile.a2.Default"}));
+    ASSERT_TRUE(toggle(tree(), {.id = "profile.a2.Default"})); // on, so off again
+    EXPECT_EQ(sent(), (std::vector<AnyCodable>{
+                          event("account.update", R"({"accountId":"a2","browserProfile":"Default","color":"#445566","name":"Home"})"),
+                          event("account.update", R"({"accountId":"a2","browserProfile":"_auto","color":"#445566","name":"Home"})"),
+                      }));
 }
 
 TEST_F(AccountsTabTest, EmailsMatchUnderATurkishLocale)

@@ -112,6 +112,84 @@ test('resetting a session asks through an alert answered both ways; disabled con
   await helper.end();
 });
 
+test('accounts are reordered by dragging, removed with the Delete key, and pinned to a profile per account', async () => {
+  const helper = automatedHelper();
+  await helper.ask('settings.show', {
+    pane: 'accounts',
+    settings: { openLinksIn: 'chromium' },
+    accounts: [
+      { id: 'a1', name: 'Work', color: '#a855f7' },
+      { id: 'a2', name: 'Home', color: '#3b82f6' },
+      { id: 'a3', name: 'Club', color: '#22c55e' },
+    ],
+    browsers: [{ id: 'chromium', name: 'Chromium', isChromium: true }],
+    browserProfiles: { chromium: [{ directory: 'Default', name: 'Me' }, { directory: 'Profile 2', name: 'Kit' }] },
+  });
+  const listed = async () => {
+    const tree = (await helper.ask('automation.tree', { surface: 'settings' })).reply.result;
+    return findNode(tree, (n) => n.id === 'accountList').children.map((n) => n.id);
+  };
+
+  const moved = await helper.perform({ id: 'accountList' }, 'move', { from: 1, to: 0 });
+  assert.deepEqual(moved.reply.result, 'ok');
+  assert.deepEqual(moved.events, [{ method: 'account.reorder', params: { accountIds: ['a2', 'a1', 'a3'] } }]);
+  assert.deepEqual(await listed(), ['account.a2', 'account.a1', 'account.a3'], 'shown before the host answers');
+  assert.deepEqual((await helper.perform({ id: 'accountList' }, 'move', { from: 1 })).reply.error, 'Invalid move');
+
+  await helper.perform({ id: 'account.a3' }, 'click'); // selects it
+  const deleted = await helper.perform({ id: 'accountList' }, 'key', 'delete');
+  assert.deepEqual(deleted.events, [{ method: 'account.remove', params: { accountId: 'a3' } }]);
+  assert.deepEqual((await helper.perform({ id: 'accountList' }, 'key', 'tab')).reply.error, 'Unknown key "tab"');
+
+  const pinned = await helper.perform({ id: 'profile.a1.Profile 2' }, 'toggle');
+  assert.deepEqual(pinned.events, [{
+    method: 'account.update',
+    params: { accountId: 'a1', browserProfile: 'Profile 2', color: '#a855f7', name: 'Work' },
+  }]);
+  const none = await helper.perform({ id: 'profile.a2._none' }, 'toggle');
+  // On already (the account matches no profile): unchecking it returns the
+  // account to the choice by e-mail.
+  assert.deepEqual(none.events, [{
+    method: 'account.update',
+    params: { accountId: 'a2', browserProfile: '_auto', color: '#3b82f6', name: 'Home' },
+  }]);
+  await helper.end();
+});
+
+test('a picker takes only its options; Return on a blank name shows the old name at once', async () => {
+  const helper = automatedHelper();
+  await helper.ask('settings.show', { pane: 'general', accounts: [{ id: 'a1', name: 'Work', color: '#a855f7' }] });
+  const evil = await helper.perform({ id: 'openLinksIn' }, 'choose', 'evil-value');
+  assert.deepEqual(evil.reply.error, 'No option "evil-value"');
+  assert.deepEqual(evil.events, []);
+
+  await helper.perform({ id: 'tab.accounts' }, 'click');
+  await helper.perform({ id: 'accountName.a1' }, 'type', '   ');
+  const submitted = await helper.perform({ id: 'accountName.a1' }, 'submit');
+  assert.deepEqual(submitted.events, []);
+  const tree = (await helper.ask('automation.tree', { surface: 'settings' })).reply.result;
+  assert.equal(findNode(tree, (n) => n.id === 'accountName.a1').text, 'Work');
+  await helper.end();
+});
+
+test('the reset sheet holds its window: close and the window\'s controls are refused until it is answered', async () => {
+  const helper = automatedHelper();
+  await helper.ask('settings.show', {
+    pane: 'accounts',
+    accounts: [{ id: 'a1', name: 'Work', color: '#a855f7' }, { id: 'a2', name: 'Home', color: '#3b82f6' }],
+  });
+  await helper.perform({ id: 'resetSession' }, 'click');
+  const refused = 'An alert is in front: Reset the session for “Work”?';
+  assert.deepEqual((await helper.ask('automation.perform', { surface: 'settings', action: 'close' })).reply.error, refused);
+  assert.deepEqual((await helper.perform({ id: 'resetSession' }, 'click')).reply.error, refused);
+  await helper.ask('settings.show', {});
+  const reset = await helper.ask('automation.perform', { surface: 'alert', action: 'answer', value: 'Reset' });
+  assert.deepEqual(reset.events, [{ method: 'account.resetSession', params: { accountId: 'a1' } }]);
+  const closed = await helper.ask('automation.perform', { surface: 'settings', action: 'close' });
+  assert.deepEqual(closed.reply.result, 'ok');
+  await helper.end();
+});
+
 test('without the switch the window cannot be reached from outside', async () => {
   const helper = new HelperProcess();
   helper.send({ id: 1, method: 'settings.show' });

@@ -2,6 +2,7 @@
 // "automation.perform", as an end-to-end test or a script would use them.
 #include "CalvoraHelperLib/Core/HelperMethods.h"
 #include "HelperRPC/JSON.h"
+#include "Platform/Desktop/Alert.h"
 #include "tests/CalvoraHelperLib/MenuBar/MenuBarTestSupport.h"
 
 #include <gmock/gmock.h>
@@ -14,6 +15,7 @@ protected:
     TrayAutomation()
     {
         controller.registerAutomationSurfaces(registry);
+        platform::AlertPresenter::shared().installAutomation(registry); // the cards' delete confirmation
         services.menuBar = &controller;
         services.automation = &registry;
         installHelperMethods(dispatcher, services);
@@ -93,6 +95,53 @@ TEST_F(TrayAutomation, ErrorsNameWhyNothingHappened)
         EXPECT_EQ(rpc::toJSONText(replies.back()), rpc::toJSONText(rpc::JSONDict{{"id", 9}, {"error", c.error}}))
             << c.params;
     }
+}
+
+TEST_F(TrayAutomation, TheDeleteConfirmationIsApplicationModal)
+{
+    updateEvents({eventJSON("m", "a", at("2026-03-10T09:05:00Z"), at("2026-03-10T09:30:00Z"),
+                            R"("summary":"Standup","conferenceUrl":"https://meet.example/x","myResponseStatus":0)"),
+                  eventJSON("t", "a", at("2026-03-10T11:00:00Z"), at("2026-03-10T11:00:00Z"),
+                            R"("summary":"File report","eventType":9)")});
+    auto perform = [&](const std::string& params) {
+        auto replies = request("automation.perform", params);
+        return rpc::toJSONText(replies);
+    };
+    auto ok = [](std::vector<std::string> events) {
+        std::string all = "[";
+        for (const auto& event : events)
+            all += event + ",";
+        return all + R"({"id":9,"result":"ok"}])";
+    };
+    const std::string refused = R"([{"error":"An alert is in front: Delete “Standup”?","id":9}])";
+    const std::string openCardMenu =
+        R"({"surface":"popover","find":{"text":"Standup"},"action":"secondaryClick"})";
+    ASSERT_EQ(perform(R"({"surface":"statusItem","action":"click"})"), ok({R"({"method":"tray.popoverOpened"})"}));
+    ASSERT_EQ(perform(openCardMenu), ok({}));
+    ASSERT_EQ(perform(R"({"surface":"popover","find":{"text":"Delete Event"},"action":"click"})"), ok({}));
+    ASSERT_NE(platform::AlertPresenter::shared().applicationModal(), nullptr);
+
+    // Nothing else reacts while it is up: a second delete, a join, an
+    // answer, a completion, the status item, the quick menu, closing.
+    for (const std::string& params :
+         {openCardMenu, std::string(R"({"surface":"popover","find":{"text":"Delete Event"},"action":"click"})"),
+          std::string(R"({"surface":"popover","find":{"text":"Join"},"action":"click"})"),
+          std::string(R"({"surface":"popover","find":{"text":"File report"},"action":"secondaryClick"})"),
+          std::string(R"({"surface":"popover","find":{"text":"Standup"},"action":"hover"})"),
+          std::string(R"({"surface":"popover","action":"close"})"),
+          std::string(R"({"surface":"statusItem","action":"click"})"),
+          std::string(R"({"surface":"statusItem","action":"rightClick"})"),
+          std::string(R"({"surface":"quickMenu","find":{"text":"Refresh Calendars"},"action":"click"})")})
+        EXPECT_EQ(perform(params), refused) << params;
+    EXPECT_EQ(platform::AlertPresenter::shared().pendingCount(), 1u) << "one alert, not a queue of them";
+    EXPECT_EQ(perform(R"({"surface":"alert","action":"answer","value":"Delete"})"),
+              ok({R"({"method":"tray.deleteEvent","params":{"accountId":"a","eventId":"m"}})"}));
+    EXPECT_EQ(platform::AlertPresenter::shared().front(), nullptr);
+
+    // Answered: the popover reacts again.
+    ASSERT_EQ(perform(openCardMenu), ok({}));
+    EXPECT_EQ(perform(R"({"surface":"popover","find":{"text":"Yes"},"action":"click"})"),
+              ok({R"({"method":"tray.rsvp","params":{"accountId":"a","eventId":"m","response":"yes"}})"}));
 }
 
 TEST_F(TrayAutomation, TheStatusItemShowsItsImageAndTitleRuns)

@@ -107,5 +107,38 @@ TEST_F(SettingsAutomationTest, AlertSurfaceAnswersTheResetConfirmation)
                           testing::json(R"({"method":"account.resetSession","params":{"accountId":"a1"}})")}));
 }
 
+// A sheet belongs to its window: the window refuses the user's close and
+// every other action while it is up, so the tab behind it stays alive and
+// a late answer finds it; a window closed from code ends it as cancelled.
+TEST_F(SettingsAutomationTest, TheResetSheetHoldsItsWindowUntilAnswered)
+{
+    settings.setAccounts({rpc::JSONDict{{"id", "a1"}, {"name", "Work"}}, rpc::JSONDict{{"id", "a2"}, {"name", "Home"}}});
+    window.show(harness.transport, std::string("accounts"));
+    harness.loop.runUntilIdle(); // the tab appears and selects the first account
+    const std::string refused = "An alert is in front: Reset the session for “Work”?";
+    EXPECT_EQ(perform(R"({"surface":"settings","find":{"id":"resetSession"},"action":"click"})"), "");
+    EXPECT_EQ(perform(R"({"surface":"settings","action":"close"})"), refused);
+    EXPECT_EQ(perform(R"({"surface":"settings","find":{"id":"resetSession"},"action":"click"})"), refused);
+    EXPECT_EQ(perform(R"({"surface":"settings","find":{"id":"tab.general"},"action":"click"})"), refused);
+    EXPECT_FALSE(controller.window()->performClose()) << "the close button is refused too";
+    EXPECT_EQ(alerts.pendingCount(), 1u);
+    window.show(harness.transport, std::nullopt); // the host's "settings.show": refocused
+    EXPECT_EQ(perform(R"({"surface":"alert","action":"answer","value":"Reset"})"), "");
+    EXPECT_EQ(sent(), (std::vector<rpc::AnyCodable>{
+                          testing::json(R"({"method":"account.resetSession","params":{"accountId":"a1"}})")}));
+
+    // A minimised window with its sheet up is replaced by the next
+    // "settings.show": the old tab goes, and its sheet with it.
+    EXPECT_EQ(perform(R"({"surface":"settings","find":{"id":"resetSession"},"action":"click"})"), "");
+    controller.window()->miniaturize();
+    window.show(harness.transport, std::string("accounts"));
+    EXPECT_TRUE(tree("alert").is_null());
+    EXPECT_EQ(perform(R"({"surface":"alert","action":"answer","value":"Reset"})"), "No alert is shown");
+    EXPECT_EQ(perform(R"({"surface":"settings","find":{"id":"resetSession"},"action":"click"})"), "");
+    controller.close(); // from code
+    EXPECT_TRUE(tree("alert").is_null());
+    EXPECT_TRUE(sent().empty()) << "ended as cancelled";
+}
+
 } // namespace
 } // namespace calvora

@@ -1,5 +1,7 @@
+#include "Platform/Application.h"
 #include "Platform/Desktop/Alert.h"
 #include "Platform/Desktop/Pasteboard.h"
+#include "Platform/Desktop/Window.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +9,7 @@ namespace {
 
 using platform::Alert;
 using platform::AlertPresenter;
+using platform::Window;
 
 TEST(AlertPresenter, AnswersThroughTheCompletionWithoutBlocking)
 {
@@ -31,7 +34,6 @@ TEST(AlertPresenter, AnswersThroughTheCompletionWithoutBlocking)
     EXPECT_EQ(log, (std::vector<std::string>{"first:0", "second:0"}));
     EXPECT_EQ(alerts.front(), nullptr);
     EXPECT_FALSE(alerts.answer(0));
-    EXPECT_EQ(alerts.history().size(), 2u);
 }
 
 TEST(AlertPresenter, ItsViewAnswersWhenAButtonIsClicked)
@@ -47,6 +49,96 @@ TEST(AlertPresenter, ItsViewAnswersWhenAButtonIsClicked)
     EXPECT_FALSE(alerts.view());
 }
 
+class SheetTest : public ::testing::Test {
+protected:
+    SheetTest() { window.makeKeyAndOrderFront(); }
+    // Shows a sheet (or an application-modal alert without a window) whose
+    // answer is logged under `name`.
+    void show(const std::string& name, Window* on)
+    {
+        Alert alert{Alert::Style::Warning, name + "?", "", {{"Yes"}, {"No"}}};
+        auto completion = [this, name](int index) { log.push_back(name + ":" + std::to_string(index)); };
+        if (on)
+            alerts.beginSheetModal(std::move(alert), *on, completion);
+        else
+            alerts.runModal(std::move(alert), completion);
+    }
+
+    std::vector<std::string> log; // outlives the windows, whose sheets end last
+    platform::TestLoop loop;
+    platform::Application application{loop};
+    AlertPresenter alerts;
+    Window window{application};
+    Window other{application};
+};
+
+TEST_F(SheetTest, ASheetRefusesTheUsersCloseAndEndsAsCancelledWithItsWindow)
+{
+    show("Reset", &window);
+    EXPECT_TRUE(window.hasAttachedSheet());
+    EXPECT_FALSE(window.performClose()) << "the close button does nothing while a sheet is up";
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(log.empty());
+
+    show("Again", &window);
+    window.close(); // a programmatic close
+    EXPECT_EQ(log, (std::vector<std::string>{"Reset:-1", "Again:-1"})) << "ended as cancelled, oldest first";
+    EXPECT_EQ(alerts.front(), nullptr);
+    EXPECT_FALSE(window.hasAttachedSheet());
+    EXPECT_FALSE(alerts.answer("Yes")) << "nothing is left to answer";
+
+    window.makeKeyAndOrderFront();
+    show("Last", &window);
+    ASSERT_TRUE(alerts.answer("Yes"));
+    EXPECT_FALSE(window.hasAttachedSheet());
+    EXPECT_TRUE(window.performClose());
+    EXPECT_TRUE(window.isClosed());
+}
+
+TEST_F(SheetTest, AWindowThatGoesAwayEndsItsSheetAndAPresenterThatGoesAwayLetsGo)
+{
+    {
+        Window shortLived(application);
+        shortLived.makeKeyAndOrderFront();
+        show("Gone", &shortLived);
+        show("Stays", &window);
+    }
+    EXPECT_EQ(log, (std::vector<std::string>{"Gone:-1"}));
+    EXPECT_EQ(alerts.front()->messageText, "Stays?");
+    {
+        AlertPresenter local;
+        local.beginSheetModal({Alert::Style::Warning, "Local?", "", {}}, other, [](int) {});
+        EXPECT_TRUE(other.hasAttachedSheet());
+    }
+    EXPECT_FALSE(other.hasAttachedSheet()) << "no presenter left to end it";
+    other.close(); // reaches no presenter
+}
+
+TEST_F(SheetTest, AnApplicationModalAlertRefusesEverythingASheetOnlyItsWindow)
+{
+    EXPECT_FALSE(alerts.refusal());
+    EXPECT_FALSE(alerts.refusal(&window));
+    show("Reset", &window);
+    EXPECT_FALSE(alerts.refusal()) << "outside any window";
+    EXPECT_FALSE(alerts.refusal(&other));
+    EXPECT_EQ(alerts.refusal(&window), "An alert is in front: Reset?");
+    EXPECT_EQ(alerts.sheetOn(window)->messageText, "Reset?");
+    EXPECT_EQ(alerts.applicationModal(), nullptr);
+
+    show("Delete", nullptr);
+    for (const Window* in : std::initializer_list<const Window*>{nullptr, &other, &window})
+        EXPECT_EQ(alerts.refusal(in), "An alert is in front: Delete?");
+    EXPECT_EQ(alerts.applicationModal()->messageText, "Delete?");
+    EXPECT_EQ(alerts.front()->messageText, "Delete?") << "in front of the sheet shown before it";
+    EXPECT_EQ(alerts.frontSheetWindow(), nullptr);
+    ASSERT_TRUE(alerts.answer("No"));
+    EXPECT_EQ(alerts.front()->messageText, "Reset?");
+    EXPECT_EQ(alerts.frontSheetWindow(), &window);
+    ASSERT_TRUE(alerts.answer("Yes"));
+    EXPECT_EQ(log, (std::vector<std::string>{"Delete:1", "Reset:0"}));
+    EXPECT_FALSE(alerts.refusal(&window));
+}
+
 TEST(Pasteboard, ClearingThenSettingReplacesTheText)
 {
     platform::Pasteboard pasteboard;
@@ -56,7 +148,6 @@ TEST(Pasteboard, ClearingThenSettingReplacesTheText)
     pasteboard.setString("https://example.test/e/1");
     EXPECT_EQ(pasteboard.string(), "https://example.test/e/1");
     EXPECT_EQ(pasteboard.changeCount(), 3);
-    EXPECT_EQ(pasteboard.writes(), (std::vector<std::string>{"old", "https://example.test/e/1"}));
 }
 
 } // namespace

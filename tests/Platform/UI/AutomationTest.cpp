@@ -1,4 +1,6 @@
+#include "Platform/Application.h"
 #include "Platform/Desktop/Alert.h"
+#include "Platform/Desktop/Window.h"
 #include "Platform/UI/Automation.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +28,11 @@ struct AutomationTest : ::testing::Test {
                        textField("Name", "", [this](const std::string& v) { log.push_back("type:" + v); }),
                        container(kind::scroll, {text("Row")})});
         tree.children.back().actions.scroll = [this](double y) { log.push_back("scroll:" + json(y).dump()); };
+        tree.add(container(kind::list, {text("Account A"), text("Account B")})
+                     .onMove([this](int from, int to) {
+                         log.push_back("move:" + std::to_string(from) + ">" + std::to_string(to));
+                     })
+                     .onDeleteCommand([this] { log.push_back("delete"); }));
         registry.add("popover", {[this]() -> const ViewNode* { return shown ? &tree : nullptr; },
                                  [this](const AutomationRequest& r) -> std::optional<ActionResult> {
                                      if (r.action != "close")
@@ -81,6 +88,37 @@ TEST_F(AutomationTest, RequestsAnswerOkOrAnError)
         {{{"surface", "popover"}, {"find", {{"text", "Standup"}}}, {"action", "scroll"}, {"value", 5}},
          "Node does not scroll",
          {}},
+        // A list row dragged before another: {"from":i,"to":j}, whole numbers.
+        {{{"surface", "popover"}, {"find", {{"kind", "list"}}}, {"action", "move"}, {"value", {{"from", 1}, {"to", 0}}}},
+         "",
+         {"move:1>0"}},
+        {{{"surface", "popover"}, {"find", {{"kind", "list"}}}, {"action", "move"}}, "Missing value", {}},
+        {{{"surface", "popover"}, {"find", {{"kind", "list"}}}, {"action", "move"}, {"value", {{"from", 1}}}},
+         "Invalid move",
+         {}},
+        {{{"surface", "popover"}, {"find", {{"kind", "list"}}}, {"action", "move"}, {"value", {{"from", 0.5}, {"to", 0}}}},
+         "Invalid move",
+         {}},
+        {{{"surface", "popover"}, {"find", {{"kind", "list"}}}, {"action", "move"}, {"value", {{"from", 1e12}, {"to", 0}}}},
+         "Invalid move",
+         {}},
+        {{{"surface", "popover"}, {"find", {{"kind", "list"}}}, {"action", "move"}, {"value", "1,0"}},
+         "Invalid move",
+         {}},
+        {{{"surface", "popover"}, {"find", {{"text", "Standup"}}}, {"action", "move"}, {"value", {{"from", 0}, {"to", 1}}}},
+         "Node cannot reorder",
+         {}},
+        // A key goes to the innermost node at or above the focus that takes it.
+        {{{"surface", "popover"}, {"find", {{"text", "Account B"}}}, {"action", "key"}, {"value", "delete"}},
+         "",
+         {"delete"}},
+        {{{"surface", "popover"}, {"find", {{"kind", "list"}}}, {"action", "key"}, {"value", "escape"}},
+         R"(Unknown key "escape")",
+         {}},
+        {{{"surface", "popover"}, {"find", {{"text", "Standup"}}}, {"action", "key"}, {"value", "delete"}},
+         "Node takes no Delete",
+         {}},
+        {{{"surface", "popover"}, {"find", {{"kind", "list"}}}, {"action", "key"}}, "Missing value", {}},
     };
     for (const auto& c : cases) {
         log.clear();
@@ -118,6 +156,69 @@ TEST_F(AutomationTest, AContextMenuStaysInFrontUntilAnItemIsClicked)
     perform({{"surface", "popover"}, {"find", {{"text", "Standup"}}}, {"action", "secondaryClick"}});
     EXPECT_EQ(perform({{"surface", "popover"}, {"find", {{"text", "Standup"}}}, {"action", "click"}}), "");
     EXPECT_FALSE(registry.tree("popover").contains("contextMenu"));
+}
+
+TEST_F(AutomationTest, AnOpenMenuLeavesWithItsSurface)
+{
+    ASSERT_EQ(perform({{"surface", "popover"}, {"find", {{"text", "Standup"}}}, {"action", "secondaryClick"}}), "");
+    shown = false; // the popover closed some other way
+    EXPECT_EQ(perform({{"surface", "popover"}, {"find", {{"text", "Open"}}}, {"action", "click"}}),
+              R"(Surface "popover" is not shown)");
+    shown = true;
+    EXPECT_FALSE(registry.tree("popover").contains("contextMenu"));
+    EXPECT_EQ(perform({{"surface", "popover"}, {"find", {{"text", "Open"}}}, {"action", "click"}}),
+              R"(No node matches {"text":"Open"})");
+    EXPECT_TRUE(log.empty());
+}
+
+// Alerts in front refuse actions: an application-modal one on every surface
+// but the alert itself, a sheet on the surface of its window only.
+TEST(ModalGate, AnAlertInFrontRefusesTheSurfacesBehindIt)
+{
+    platform::TestLoop loop;
+    platform::Application application(loop);
+    platform::Window window(application);
+    window.makeKeyAndOrderFront();
+    platform::AlertPresenter alerts;
+    AutomationRegistry registry;
+    alerts.installAutomation(registry);
+    std::vector<std::string> log;
+    auto surface = [&](const std::string& name, const platform::Window* in) {
+        AutomationSurface made;
+        auto tree = std::make_shared<ViewNode>(button("Go", [&log, name] { log.push_back(name); }));
+        made.tree = [tree] { return tree.get(); };
+        made.perform = [&log, name](const AutomationRequest& request) -> std::optional<ActionResult> {
+            if (request.action != "close")
+                return std::nullopt;
+            log.push_back(name + " closed");
+            return ActionResult{};
+        };
+        if (in)
+            made.window = [in] { return in; };
+        registry.add(name, made);
+    };
+    surface("statusItem", nullptr);
+    surface("settings", &window);
+    auto act = [&](const char* name, const char* action = "click") {
+        return registry.perform(json{{"surface", name}, {"find", {{"text", "Go"}}}, {"action", action}}).error;
+    };
+
+    alerts.beginSheetModal({platform::Alert::Style::Warning, "Reset?", "", {{"Reset"}, {"Cancel"}}}, window,
+                           [&](int index) { log.push_back("sheet:" + std::to_string(index)); });
+    EXPECT_EQ(act("settings"), "An alert is in front: Reset?");
+    EXPECT_EQ(act("settings", "close"), "An alert is in front: Reset?");
+    EXPECT_EQ(act("statusItem"), "");
+
+    alerts.runModal({platform::Alert::Style::Warning, "Delete “Standup”?", "", {{"Delete"}, {"Cancel"}}},
+                    [&](int index) { log.push_back("modal:" + std::to_string(index)); });
+    EXPECT_EQ(act("statusItem"), "An alert is in front: Delete “Standup”?");
+    EXPECT_EQ(act("settings"), "An alert is in front: Delete “Standup”?");
+    EXPECT_EQ(registry.tree("alert")["children"][0]["text"], "Delete “Standup”?");
+    EXPECT_EQ(registry.perform(json{{"surface", "alert"}, {"action", "answer"}, {"value", "Cancel"}}).error, "");
+    EXPECT_EQ(act("statusItem"), "");
+    EXPECT_EQ(registry.perform(json{{"surface", "alert"}, {"action", "answer"}, {"value", "Cancel"}}).error, "");
+    EXPECT_EQ(act("settings", "close"), "");
+    EXPECT_EQ(log, (std::vector<std::string>{"statusItem", "modal:1", "statusItem", "sheet:1", "settings closed"}));
 }
 
 TEST(HostedSurface, ShowsTheHostingViewsTreeWhileShown)

@@ -18,6 +18,8 @@ ViewNode fixture(std::vector<std::string>& log)
                         .withId("card");
     card.onHover([&log](bool inside) { log.push_back(inside ? "hover:in" : "hover:out"); });
     card.contextMenu([note] { return menu("", {menuItem("Delete", note("delete"))}); });
+    ViewNode rows = container(kind::scroll, {text("Row")}).withId("rows");
+    rows.actions.choose = [&log](const std::string& row) { log.push_back("row:" + row); };
     return vstack({
         card,
         vstack({button("Save", note("save")), text("inside disabled")}).disabled(),
@@ -27,6 +29,8 @@ ViewNode fixture(std::vector<std::string>& log)
         textField("Name", "", [&log](const std::string& value) { log.push_back("type:" + value); })
             .onSubmit(note("submit")),
         text("plain"),
+        picker("Browser", "", {}, [&log](const std::string& tag) { log.push_back("browser:" + tag); }),
+        rows,
     });
 }
 
@@ -66,6 +70,11 @@ TEST(ViewActions, FollowTheToolkitRules)
         {"choose by tag", [](const ViewNode& t) { return choose(t, {.text = "Mode"}, "b"); }, {"choose:b"}, ""},
         {"choose an unknown option", [](const ViewNode& t) { return choose(t, {.text = "Mode"}, "Gamma"); }, {},
          R"(No option "Gamma")"},
+        {"a picker without options takes none",
+         [](const ViewNode& t) { return choose(t, {.text = "Browser"}, "evil-value"); }, {},
+         R"(No option "evil-value")"},
+        {"a list chooses any row by its id", [](const ViewNode& t) { return choose(t, {.id = "rows"}, "r7"); },
+         {"row:r7"}, ""},
         {"choose on a non-picker", [](const ViewNode& t) { return choose(t, {.text = "plain"}, "x"); }, {},
          "Node is not a picker"},
         {"type replaces the text", [](const ViewNode& t) { return type(t, {.kind = "textField"}, "Ann"); },
