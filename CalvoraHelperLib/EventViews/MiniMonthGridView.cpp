@@ -143,6 +143,8 @@ ui::ViewNode MiniMonthGridView::body(platform::Instant now) const
             if (onSelectDate)
                 onSelectDate(date);
         }, {std::move(label)});
+        if (!selectAnimation.empty())
+            button.set("animation", selectAnimation);
         return button.withId(cellId(item.dateKey)).style("plain").frame(ui::Frame{.maxWidth = INFINITY});
     };
 

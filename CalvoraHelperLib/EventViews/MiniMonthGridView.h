@@ -44,6 +44,9 @@ struct MiniMonthGridView {
     std::unordered_map<std::string, std::vector<platform::Color>> densityDots;
     int firstWeekday = 1;
     std::function<void(platform::Instant)> onSelectDate;
+    // The animation the owner runs a day's selection in ("easeInOut(0.2)"),
+    // shown as each day cell's "animation"; none when empty.
+    std::string selectAnimation;
 
     // Lead days, the month's days and trailing days: 28, 35 or 42 items.
     // `now` decides which day is today.

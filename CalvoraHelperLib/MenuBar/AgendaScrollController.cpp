@@ -11,11 +11,6 @@ namespace {
 
 using Feed = AgendaScrollController::Feed;
 
-bool isDay(const TrayModel::ScheduleFeedItem& item)
-{
-    return std::holds_alternative<TrayModel::DayScheduleGroup>(item.row);
-}
-
 // The last day of a gap row: the third part of "gap_<first>_<last>".
 std::optional<platform::Instant> gapEnd(const std::string& id)
 {
@@ -78,21 +73,13 @@ void AgendaScrollController::sync(const Feed& feed, platform::Instant selectedDa
         if (countChanged && !feed_.empty() && !hasInitialScrolled_)
             performInitialScroll();
         // Rows moving under a resting viewport are not the user's scrolling.
-        suppress();
-        settleLater([](AgendaScrollController& self, bool isLatest) {
-            if (isLatest)
-                self.isSuppressing_ = false;
-        });
+        suppressUntilSettled([](AgendaScrollController& self) { self.isSuppressing_ = false; });
     }
     if (requestedScrollDate != requestedScrollDate_) {
         requestedScrollDate_ = requestedScrollDate;
         if (requestedScrollDate) {
-            suppress();
+            suppressUntilSettled([](AgendaScrollController& self) { self.isSuppressing_ = false; });
             scrollTo(*requestedScrollDate, true);
-            settleLater([](AgendaScrollController& self, bool isLatest) {
-                if (isLatest)
-                    self.isSuppressing_ = false;
-            });
         }
     }
 }
@@ -107,13 +94,11 @@ void AgendaScrollController::performInitialScroll()
 {
     if (hasInitialScrolled_ || feed_.empty() || !appeared_)
         return;
-    suppress();
-    scrollTo(selectedDate_, false);
-    settleLater([](AgendaScrollController& self, bool isLatest) {
+    suppressUntilSettled([](AgendaScrollController& self) {
         self.hasInitialScrolled_ = true;
-        if (isLatest)
-            self.isSuppressing_ = false;
+        self.isSuppressing_ = false;
     });
+    scrollTo(selectedDate_, false);
 }
 
 void AgendaScrollController::scrollTo(platform::Instant date, bool animated)
@@ -123,8 +108,7 @@ void AgendaScrollController::scrollTo(platform::Instant date, bool animated)
         return;
     const auto calendar = platform::Calendar::current();
     const bool isToday = calendar.isSameDay(date, loop_.clock().now());
-    requests_.push_back({*target, "top", animated && !isToday});
-    bringRowsIntoView(*target);
+    request({*target, "top", animated && !isToday});
     if (!isToday)
         return;
     // Then centre the now rule, which only today's section has.
@@ -139,30 +123,17 @@ void AgendaScrollController::scrollTo(platform::Instant date, bool animated)
             return day && !day->events.empty() && calendar.isSameDay(day->date, now);
         });
         if (hasNowRule)
-            self->requests_.push_back({kNowRuleId, "center", false});
+            self->request({kNowRuleId, "center", false});
     });
 }
 
-void AgendaScrollController::userScrolled(const std::string& rowId)
+void AgendaScrollController::request(ScrollRequest next)
 {
-    bringRowsIntoView(rowId);
-}
-
-void AgendaScrollController::bringRowsIntoView(const std::string& topRowId)
-{
-    auto top = std::find_if(feed_.begin(), feed_.end(), [&](const auto& item) { return item.id() == topRowId; });
-    if (top == feed_.end())
-        return;
-    const auto end = feed_.begin() + std::min<std::size_t>(feed_.size(), (top - feed_.begin()) + kRowsPerViewport);
-    // The first day row near the top of the viewport becomes the topmost.
-    auto day = std::find_if(top, end, isDay);
-    std::vector<std::string> built;
-    for (auto it = top; it != end; ++it)
-        built.push_back(it->id());
-    if (day != end)
-        publishTopmost(day->id());
-    for (const auto& id : built)
-        rowAppeared(id);
+    lastRequest_ = std::move(next);
+    if (onScrollRequest) {
+        auto forward = onScrollRequest;
+        forward(*lastRequest_);
+    }
 }
 
 void AgendaScrollController::publishTopmost(const std::string& key)
@@ -189,17 +160,12 @@ void AgendaScrollController::rowAppeared(const std::string& rowId)
         onScrolledNearEnd(feed_.back().date());
 }
 
-std::uint64_t AgendaScrollController::suppress()
+void AgendaScrollController::suppressUntilSettled(std::function<void(AgendaScrollController&)> settle)
 {
     isSuppressing_ = true;
-    return ++generation_;
-}
-
-void AgendaScrollController::settleLater(std::function<void(AgendaScrollController&, bool isLatest)> settle)
-{
-    loop_.addTimer(kSettleDelay, [weak = weak_from_this(), generation = generation_, settle = std::move(settle)] {
+    loop_.addTimer(kSettleDelay, [weak = weak_from_this(), settle = std::move(settle)] {
         if (auto self = weak.lock())
-            settle(*self, self->generation_ == generation);
+            settle(*self);
     });
 }
 

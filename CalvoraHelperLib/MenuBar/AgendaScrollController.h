@@ -1,11 +1,13 @@
-// The scrolling behaviour of the agenda list, without a toolkit: which row
-// a scroll to a date lands on, the initial jump and the settling windows in
-// which the list's own scrolls are not taken for the user's, the day at the
-// top of the viewport, and asking for more days when the last row is built.
-// The agenda view keeps one controller per identity and feeds it the feed,
-// the requested date and what the user does; its scroll requests become
-// attributes of the list's scroll node. Main thread only; the settle timers
-// run on the main loop and hold only a weak handle to the controller.
+// The scrolling behaviour of the agenda list: which row a scroll to a date
+// lands on, the initial jump and the settling windows in which the list's
+// own scrolls are not taken for the user's, the day at the top of the
+// viewport, and asking for more days when the last row is built. The agenda
+// view keeps one controller per identity and feeds it the feed, the
+// requested date, the topmost day of each layout and the rows the lazy list
+// builds; its scroll requests go to the list (`onScrollRequest`), and the
+// latest one becomes attributes of the list's scroll node. Main thread
+// only; the settle timers run on the main loop and hold only a weak handle
+// to the controller.
 #pragma once
 
 #include "CalvoraHelperLib/TrayModel/TrayModel.h"
@@ -35,15 +37,14 @@ public:
     // The id the now rule carries, and how long a scroll or a feed change settles.
     static constexpr const char* kNowRuleId = "nowRule";
     static constexpr double kSettleDelay = 0.3;
-    // Rows a lazy list builds from the top row on (the viewport's estimate:
-    // the list has no layout here).
-    static constexpr std::size_t kRowsPerViewport = 6;
 
     explicit AgendaScrollController(platform::MainLoop& loop);
 
     // The owner's closures, replaced on every evaluation.
     std::function<void(platform::Instant)> onDayScrolledIntoView;
     std::function<void(platform::Instant)> onScrolledNearEnd;
+    // Where each scroll request goes: the list that moves.
+    std::function<void(const ScrollRequest&)> onScrollRequest;
 
     // The row a scroll to `date` lands on: the day's own row, else the gap
     // that covers the day, else the next later row, else the last row; none
@@ -54,25 +55,27 @@ public:
     // moment; it reacts to changes only (never to the first values seen).
     void sync(const Feed& feed, platform::Instant selectedDate, std::optional<platform::Instant> requestedScrollDate);
     void appear();
-    // The user scrolled: `rowId` is now at the top of the viewport.
-    void userScrolled(const std::string& rowId);
+    // The first day row whose centre lies near the top of the viewport, as
+    // a layout found it ("" when none): stored always, reported once settled.
+    void publishTopmost(const std::string& key);
     // A row came into view (the lazy list built it).
     void rowAppeared(const std::string& rowId);
 
-    // Outputs and state.
-    const std::vector<ScrollRequest>& scrollRequests() const { return requests_; }
+    // Outputs and state. Only the latest request is kept: it is what the
+    // list shows.
+    const std::optional<ScrollRequest>& lastScrollRequest() const { return lastRequest_; }
     const std::string& topmostItemKey() const { return topmostItemKey_; }
     bool hasInitialScrolled() const { return hasInitialScrolled_; }
     bool isSuppressingScrollTracking() const { return isSuppressing_; }
+    platform::MainLoop& loop() const { return loop_; }
 
 private:
     void performInitialScroll();
     void scrollTo(platform::Instant date, bool animated);
-    void bringRowsIntoView(const std::string& topRowId);
-    void publishTopmost(const std::string& key);
-    // Turns suppression on; the returned generation's settle may lift it.
-    std::uint64_t suppress();
-    void settleLater(std::function<void(AgendaScrollController&, bool isLatest)> settle);
+    void request(ScrollRequest next);
+    // Suppression on now, and `settle` after the settle delay. The timers are
+    // independent and never cancelled: whichever fires first lifts it.
+    void suppressUntilSettled(std::function<void(AgendaScrollController&)> settle);
 
     platform::MainLoop& loop_;
     Feed feed_;
@@ -84,8 +87,7 @@ private:
     std::string topmostItemKey_;
     bool hasInitialScrolled_ = false;
     bool isSuppressing_ = false;
-    std::uint64_t generation_ = 0;
-    std::vector<ScrollRequest> requests_;
+    std::optional<ScrollRequest> lastRequest_;
 };
 
 } // namespace calvora

@@ -7,6 +7,7 @@
 #include "Platform/Calendar.h"
 #include "Platform/Localization.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace calvora {
@@ -16,6 +17,24 @@ using namespace platform::ui;
 namespace {
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
+// The list's spacing and padding, and how far beyond the viewport rows are built.
+constexpr LazyVStack::Metrics kMetrics{.spacing = 12, .paddingTop = 8, .paddingBottom = 8, .margin = 100};
+// The gutter label's height, and with its top padding the least a day row takes.
+constexpr double kGutterLabelHeight = 38;
+constexpr double kGutterHeight = kGutterLabelHeight + 4;
+// Heights assumed for rows not built yet: per event of a day, and a gap or
+// month header row.
+constexpr double kEstimatedEventHeight = 40;
+constexpr double kEstimatedLineRowHeight = 22;
+// The window, in points below the viewport's top, in which a day row's
+// centre makes it the topmost day.
+constexpr double kTopmostWindowTop = -20;
+constexpr double kTopmostWindowBottom = 80;
+
+bool isDay(const TrayModel::ScheduleFeedItem& item)
+{
+    return std::holds_alternative<TrayModel::DayScheduleGroup>(item.row);
+}
 
 ViewNode rule(double opacity)
 {
@@ -73,18 +92,26 @@ ViewNode emptyState()
 
 } // namespace
 
-std::shared_ptr<AgendaScrollController> ScheduleAgendaView::controller(HostingView& host, const std::string& key)
+ScheduleAgendaView::Scrolling ScheduleAgendaView::scrolling(HostingView& host, const std::string& key)
 {
     // The first evaluation's controller is kept; later ones are dropped unused.
-    return host.state<std::shared_ptr<AgendaScrollController>>(key, std::make_shared<AgendaScrollController>(host.loop()))
-        ->get();
+    return {host.state<std::shared_ptr<AgendaScrollController>>(key, std::make_shared<AgendaScrollController>(host.loop()))
+                ->get(),
+            LazyVStack::kept(host, key)};
 }
 
-ViewNode ScheduleAgendaView::body(AgendaScrollController& scroll, const EventViewContext& context,
-                                  platform::Instant now) const
+ViewNode ScheduleAgendaView::body(const Scrolling& scrolling, const EventViewContext& context, platform::Instant now,
+                                  double viewportHeight) const
 {
+    AgendaScrollController& scroll = *scrolling.controller;
     scroll.onDayScrolledIntoView = onDayScrolledIntoView;
     scroll.onScrolledNearEnd = onScrolledNearEnd;
+    scroll.onScrollRequest = [weak = std::weak_ptr<LazyVStack>(scrolling.list)](
+                                 const AgendaScrollController::ScrollRequest& request) {
+        if (auto list = weak.lock())
+            list->scrollTo(request.targetId,
+                           request.anchor == "center" ? LazyVStack::Anchor::center : LazyVStack::Anchor::top);
+    };
     scroll.sync(feedItems, selectedDate, requestedScrollDate);
 
     const auto calendar = platform::Calendar::current();
@@ -94,7 +121,7 @@ ViewNode ScheduleAgendaView::body(AgendaScrollController& scroll, const EventVie
         ViewNode dateNumber = text(group.dateNumber);
         dateNumber.font(Font{18, FontWeight::Bold, FontDesign::Rounded, true}).foreground(Paint::primary());
         ViewNode label = vstack({std::move(dayLabel), std::move(dateNumber)});
-        label.alignment("center").spacing(1).frame(Frame{.width = 32, .height = 38, .alignment = "top"}).padding(
+        label.alignment("center").spacing(1).frame(Frame{.width = 32, .height = kGutterLabelHeight, .alignment = "top"}).padding(
             EdgeInsets{4, 0, 0, 0});
         ViewNode gutter = zstack({std::move(label)});
         gutter.alignment("top").frame(Frame{.width = 32, .maxHeight = kInfinity});
@@ -142,11 +169,17 @@ ViewNode ScheduleAgendaView::body(AgendaScrollController& scroll, const EventVie
         return std::vector<ViewNode>{std::move(gutter), std::move(column)};
     };
 
-    ViewNode stack = vstack();
-    stack.alignment("leading").spacing(12).padding(EdgeInsets{8, 2, 8, 12}).set("lazy", true);
-    if (feedItems.empty() && !isExplainedElsewhere)
-        stack.add(emptyState());
-    for (const auto& item : feedItems) {
+    std::weak_ptr<AgendaScrollController> weak = scroll.weak_from_this();
+    LazyVStack::Rows rows;
+    rows.count = feedItems.size();
+    rows.id = [this](std::size_t i) { return feedItems[i].id(); };
+    rows.estimate = [this](std::size_t i) {
+        if (auto* day = std::get_if<TrayModel::DayScheduleGroup>(&feedItems[i].row))
+            return std::max(kGutterHeight, kEstimatedEventHeight * static_cast<double>(day->events.size()));
+        return kEstimatedLineRowHeight;
+    };
+    rows.build = [&](std::size_t i) {
+        const auto& item = feedItems[i];
         ViewNode row;
         if (auto* day = std::get_if<TrayModel::DayScheduleGroup>(&item.row)) {
             row = hstack(daySection(*day));
@@ -159,25 +192,51 @@ ViewNode ScheduleAgendaView::body(AgendaScrollController& scroll, const EventVie
         } else {
             row = monthHeaderRow(std::get<TrayModel::MonthHeader>(item.row));
         }
-        row.withId(item.id());
-        stack.add(std::move(row));
-    }
-
-    std::weak_ptr<AgendaScrollController> weak = scroll.weak_from_this();
-    ViewNode list = container(kind::scroll, {std::move(stack)});
-    list.withId(scrollSpace).set("coordinateSpace", std::string(scrollSpace)).set("showsIndicators", true);
-    if (!scroll.scrollRequests().empty()) {
-        const auto& last = scroll.scrollRequests().back();
-        list.set("scrollTarget", last.targetId).set("scrollAnchor", last.anchor).set("scrollAnimated", last.animated);
-    }
-    list.actions.choose = [weak](const std::string& rowId) {
-        if (auto self = weak.lock())
-            self->userScrolled(rowId);
+        row.onAppear([weak, id = item.id()] {
+            if (auto self = weak.lock())
+                self->rowAppeared(id);
+        });
+        return row;
     };
+    rows.place = [this](ViewNode& row, const LazyVStack::BuiltRow& place) {
+        if (!isDay(feedItems[place.index]) || row.children.empty() || row.children.front().children.empty())
+            return;
+        // The gutter spans the row: its label is held at the viewport's top
+        // while the day scrolls past, but no lower than the row's end.
+        const double offset =
+            std::min(std::max(place.height - kGutterLabelHeight, 0.0), std::max(2 - place.minY, 0.0));
+        row.children.front().children.front().set("offsetY", offset);
+    };
+
+    ViewNode stack = vstack();
+    stack.alignment("leading").spacing(kMetrics.spacing).padding(EdgeInsets{kMetrics.paddingTop, 2, kMetrics.paddingBottom, 12}).set("lazy", true);
+    if (feedItems.empty() && !isExplainedElsewhere)
+        stack.add(emptyState());
+    ViewNode list = scrolling.list->body(std::move(stack), rows, kMetrics, viewportHeight);
+    list.withId(scrollSpace).set("coordinateSpace", std::string(scrollSpace)).set("showsIndicators", true);
+    if (const auto& last = scroll.lastScrollRequest())
+        list.set("scrollTarget", last->targetId).set("scrollAnchor", last->anchor).set("scrollAnimated", last->animated);
     list.onAppear([weak] {
         if (auto self = weak.lock())
             self->appear();
     });
+
+    // The topmost day: the first built day row whose centre lies in the
+    // window near the viewport's top. Heard after this layout, as a
+    // toolkit reports preferences after it lays out.
+    std::string topmost;
+    for (const auto& place : scrolling.list->builtRows()) {
+        const double probe = place.minY + place.height / 2;
+        if (isDay(feedItems[place.index]) && probe >= kTopmostWindowTop && probe < kTopmostWindowBottom) {
+            topmost = place.id;
+            break;
+        }
+    }
+    if (!topmost.empty() && topmost != scroll.topmostItemKey())
+        scroll.loop().post([weak, topmost] {
+            if (auto self = weak.lock())
+                self->publishTopmost(topmost);
+        });
     ViewNode reader = group({std::move(list)});
     reader.onDisappear([hover = onHoverDate] {
         if (hover)

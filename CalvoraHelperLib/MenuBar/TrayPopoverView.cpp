@@ -14,6 +14,7 @@
 #include "Platform/Localization.h"
 #include "Platform/RelativeTimeFormatter.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace calvora {
@@ -212,7 +213,8 @@ std::optional<ViewNode> statusBanner(const TrayModel& model, const TrayPopoverCa
 
 // ---- The content column
 
-ViewNode content(HostingView& host, TrayModel& model, const TrayPopoverCallbacks& callbacks)
+// `height`: what the popover leaves the column, header and footer taken.
+ViewNode content(HostingView& host, TrayModel& model, const TrayPopoverCallbacks& callbacks, double height)
 {
     TrayModel* m = &model;
     const platform::Instant now = model.clock().now();
@@ -289,6 +291,7 @@ ViewNode content(HostingView& host, TrayModel& model, const TrayPopoverCallbacks
             .densityDots = model.densityDotsByDay(),
             .firstWeekday = platform::Calendar::current().firstWeekday(),
             .onSelectDate = [m](platform::Instant date) { m->requestScrollTo(date); },
+            .selectAnimation = "easeInOut(0.2)",
         };
         ViewNode gridNode = grid.body(now);
         gridNode.padding(EdgeInsets::horizontal(12)).set("transition", std::string("opacity+move(top)"));
@@ -311,7 +314,11 @@ ViewNode content(HostingView& host, TrayModel& model, const TrayPopoverCallbacks
         .onScrolledNearEnd = [m](platform::Instant date) { m->requestMoreEvents(date + kLoadMoreSeconds); },
         .isExplainedElsewhere = degraded,
     };
-    ViewNode agendaNode = agenda.body(*ScheduleAgendaView::controller(host), context, now);
+    // The agenda fills what the rows above it leave: the column's estimated
+    // height, with the spacing before the agenda and before the filler.
+    const double columnSpacing = column.spacingValue.value_or(0);
+    const double viewport = std::max(height - estimatedHeight(column) - 2 * columnSpacing, 0.0);
+    ViewNode agendaNode = agenda.body(ScheduleAgendaView::scrolling(host), context, now, viewport);
     agendaNode.padding(EdgeInsets{0, 12, 0, 2}).set("clipped", true);
     column.add(std::move(agendaNode));
     column.add(spacer(0));
@@ -338,7 +345,12 @@ ViewNode footer(const TrayPopoverCallbacks& callbacks)
 platform::ui::ViewNode makeTrayPopoverView(platform::ui::HostingView& host, TrayModel& model,
                                           const TrayPopoverCallbacks& callbacks)
 {
-    ViewNode root = vstack({header(model, callbacks), divider()});
+    const double height = TrayPopoverMetrics::height(model.isCalendarCollapsed());
+    ViewNode top = header(model, callbacks);
+    ViewNode bottom = footer(callbacks);
+    const double dividers = 2;
+    const double contentHeight = height - estimatedHeight(top) - estimatedHeight(bottom) - dividers;
+    ViewNode root = vstack({std::move(top), divider()});
     if (model.accounts().empty()) {
         ViewNode message = text(localized("No accounts configured"));
         message.font(12).foreground(Paint::tertiary());
@@ -346,12 +358,12 @@ platform::ui::ViewNode makeTrayPopoverView(platform::ui::HostingView& host, Tray
         root.add(std::move(message));
         root.add(spacer());
     } else {
-        root.add(content(host, model, callbacks));
+        root.add(content(host, model, callbacks, contentHeight));
     }
     root.add(divider());
-    root.add(footer(callbacks));
+    root.add(std::move(bottom));
     root.withId("trayPopover").alignment("center").spacing(0).frame(Frame{
-        .width = TrayPopoverMetrics::defaultWidth, .height = TrayPopoverMetrics::height(model.isCalendarCollapsed())});
+        .width = TrayPopoverMetrics::defaultWidth, .height = height});
     return root;
 }
 

@@ -125,7 +125,10 @@ ViewNode miniMonthAndAgenda(SidebarModel& model, HostingView& host)
         .isExplainedElsewhere = false,
     };
     actions.attach(agenda);
-    layout.add(agenda.body(*ScheduleAgendaView::controller(host, "sidebarAgenda"), context, now));
+    // The agenda fills the card below the header and the mini month; the
+    // card is as tall as the host's grid.
+    const double viewport = std::max(model.gcalGridHeight() - estimatedHeight(layout), 0.0);
+    layout.add(agenda.body(ScheduleAgendaView::scrolling(host, "sidebarAgenda"), context, now, viewport));
     return layout;
 }
 

@@ -52,6 +52,12 @@ void ScrollView::bind(ViewNode& node, double documentHeight, double visibleHeigh
     };
 }
 
+void ScrollView::layOutNow(double documentHeight, double visibleHeight)
+{
+    pendingLayout_ = std::pair{documentHeight, visibleHeight};
+    layOut();
+}
+
 void ScrollView::layOut()
 {
     if (!pendingLayout_)

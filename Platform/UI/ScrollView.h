@@ -51,6 +51,9 @@ public:
     // "contentHeight", "visibleHeight" and "scrollOffset", and the "scroll"
     // action that stands for the user's scrolling.
     void bind(ViewNode& node, double documentHeight, double visibleHeight);
+    // Takes the sizes at once, for content that lays itself out while it is
+    // built (a lazy stack, LazyVStack.h); the offset is pulled into range.
+    void layOutNow(double documentHeight, double visibleHeight);
 
 private:
     void layOut();

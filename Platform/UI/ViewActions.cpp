@@ -4,12 +4,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace platform::ui {
 
 namespace {
 
 using Path = std::vector<const ViewNode*>;
+
+// Where `refuseAction` leaves its reason while an action runs (main thread only).
+std::string* runningRefusal = nullptr;
 
 // Visits nodes in pre-order with the path from the root; stops when `visit`
 // answers true.
@@ -76,7 +80,15 @@ ActionResult act(const ViewNode& tree, const Match& match, const std::function<b
     const ViewNode* target = innermost(*path, takes, visibleOnly);
     if (!target)
         return {refusal, std::nullopt};
-    return run(*target);
+    std::string refused;
+    struct Listen {
+        std::string* outer;
+        ~Listen() { runningRefusal = outer; }
+    } listen{std::exchange(runningRefusal, &refused)};
+    ActionResult result = run(*target);
+    if (result && !refused.empty())
+        return {refused, std::nullopt};
+    return result;
 }
 
 const ViewNode* findOption(const ViewNode& picker, const std::string& value)
@@ -127,6 +139,12 @@ std::string Match::describe() const
     put("symbol", symbol);
     put("id", id);
     return json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+void refuseAction(std::string reason)
+{
+    if (runningRefusal)
+        *runningRefusal = std::move(reason);
 }
 
 std::string noNodeMatches(const Match& match)

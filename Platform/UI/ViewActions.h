@@ -79,6 +79,11 @@ ActionResult move(const ViewNode& tree, const Match& match, int from, int to);
 // innermost node at or above it that handles it. Keys: "delete" (the
 // Delete command). Others: "Unknown key \"K\"".
 ActionResult pressKey(const ViewNode& tree, const Match& match, const std::string& key);
+
+// An action's closure may refuse what it was given (a row a list does not
+// have): called while the closure runs, it makes the action answer
+// `reason` as its error. Outside an action it does nothing.
+void refuseAction(std::string reason);
 // Scrolls the innermost scroll view at or above the match to offset `y`, as
 // the user's wheel or drag would; a y that is not a finite number is refused.
 ActionResult scroll(const ViewNode& tree, const Match& match, double y);

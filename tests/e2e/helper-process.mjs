@@ -49,9 +49,10 @@ export class HelperProcess {
     this.write(JSON.stringify(request) + '\n');
   }
 
-  // Output lines parsed as JSON.
+  // Output lines parsed as JSON; a line still arriving is left for later.
   get messages() {
-    return this.stdout.split('\n').filter((l) => l.length > 0).map((l) => JSON.parse(l));
+    const complete = this.stdout.slice(0, this.stdout.lastIndexOf('\n') + 1);
+    return complete.split('\n').filter((l) => l.length > 0).map((l) => JSON.parse(l));
   }
 
   // The output without the Focus filter's report at start-up (the first

@@ -56,3 +56,69 @@ test('the popover: search, filter a calendar, refresh', async () => {
   assert.deepEqual(step.reply.error, 'Node is disabled');
   await helper.end();
 });
+
+// The agenda builds only the rows near its viewport: its last row asks for
+// more days once, when it is built after the list settled. The long list is
+// the current month's days, so that the day at the top never changes the
+// month (which asks for its own range).
+test('the agenda: one "tray.ensureRange" at the end of a long list, none for a short one', async () => {
+  const day = 86400000;
+  const now = new Date();
+  const monthStart = Date.UTC(now.getUTCFullYear(), now.getUTCMonth(), 1);
+  const monthDays = Math.round((Date.UTC(now.getUTCFullYear(), now.getUTCMonth() + 1, 1) - monthStart) / day);
+  const today = Math.floor(Date.now() / day) * day;
+  const eventsOver = (first, days) => Array.from({ length: days }, (_, d) => ({
+    id: `e${d}`, accountId: 'a', title: `Event ${d}`, startTime: first + d * day + 12 * 3600000,
+    endTime: first + d * day + 13 * 3600000,
+  }));
+  const walk = function* walk(node) {
+    yield node;
+    for (const child of node.children ?? []) yield* walk(child);
+  };
+  const settle = () => new Promise((resolve) => setTimeout(resolve, 400));
+
+  for (const { first, days, expected } of [
+    { first: monthStart, days: monthDays, expected: 1 },
+    { first: today, days: 2, expected: 0 },
+  ]) {
+    const helper = new HelperProcess({ env: { CALVORA_UI_AUTOMATION: '1', TZ: 'UTC' } });
+    let id = 0;
+    const call = async (method, params) => {
+      helper.send({ id: ++id, method, params });
+      return (await helper.reply(id)).result;
+    };
+    const ensureRanges = () => helper.hostMessages.filter((m) => m.method === 'tray.ensureRange').length;
+    const perform = (find, action, value) =>
+      call('automation.perform', { surface: 'popover', find, action, ...(value === undefined ? {} : { value }) });
+
+    await call('tray.create', {});
+    await call('tray.update', { accounts: [{ id: 'a', name: 'Work', color: '#ff0000' }], events: eventsOver(first, days) });
+    const before = ensureRanges();
+    await call('automation.perform', { surface: 'statusItem', action: 'click' });
+    await settle(); // the initial jump settles
+    const list = [...walk(await call('automation.tree', { surface: 'popover' }))].find((n) => n.id === 'scheduleScroll');
+    const rows = list.children[0];
+    const rowCount = rows.attributes.rowCount;
+    if (days > 2) {
+      assert.ok(rowCount >= days, `every day is a row: ${rowCount}`);
+      assert.ok(rows.children.length < 12, `only rows near the viewport are built: ${rows.children.length}`);
+      for (const offset of [300, 800, 1e9, 1e9 - 1, 1e9]) {
+        assert.equal(await perform({ id: 'scheduleScroll' }, 'scroll', offset), 'ok');
+      }
+      const lastDay = new Date(first + (days - 1) * day).toISOString().slice(0, 10);
+      assert.equal(await perform({ id: 'scheduleScroll' }, 'choose', lastDay), 'ok');
+      const refused = await call('automation.perform', {
+        surface: 'popover', find: { id: 'scheduleScroll' }, action: 'choose', value: 'no-such-row',
+      });
+      assert.equal(refused, undefined);
+      assert.equal(helper.messages.find((m) => m.id === id).error, 'No row "no-such-row"');
+    } else {
+      assert.equal(rows.children.length, rowCount, 'a short list is built whole');
+      assert.equal(await perform({ id: 'monthTitle' }, 'click'), 'ok');
+      await settle();
+    }
+    await call('automation.tree', { surface: 'popover' });
+    assert.equal(ensureRanges() - before, expected, `${days} days`);
+    await helper.end();
+  }
+});

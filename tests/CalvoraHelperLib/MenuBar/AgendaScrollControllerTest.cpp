@@ -1,7 +1,7 @@
 // The agenda's scrolling on virtual time: which row a date lands on, the
-// initial jump and the now rule, the settling windows, the user's scrolling
-// selecting a day, loading more, and an older settle that must not end a
-// later scroll's window.
+// initial jump and the now rule, the settling windows (independent timers:
+// the first to fire ends the window), the topmost day selecting a day,
+// and loading more.
 #include "CalvoraHelperLib/MenuBar/AgendaScrollController.h"
 
 #include "tests/support/DateTesting.h"
@@ -104,11 +104,17 @@ protected:
 
 TEST_F(AgendaScroll, TheInitialJumpPutsTodayAtTheTopThenCentresTheNowRuleAndSettles)
 {
-    show(sampleFeed());
-    EXPECT_EQ(scroll->scrollRequests(),
-              (std::vector<Request>{{"2026-03-10", "top", false}, {"nowRule", "center", false}}));
+    std::vector<Request> heard;
+    scroll->onScrollRequest = [&](const Request& request) { heard.push_back(request); };
+    scroll->sync(sampleFeed(), at("2026-03-10T09:00:00Z"), std::nullopt);
+    scroll->appear();
+    EXPECT_EQ(scroll->lastScrollRequest(), (Request{"2026-03-10", "top", false}));
+    loop.runUntilIdle();
+    EXPECT_EQ(heard, (std::vector<Request>{{"2026-03-10", "top", false}, {"nowRule", "center", false}}));
+    EXPECT_EQ(scroll->lastScrollRequest(), (Request{"nowRule", "center", false})) << "only the latest is kept";
     EXPECT_TRUE(scroll->isSuppressingScrollTracking());
     EXPECT_FALSE(scroll->hasInitialScrolled());
+    scroll->publishTopmost("2026-03-10"); // what the jump brought to the top
     loop.advance(0.3);
     EXPECT_TRUE(scroll->hasInitialScrolled());
     EXPECT_FALSE(scroll->isSuppressingScrollTracking());
@@ -120,47 +126,50 @@ TEST_F(AgendaScroll, TheInitialJumpPutsTodayAtTheTopThenCentresTheNowRuleAndSett
 TEST_F(AgendaScroll, AnEmptyFeedWaitsForItsFirstRows)
 {
     show({});
-    EXPECT_TRUE(scroll->scrollRequests().empty());
+    EXPECT_FALSE(scroll->lastScrollRequest());
     scroll->sync(sampleFeed(), at("2026-03-10T09:00:00Z"), std::nullopt);
-    loop.runUntilIdle();
-    ASSERT_FALSE(scroll->scrollRequests().empty());
-    EXPECT_EQ(scroll->scrollRequests().front(), (Request{"2026-03-10", "top", false}));
+    EXPECT_EQ(scroll->lastScrollRequest(), (Request{"2026-03-10", "top", false}));
 }
 
-TEST_F(AgendaScroll, TheUsersScrollingSelectsTheTopDayOnlyAfterTheListSettled)
+TEST_F(AgendaScroll, TheTopmostDaySelectsOnlyAfterTheListSettled)
 {
     show(sampleFeed());
-    scroll->userScrolled("2026-03-14"); // inside the initial settle: stored, not reported
+    scroll->publishTopmost("2026-03-14"); // inside the initial settle: stored, not reported
+    EXPECT_EQ(scroll->topmostItemKey(), "2026-03-14");
     EXPECT_TRUE(selected.empty());
     loop.advance(0.3);
-    scroll->userScrolled("month_2026-04-01"); // a header at the top: the day below it
+    scroll->publishTopmost("");           // no day in the window: nothing
+    scroll->publishTopmost("2026-03-14"); // the same day again: nothing new
+    EXPECT_TRUE(selected.empty());
+    scroll->publishTopmost("2026-04-01");
     EXPECT_EQ(selected, std::vector<platform::Instant>{at("2026-04-01T00:00:00Z")});
-    scroll->userScrolled("2026-04-01"); // the same day again: nothing new
+    scroll->publishTopmost("2026-02-01"); // a key no row has (the feed changed meanwhile)
     EXPECT_EQ(selected.size(), 1u);
 
     // A feed change opens a window of its own.
     Feed changed = sampleFeed();
     changed.pop_back();
     scroll->sync(changed, at("2026-03-10T09:00:00Z"), std::nullopt);
-    scroll->userScrolled("2026-03-09");
+    scroll->publishTopmost("2026-03-09");
     EXPECT_EQ(selected.size(), 1u);
     loop.advance(0.3);
-    scroll->userScrolled("2026-03-14");
+    scroll->publishTopmost("2026-03-14");
     EXPECT_EQ(selected.back(), at("2026-03-14T00:00:00Z"));
 }
 
-TEST_F(AgendaScroll, AnOlderSettleDoesNotEndALaterScrollsWindow)
+TEST_F(AgendaScroll, SettleTimersAreIndependentAndTheFirstToFireEndsTheWindow)
 {
     show(sampleFeed());
     loop.advance(0.3);
     scroll->sync(sampleFeed(), at("2026-03-10T09:00:00Z"), at("2026-04-02T00:00:00Z"));
     loop.advance(0.2);
     scroll->sync(sampleFeed(), at("2026-03-10T09:00:00Z"), at("2026-03-09T00:00:00Z"));
-    loop.advance(0.15); // the first scroll's settle has fired, the second's not
     EXPECT_TRUE(scroll->isSuppressingScrollTracking());
-    scroll->userScrolled("2026-04-03"); // the second scroll still moving: not the user's
-    EXPECT_TRUE(selected.empty());
-    loop.advance(0.15);
+    loop.advance(0.15); // the first scroll's timer fires: the window ends, the second's timer pending
+    EXPECT_FALSE(scroll->isSuppressingScrollTracking());
+    scroll->publishTopmost("2026-04-03");
+    EXPECT_EQ(selected, std::vector<platform::Instant>{at("2026-04-03T00:00:00Z")});
+    loop.advance(0.15); // the second one finds the window already ended
     EXPECT_FALSE(scroll->isSuppressingScrollTracking());
 }
 
@@ -168,28 +177,31 @@ TEST_F(AgendaScroll, RequestedDatesScrollOnceAnimatedUnlessToday)
 {
     show(sampleFeed());
     loop.advance(0.3);
-    const auto before = scroll->scrollRequests().size();
+    std::vector<Request> heard;
+    scroll->onScrollRequest = [&](const Request& request) { heard.push_back(request); };
     scroll->sync(sampleFeed(), at("2026-03-10T09:00:00Z"), at("2026-04-02T12:00:00Z"));
     scroll->sync(sampleFeed(), at("2026-03-10T09:00:00Z"), at("2026-04-02T12:00:00Z")); // unchanged
     scroll->sync(sampleFeed(), at("2026-03-10T09:00:00Z"), std::nullopt);               // nil: nothing
     loop.runUntilIdle();
-    ASSERT_EQ(scroll->scrollRequests().size(), before + 1);
-    EXPECT_EQ(scroll->scrollRequests().back(), (Request{"2026-04-02", "top", true}));
+    EXPECT_EQ(heard, (std::vector<Request>{{"2026-04-02", "top", true}}));
     scroll->sync(sampleFeed(), at("2026-03-10T09:00:00Z"), at("2026-03-10T18:00:00Z"));
     loop.runUntilIdle();
-    EXPECT_EQ(scroll->scrollRequests().back(), (Request{"nowRule", "center", false}));
+    EXPECT_EQ(heard, (std::vector<Request>{
+                         {"2026-04-02", "top", true}, {"2026-03-10", "top", false}, {"nowRule", "center", false}}));
 }
 
 TEST_F(AgendaScroll, TheLastRowAsksForMoreOnlyOnceSettled)
 {
     Feed shortFeed{day("2026-03-10"), day("2026-03-11")};
-    show(shortFeed); // the last row is built by the initial jump, before the settle
+    show(shortFeed);
+    scroll->rowAppeared("2026-03-11"); // built before the settle: nothing
     EXPECT_TRUE(nearEnd.empty());
     loop.advance(0.3);
-    scroll->userScrolled("2026-03-10");
+    scroll->rowAppeared("2026-03-10"); // not the last row
+    EXPECT_TRUE(nearEnd.empty());
+    scroll->rowAppeared("2026-03-11");
     EXPECT_EQ(nearEnd, std::vector<platform::Instant>{at("2026-03-11T00:00:00Z")});
 }
-
 TEST_F(AgendaScroll, PendingSettleTimersDoNotKeepTheListAlive)
 {
     show(sampleFeed());

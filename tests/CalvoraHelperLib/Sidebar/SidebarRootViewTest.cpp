@@ -154,6 +154,24 @@ TEST_F(SidebarRootViewTest, AMonthButtonThatCannotStepIsDisabledAndTertiary)
     }
 }
 
+TEST_F(SidebarRootViewTest, TheAgendaBuildsOnlyTheRowsNearItsViewport)
+{
+    std::string events;
+    for (int d = 0; d < 100; ++d) {
+        const double start = tray.clock.now() + d * 86400.0;
+        events += (d ? "," : "") + testing::eventJSON("ev:" + std::to_string(d), "acc|1", start, start + 1800);
+    }
+    tray.update(R"({"events":[)" + events + "]}");
+    showAgenda("schedule");
+    host.appear();
+    const ViewNode* list = find(tree(), {.id = "scheduleScroll"});
+    ASSERT_TRUE(list);
+    const ViewNode& rows = list->children.at(0);
+    EXPECT_GE(rows.number("rowCount").value_or(0), 100);
+    EXPECT_LT(rows.children.size(), 20u);
+    EXPECT_GT(rows.children.size(), 3u);
+}
+
 TEST_F(SidebarRootViewTest, CollapsingHidesTheMiniMonthAndItsDivider)
 {
     showAgenda("day");
