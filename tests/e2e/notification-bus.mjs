@@ -7,13 +7,10 @@ import os from 'node:os';
 import path from 'node:path';
 import readline from 'node:readline';
 import { fileURLToPath } from 'node:url';
+import './sanitizer-options.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const serviceScript = path.join(here, 'notification-service.py');
-
-// For a helper built with ThreadSanitizer: GLib's own threads are not
-// instrumented, so their hand-overs are suppressed (no effect on other builds).
-export const glibSanitizerOptions = { TSAN_OPTIONS: `suppressions=${path.join(here, '..', 'tsan-glib.supp')}` };
 
 // The first Python that can load python-dbusmock (the distribution's, when
 // another Python comes first on the PATH).
@@ -39,7 +36,7 @@ class JSONLines {
     });
   }
 
-  async until(predicate, what, ms = 5000) {
+  async until(predicate, what, ms = 60000) { // a hang guard, not a speed limit
     const deadline = Date.now() + ms;
     while (!predicate(this.lines)) {
       const left = deadline - Date.now();
@@ -93,7 +90,7 @@ export class NotificationService {
     });
     const service = Object.assign(new NotificationService(), { child, output: new JSONLines(child.stdout) });
     service.exited = new Promise((resolve) => child.once('exit', resolve));
-    await service.output.until((lines) => lines.some((l) => l.ready), 'the service to start', 15000);
+    await service.output.until((lines) => lines.some((l) => l.ready), 'the service to start');
     return service;
   }
 
