@@ -50,3 +50,21 @@ function(calvora_module target folder)
     target_link_libraries(${target} INTERFACE ${M_DEPS})
   endif()
 endfunction()
+
+# calvora_program_identity(<target> <bundle identifier> [INFO_KEY])
+# Writes "<program>.identity.json" beside the built program: what its signed
+# bundle would carry. Every program is entitled to the app group
+# CALVORA_APP_GROUP; with INFO_KEY its Info key "AppGroupIdentifier" names the
+# same group too (the extensions read their group from there).
+function(calvora_program_identity target bundle_id)
+  cmake_parse_arguments(I "INFO_KEY" "" "" ${ARGN})
+  set(info "{}")
+  if(I_INFO_KEY)
+    set(info "{\"AppGroupIdentifier\": \"${CALVORA_APP_GROUP}\"}")
+  endif()
+  file(GENERATE OUTPUT $<TARGET_FILE:${target}>.identity.json CONTENT
+"{\"bundleIdentifier\": \"${bundle_id}\",
+ \"info\": ${info},
+ \"entitlements\": {\"com.apple.security.application-groups\": [\"${CALVORA_APP_GROUP}\"]}}
+")
+endfunction()

@@ -5,6 +5,7 @@
 #include "CalvoraHelperLib/Core/ProductNames.h"
 #include "app-intents-extension/Sources/CalvoraAppIntents/AppIntentsCommand.h"
 #include "app-intents-extension/Sources/CalvoraAppIntents/AppIntentsLogger.h"
+#include "Platform/DistributedNotificationCenter.h"
 #include "Platform/FileDescriptor.h"
 
 #include <unistd.h>
@@ -15,6 +16,9 @@ int main(int argc, char** argv)
     platform::ProgramNames::set(productNames()); // before any platform service
     platform::ignoreBrokenPipeSignal();
     ExtensionLogFile::setMirrorDescriptor(STDERR_FILENO);
+    // Why the change notification cannot go out is logged, as in the helper.
+    platform::DistributedNotificationCenter::defaultCenter().setWarningHandler(
+        [](const std::string& message) { AppIntentsLogger::shared().error(message); });
     const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     AppIntentsCommandResult result = runAppIntentsCommand(arguments);
     AppIntentsLogger::shared().drain(); // the log lines come before the answer

@@ -90,11 +90,11 @@ TEST_F(StdioTransportTest, RequestWithoutHandlerIsDroppedAfterLogging)
 }
 
 // Runs the loop until `done()` holds, for work that a real thread does;
-// gives up after ten seconds.
+// gives up after thirty seconds (a guard against a hang, not a speed limit).
 template <typename Condition>
 bool pumpUntil(platform::TestLoop& loop, Condition done)
 {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!done()) {
         if (std::chrono::steady_clock::now() > deadline)
             return false;

@@ -17,11 +17,12 @@ using platform::TestLoop;
 constexpr const char* kName = "com.duzozozizu.calvora.focusFilterChanged";
 
 // The folder center's watcher is a real thread reading real inotify events:
-// run the loop until the condition holds, giving up after five seconds.
+// run the loop until the condition holds, giving up after thirty seconds (a
+// guard against a hang, not a speed limit).
 template <typename Condition>
 bool runUntil(TestLoop& loop, Condition condition)
 {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!condition()) {
         if (std::chrono::steady_clock::now() > deadline)
             return false;

@@ -103,3 +103,19 @@ test('a broken accounts file offers nothing, and bad params do nothing with stat
   }
   assert.ok(!fs.existsSync(path.join(s.container, 'focus-filter.json')));
 });
+
+test('a change notification that cannot go out is logged with its reason; the file still counts', (t) => {
+  const s = sandbox(t);
+  s.writeAccounts(ACCOUNTS);
+  const folder = path.join(s.env.XDG_RUNTIME_DIR, 'calvora-notifications');
+  fs.writeFileSync(folder, ''); // where the notification folder belongs
+  const result = s.run('perform', '--params', '{"accounts":["a1"]}');
+  assert.equal(result.status, 0, result.stderr);
+  assert.ok(fs.existsSync(path.join(s.container, 'focus-filter.json')));
+  const lines = result.stderr.split('\n').filter((l) => l).map((l) => l.replace(/^\[[^\]]*\] /, ''));
+  assert.deepEqual(lines.slice(-3), [
+    '[info] (AppIntents) Wrote focus-filter.json',
+    `[error] (AppIntents) Distributed notifications are off: ${folder} is not a folder`,
+    '[error] (AppIntents) Failed to post com.duzozozizu.calvora.focusFilterChanged',
+  ]);
+});

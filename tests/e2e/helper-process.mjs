@@ -2,6 +2,7 @@
 import { spawn } from 'node:child_process';
 import { once } from 'node:events';
 import path from 'node:path';
+import './sanitizer-options.mjs';
 
 export const buildDir = process.env.CALVORA_BUILD_DIR ?? path.resolve('build');
 export const helperPath = path.join(buildDir, 'bin', 'CalvoraHelper');
@@ -68,8 +69,9 @@ export class HelperProcess {
     return this.stderr.split('\n').filter((l) => l.length > 0);
   }
 
-  // Waits until `predicate(this)` holds, or fails after `ms` milliseconds.
-  async until(predicate, ms = 5000) {
+  // Waits until `predicate(this)` holds, or fails after `ms` milliseconds: a
+  // guard against a hang, wide enough for a sanitizer build on a busy machine.
+  async until(predicate, ms = 60000) {
     const deadline = Date.now() + ms;
     while (!predicate(this)) {
       const left = deadline - Date.now();

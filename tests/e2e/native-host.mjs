@@ -6,6 +6,7 @@ import { spawn, execFileSync } from 'node:child_process';
 import { once } from 'node:events';
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
+import './sanitizer-options.mjs';
 
 export const buildDir = process.env.CALVORA_BUILD_DIR ?? path.resolve('build');
 const lib = (name) => path.join(buildDir, 'lib', name);
@@ -18,8 +19,8 @@ export const paths = {
   missingRequired: lib('libCalvoraFixtureMissingRequired.so'),
 };
 
-// An AddressSanitizer build's shared objects need the sanitizer's runtime
-// loaded first into the plain node binary.
+// A sanitizer build's shared objects need the sanitizer's runtime loaded
+// first into the plain node binary.
 function sanitizerEnv() {
   let cache = '';
   try {
@@ -27,10 +28,12 @@ function sanitizerEnv() {
   } catch {
     return {};
   }
-  if (!/^CALVORA_SANITIZE:STRING=address$/m.test(cache)) return {};
+  const sanitizer = /^CALVORA_SANITIZE:STRING=(address|thread)$/m.exec(cache)?.[1];
+  if (!sanitizer) return {};
   const compiler = /^CMAKE_CXX_COMPILER:[A-Z]+=(.*)$/m.exec(cache)?.[1] ?? 'c++';
-  const runtime = execFileSync(compiler, ['-print-file-name=libasan.so'], { encoding: 'utf8' }).trim();
-  return { LD_PRELOAD: runtime, ASAN_OPTIONS: 'detect_leaks=0' };
+  const runtimeOf = (name) => execFileSync(compiler, [`-print-file-name=${name}`], { encoding: 'utf8' }).trim();
+  if (sanitizer === 'thread') return { LD_PRELOAD: runtimeOf('libtsan.so') };
+  return { LD_PRELOAD: runtimeOf('libasan.so'), ASAN_OPTIONS: 'detect_leaks=0' };
 }
 const sanitizer = sanitizerEnv();
 

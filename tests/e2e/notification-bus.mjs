@@ -8,14 +8,11 @@ import os from 'node:os';
 import path from 'node:path';
 import readline from 'node:readline';
 import { fileURLToPath } from 'node:url';
+import './sanitizer-options.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const serviceScript = path.join(here, 'notification-service.py');
 const watcherScript = path.join(here, 'status-watcher.py');
-
-// For a helper built with ThreadSanitizer: GLib's own threads are not
-// instrumented, so their hand-overs are suppressed (no effect on other builds).
-export const glibSanitizerOptions = { TSAN_OPTIONS: `suppressions=${path.join(here, '..', 'tsan-glib.supp')}` };
 
 // The first Python that can load python-dbusmock (the distribution's, when
 // another Python comes first on the PATH).
@@ -41,7 +38,7 @@ class JSONLines {
     });
   }
 
-  async until(predicate, what, ms = 5000) {
+  async until(predicate, what, ms = 60000) { // a hang guard, not a speed limit
     const deadline = Date.now() + ms;
     while (!predicate(this.lines)) {
       const left = deadline - Date.now();
@@ -96,7 +93,7 @@ class MockScript {
     });
     const mock = Object.assign(new this(), { child, output: new JSONLines(child.stdout) });
     mock.exited = new Promise((resolve) => child.once('exit', resolve));
-    await mock.output.until((lines) => lines.some((l) => l.ready), 'the mock to start', 15000);
+    await mock.output.until((lines) => lines.some((l) => l.ready), 'the mock to start');
     return mock;
   }
 

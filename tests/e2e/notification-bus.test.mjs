@@ -7,12 +7,11 @@ import os from 'node:os';
 import net from 'node:net';
 import path from 'node:path';
 import { HelperProcess } from './helper-process.mjs';
-import { glibSanitizerOptions, missingTools, NotificationService, PrivateBus } from './notification-bus.mjs';
+import { missingTools, NotificationService, PrivateBus } from './notification-bus.mjs';
 
 const skip = missingTools();
 const onBus = (bus) => ({
   env: {
-    ...glibSanitizerOptions,
     CALVORA_BUNDLE_IDENTIFIER: 'com.duzozozizu.calvora',
     CALVORA_BUNDLE_PATH: '/usr/share/applications/calvora.desktop',
     DBUS_SESSION_BUS_ADDRESS: bus.address,
@@ -188,7 +187,6 @@ test('a bus that never answers holds up neither the replies nor the exit', async
   try {
     const helper = new HelperProcess({
       env: {
-        ...glibSanitizerOptions,
         CALVORA_BUNDLE_IDENTIFIER: 'com.duzozozizu.calvora',
         DBUS_SESSION_BUS_ADDRESS: `unix:path=${socket}`,
       },
@@ -196,10 +194,14 @@ test('a bus that never answers holds up neither the replies nor the exit', async
     helper.send({ id: 1, method: 'notify.setup' });
     helper.send({ id: 2, method: 'alert.dispatch', params: meeting });
     helper.send({ id: 3, method: 'alert.withdraw', params: { keys: ['m1'] } });
-    for (const id of [1, 2, 3]) assert.deepEqual(await helper.reply(id, 1000), { id, result: 'ok' });
+    // Each call to this bus times out after 10 s: waiting for one, in a reply
+    // or at exit, is the fault. The guards stay below that and far above
+    // what the helper needs, however slow the machine.
+    const belowCallTimeout = 9000;
+    for (const id of [1, 2, 3]) assert.deepEqual(await helper.reply(id, belowCallTimeout), { id, result: 'ok' });
     const started = Date.now();
     assert.deepEqual(await helper.end(), { code: 0, signal: null });
-    assert.ok(Date.now() - started < 4000, `exit took ${Date.now() - started} ms`);
+    assert.ok(Date.now() - started < belowCallTimeout, `exit took ${Date.now() - started} ms`);
   } finally {
     server.close();
     fs.rmSync(folder, { recursive: true, force: true });

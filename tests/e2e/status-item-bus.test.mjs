@@ -7,7 +7,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { HelperProcess, isolatedEnv } from './helper-process.mjs';
-import { glibSanitizerOptions, missingTools, PrivateBus, StatusWatcher } from './notification-bus.mjs';
+import { missingTools, PrivateBus, StatusWatcher } from './notification-bus.mjs';
 
 const skip = missingTools();
 const ITEM = 'org.kde.StatusNotifierItem';
@@ -24,7 +24,6 @@ function helperOn(t, bus, extra = {}) {
   const helper = new HelperProcess({
     env: {
       ...isolatedEnv(root, runtime),
-      ...glibSanitizerOptions,
       TZ: 'UTC',
       CALVORA_BUNDLE_IDENTIFIER: 'com.duzozozizu.calvora',
       DBUS_SESSION_BUS_ADDRESS: bus.address,

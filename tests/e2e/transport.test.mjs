@@ -94,15 +94,29 @@ function cpuSeconds(pid) {
 
 test('a very long line costs time in proportion to its length', async () => {
   const helper = new HelperProcess();
+  await helper.until((h) => h.logLines.includes('I|RPC|Started reading from stdin'));
   const chunk = Buffer.alloc(1 << 20, 0x61); // 1 MiB of "a", no newline
-  for (let i = 0; i < 96; ++i) helper.write(chunk);
-  helper.write('\n');
-  helper.send({ id: 1, method: 'after.long' });
-  assert.deepEqual(await helper.reply(1, 30000), unknown(1, 'after.long'));
-  const used = cpuSeconds(helper.child.pid);
+  // CPU seconds the helper spends on one line of `mebibytes` MiB and the
+  // request after it.
+  let requests = 0;
+  const cost = async (mebibytes) => {
+    const before = cpuSeconds(helper.child.pid);
+    for (let i = 0; i < mebibytes; ++i) helper.write(chunk);
+    helper.write('\n');
+    const id = ++requests;
+    helper.send({ id, method: 'after.long' });
+    // A hang guard only: the line takes well under a second when linear.
+    assert.deepEqual(await helper.reply(id, 120000), unknown(id, 'after.long'));
+    return cpuSeconds(helper.child.pid) - before;
+  };
+  const half = await cost(48);
+  const whole = await cost(96);
   await helper.end();
-  // Searching the whole buffer again after every read takes many seconds here.
-  assert.ok(used < 2, `helper used ${used} s of CPU for a 96 MiB line`);
+  // Twice the length costs about twice the time; searching the whole buffer
+  // again after every read would cost four times as much. One clock tick
+  // (10 ms) of slack on each side covers the resolution of the count.
+  const tick = 0.01;
+  assert.ok(whole <= 3 * (half + tick) + tick, `96 MiB cost ${whole} s of CPU, 48 MiB ${half} s`);
 });
 
 for (const signal of ['SIGTERM', 'SIGINT']) {

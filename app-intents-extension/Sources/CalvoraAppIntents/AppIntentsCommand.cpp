@@ -174,8 +174,11 @@ AppIntentsCommandResult runAppIntentsCommand(const std::vector<std::string>& arg
     for (const auto& [flag, value] : flags)
         if ((flag == "--params" && !takesParams) || (flag == "--ids" && !takesIds))
             return usageError(flag + " does not go with " + verb);
-    if (operands.size() != (takesIds ? 1u : 0u))
-        return usageError(operands.empty() ? "entities needs accounts or calendars" : "Unexpected " + operands[0]);
+    const size_t expectedOperands = takesIds ? 1 : 0;
+    if (operands.size() < expectedOperands)
+        return usageError("entities needs accounts or calendars");
+    if (operands.size() > expectedOperands)
+        return usageError("Unexpected " + operands[expectedOperands]); // the first one too many
 
     if (verb == "describe")
         return success(describeJSON());

@@ -35,9 +35,10 @@ std::vector<CalvoraFocusFilter> CalvoraFocusFilter::suggestedFocusFilters(const 
 platform::DisplayRepresentation CalvoraFocusFilter::displayRepresentation() const
 {
     using platform::localization::localized;
+    // Every name, empty ones too, so the separators show how many were chosen.
     std::string title;
-    for (const auto& account : accounts)
-        title += (title.empty() ? "" : ", ") + account.name;
+    for (size_t i = 0; i < accounts.size(); ++i)
+        title += (i == 0 ? "" : ", ") + accounts[i].name;
     if (accounts.empty())
         title = localized("No Accounts");
     return {title, localized(preventAccess ? "Others silenced and blocked" : "Others silenced"), std::nullopt};

@@ -60,39 +60,47 @@ TEST_F(AppIntentsCommandTest, AFilterThatCannotBeSavedAnswersItsErrorTextAndStat
     EXPECT_TRUE(center.posted().empty());
 }
 
-TEST_F(AppIntentsCommandTest, ArgumentsThatCannotBeUsedAnswerStatusTwoAndDoNothing)
+TEST_F(AppIntentsCommandTest, ArgumentsThatCannotBeUsedAnswerStatusTwoNameTheFaultAndDoNothing)
 {
-    const std::vector<std::vector<std::string>> cases = {
-        {},
-        {"bogus"},
-        {"perform"},
-        {"perform", "--params"},
-        {"perform", "--params", "not json"},
-        {"perform", "--params", "[]"},
-        {"perform", "--params", R"({"accounts":"a1"})"},
-        {"perform", "--params", R"({"accounts":["a1",2]})"},
-        {"perform", "--params", R"({"calendars":{}})"},
-        {"perform", "--params", R"({"preventAccess":"yes"})"},
-        {"perform", "--params", R"({"preventAccess":1})"},
-        {"perform", "--params", "{}", "--now", "yesterday"},
-        {"perform", "--params", "{}", "--ids", "[]"},
-        {"perform", "--params", "{}", "--force"},
-        {"perform", "extra", "--params", "{}"},
-        {"display", "--params", R"({"accounts":[null]})"},
-        {"entities"},
-        {"entities", "events"},
-        {"entities", "accounts", "--ids", "a1"},
-        {"entities", "accounts", "--ids", R"({"ids":["a1"]})"},
-        {"describe", "--params", "{}"},
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* reason; // the first line of the error output
     };
-    for (const auto& arguments : cases) {
-        auto result = run(arguments);
+    const Case cases[] = {
+        {{}, "No verb given"},
+        {{"bogus"}, "Unknown verb bogus"},
+        {{"perform"}, "perform needs --params"},
+        {{"perform", "--params"}, "--params needs a value"},
+        {{"perform", "--params", "not json"}, "--params is not JSON: "},
+        {{"perform", "--params", "[]"}, "--params must be a JSON object"},
+        {{"perform", "--params", R"({"accounts":"a1"})"}, "--params: \"accounts\" must be an array of texts"},
+        {{"perform", "--params", R"({"accounts":["a1",2]})"}, "--params: \"accounts\" must be an array of texts"},
+        {{"perform", "--params", R"({"calendars":{}})"}, "--params: \"calendars\" must be an array of texts"},
+        {{"perform", "--params", R"({"preventAccess":"yes"})"}, "--params: \"preventAccess\" must be true or false"},
+        {{"perform", "--params", R"({"preventAccess":1})"}, "--params: \"preventAccess\" must be true or false"},
+        {{"perform", "--params", "{}", "--now", "yesterday"}, "--now is not an ISO 8601 date and time: yesterday"},
+        {{"perform", "--params", "{}", "--ids", "[]"}, "--ids does not go with perform"},
+        {{"perform", "--params", "{}", "--force"}, "Unknown option --force"},
+        {{"perform", "extra", "--params", "{}"}, "Unexpected extra"},
+        {{"display", "--params", R"({"accounts":[null]})"}, "--params: \"accounts\" must be an array of texts"},
+        {{"entities"}, "entities needs accounts or calendars"},
+        {{"entities", "events"}, "entities needs accounts or calendars, not events"},
+        {{"entities", "accounts", "calendars"}, "Unexpected calendars"},
+        {{"entities", "calendars", "a1", "a2"}, "Unexpected a1"},
+        {{"entities", "accounts", "--ids", "a1"}, "--ids must be a JSON array of texts"},
+        {{"entities", "accounts", "--ids", R"({"ids":["a1"]})"}, "--ids must be a JSON array of texts"},
+        {{"describe", "--params", "{}"}, "--params does not go with describe"},
+    };
+    for (const auto& c : cases) {
+        auto result = run(c.arguments);
         std::string shown;
-        for (const auto& argument : arguments)
+        for (const auto& argument : c.arguments)
             shown += argument + " ";
         EXPECT_EQ(result.status, 2) << shown;
         EXPECT_EQ(result.out, "") << shown;
-        EXPECT_THAT(result.err, ::testing::HasSubstr("usage: CalvoraAppIntents")) << shown;
+        auto firstLine = result.err.substr(0, result.err.find('\n'));
+        EXPECT_TRUE(firstLine.starts_with(c.reason)) << shown << "gave " << firstLine;
+        EXPECT_THAT(result.err, ::testing::HasSubstr("\nusage: CalvoraAppIntents")) << shown;
     }
     EXPECT_FALSE(std::filesystem::exists(container() / "focus-filter.json"));
     EXPECT_TRUE(center.posted().empty());

@@ -4,7 +4,6 @@
 #include "Platform/MainLoop.h"
 
 #include <gmock/gmock.h>
-#include <sys/stat.h>
 
 namespace {
 
@@ -14,6 +13,7 @@ using calvora::testing::ScratchDirectory;
 const CalvoraAccountEntity kWork{"a1", "Work", "w@x.com", "#FF0000"};
 const CalvoraAccountEntity kHome{"a2", "Home", "Account", ""};
 const CalvoraAccountEntity kClub{"a3", "Club", "c@x.com", ""};
+const CalvoraAccountEntity kNameless{"a4", "", "n@x.com", ""};
 const CalvoraCalendarEntity kTeam{"a1|team", "Team", "w@x.com", ""};
 const CalvoraCalendarEntity kOther{"a9|primary", "Other", "x", ""};
 
@@ -31,6 +31,10 @@ TEST(CalvoraFocusFilterDisplay, TitleListsTheAccountsAndSubtitleSaysWhatHappensT
         {{}, {kTeam}, true, "No Accounts", "Others silenced and blocked"},
         {{kWork}, {}, false, "Work", "Others silenced"},
         {{kClub, kWork, kHome}, {}, true, "Club, Work, Home", "Others silenced and blocked"},
+        // An account without a name still takes its place in the list.
+        {{kNameless, kHome}, {}, false, ", Home", "Others silenced"},
+        {{kWork, kNameless}, {}, false, "Work, ", "Others silenced"},
+        {{kNameless}, {}, false, "", "Others silenced"},
     };
     for (const auto& c : cases) {
         auto view = CalvoraFocusFilter(c.accounts, c.calendars, c.preventAccess).displayRepresentation();
@@ -149,16 +153,21 @@ TEST_F(CalvoraFocusFilterPerform, FailuresWriteAndPostNothingAndLeaveThePrevious
     }
     EXPECT_TRUE(posted().empty());
 
-    // A target that cannot be replaced keeps the previous file whole.
-    writeInContainer("focus-filter.json", "previous");
-    ::chmod(container().c_str(), 0500);
+    // A target that cannot be replaced (a folder stands there, which no
+    // user, root included, can rename a file over) is left as it was, and
+    // no temporary file stays behind.
+    std::filesystem::create_directories(container() / "focus-filter.json");
+    writeInContainer("focus-filter.json/previous", "previous");
     auto failure = CalvoraFocusFilter({kWork}, {}, false).perform(services());
-    ::chmod(container().c_str(), 0700);
-    if (::geteuid() != 0) { // root writes anyway
-        EXPECT_TRUE(failure);
-        EXPECT_EQ(ScratchDirectory::read(container() / "focus-filter.json"), "previous");
-        EXPECT_TRUE(posted().empty());
-    }
+    EXPECT_TRUE(failure);
+    EXPECT_EQ(ScratchDirectory::read(container() / "focus-filter.json" / "previous"), "previous");
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(container()))
+        names.push_back(entry.path().filename().string());
+    EXPECT_THAT(names, ::testing::UnorderedElementsAre("focus-filter.json", "logs"));
+    logger.drain();
+    EXPECT_THAT(sink->records().back().message, ::testing::StartsWith("Failed to write focus-filter.json: "));
+    EXPECT_TRUE(posted().empty());
 }
 
 // A center whose postings never go out.

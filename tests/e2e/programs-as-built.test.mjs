@@ -1,0 +1,109 @@
+// The three programs exactly as built, with no variable naming an identity
+// or a group: each takes its identity from the file the build wrote beside
+// it, so all three meet in the one app-group container of the user's data
+// folder.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { HelperProcess, buildDir } from './helper-process.mjs';
+
+const GROUP = '7QX2R5TLW8.group.com.duzozozizu.calvora';
+const program = (name) => path.join(buildDir, 'bin', name);
+
+// A user of their own: home, data and runtime folders under a fresh folder,
+// no session bus, and none of the variables that would name an identity, a
+// group or the demo folder (whatever the caller's environment holds).
+function freshUser(t) {
+  const root = fs.mkdtempSync(path.join(os.tmpdir(), 'calvora-e2e-built-'));
+  t.after(() => fs.rmSync(root, { recursive: true, force: true }));
+  const runtime = path.join(root, 'run');
+  fs.mkdirSync(runtime, { mode: 0o700 });
+  const env = Object.fromEntries(Object.keys(process.env)
+    .filter((name) => name.startsWith('CALVORA_') || ['KELVO_TRESK_DEMO', 'DBUS_SESSION_BUS_ADDRESS'].includes(name))
+    .map((name) => [name, undefined]));
+  Object.assign(env, {
+    HOME: root,
+    XDG_DATA_HOME: path.join(root, 'data'),
+    XDG_CONFIG_HOME: path.join(root, 'config'),
+    XDG_RUNTIME_DIR: runtime,
+    TZ: 'UTC',
+    LANG: 'en_US.UTF-8',
+    LC_ALL: 'en_US.UTF-8',
+  });
+  const container = path.join(root, 'data', 'group-containers', GROUP);
+  return {
+    env,
+    container,
+    // What the host leaves in the container.
+    write(name, value) {
+      fs.mkdirSync(container, { recursive: true, mode: 0o700 });
+      fs.writeFileSync(path.join(container, name), JSON.stringify(value));
+    },
+    run(name, ...args) {
+      const r = spawnSync(program(name), args, { env: { ...process.env, ...env }, encoding: 'utf8' });
+      return { status: r.status, stdout: r.stdout, stderr: r.stderr };
+    },
+  };
+}
+
+const focusEvents = (helper) => helper.messages.filter((m) => m.method === 'focusFilter.changed').map((m) => m.params);
+
+test('the build gives each program its identity and the one group', () => {
+  const identity = (name) => JSON.parse(fs.readFileSync(`${program(name)}.identity.json`, 'utf8'));
+  const groups = { 'com.apple.security.application-groups': [GROUP] };
+  assert.deepEqual(identity('CalvoraHelper'), { bundleIdentifier: 'com.duzozozizu.calvora', info: {}, entitlements: groups });
+  for (const name of ['CalvoraWidgets', 'CalvoraAppIntents']) {
+    assert.deepEqual(identity(name), {
+      bundleIdentifier: `com.duzozozizu.calvora.${name}`,
+      info: { AppGroupIdentifier: GROUP },
+      entitlements: groups,
+    });
+  }
+});
+
+test("the extension's perform reaches the running helper as focusFilter.changed", async (t) => {
+  const user = freshUser(t);
+  user.write('accounts.json', [
+    { id: 'a1', name: 'Work', calendars: [{ id: 'primary', name: 'Main' }] },
+    { id: 'a2', name: 'Home', calendars: [{ id: 'family', name: 'Family' }] },
+  ]);
+  const helper = new HelperProcess({ env: user.env });
+  await helper.until((h) => focusEvents(h).length === 1);
+
+  const params = { accounts: ['a1'], calendars: ['a2|family'], preventAccess: true };
+  const result = user.run('CalvoraAppIntents', 'perform', '--params', JSON.stringify(params));
+  assert.equal(result.status, 0, result.stderr);
+  assert.ok(fs.existsSync(path.join(user.container, 'focus-filter.json')));
+
+  await helper.until((h) => focusEvents(h).length === 2);
+  await helper.end();
+  assert.deepEqual(focusEvents(helper), [
+    { activeAccounts: [], activeCalendars: [], preventAccess: false, isFilterActive: false },
+    { activeAccounts: ['a1'], activeCalendars: ['a2|family'], preventAccess: true, isFilterActive: true },
+  ]);
+  assert.ok(helper.logLines.includes('I|Focus|Filter active: 1 account(s) and 1 calendar(s) stay on'), helper.stderr);
+});
+
+test("a snapshot the host writes in the container reaches the widget's timeline", (t) => {
+  const user = freshUser(t);
+  const at = (iso) => Date.parse(iso);
+  user.write('widget-cache.json', {
+    updatedAt: at('2026-06-10T06:00:00Z'),
+    events: [{ id: 'e1', accountId: 'a', calendarIds: ['work'], title: 'Standup', start: at('2026-06-10T09:00:00Z'), end: at('2026-06-10T09:15:00Z') }],
+    densityDots: {},
+    calendars: [{ accountId: 'a', calendarId: 'work', accountName: 'Ada', name: 'Work', colorHex: '#0b8043' }],
+    hiddenCalendars: [],
+    activeAccountId: 'a',
+  });
+  const r = user.run('CalvoraWidgets', 'timeline', '--kind', 'com.duzozozizu.calvora.widget.upnext', '--family', 'small',
+    '--now', '2026-06-10T08:30:00Z', '--text');
+  assert.equal(r.status, 0, r.stderr);
+  assert.match(r.stderr, /\[info\] \(Widgets\) Loaded widget cache: 1 event\(s\)/);
+  assert.deepEqual(r.stdout.split('\n').filter((l) => l.startsWith('entry ')),
+    ['entry 2026-06-10T08:30:00Z', 'entry 2026-06-10T09:00:00Z', 'entry 2026-06-10T09:15:00Z']);
+  assert.match(r.stdout, /text "Standup"/);
+  assert.ok(fs.existsSync(path.join(user.container, 'logs', 'widgets-extension.log')));
+});
