@@ -1,5 +1,7 @@
 #include "Platform/Desktop/StatusNotifierItem.h"
 
+#include "Platform/Desktop/Alert.h"
+
 #include "Platform/GLibThread.h"
 #include "Platform/Text.h"
 
@@ -455,9 +457,11 @@ void StatusNotifierItem::deliver(std::function<void(StatusItem&)> click, std::fu
     loop_.post([this, alive, click = std::move(click), after = std::move(after)] {
         if (alive.expired())
             return;
-        // Every click from the desktop comes in here: where the program
-        // refuses the user's actions for a while, the refusal goes here.
-        if (auto item = item_.lock())
+        // Every click from the desktop comes in here. While an
+        // application-modal alert is up it is refused, as every other user
+        // action is; the menu's reply still goes out.
+        auto item = item_.lock();
+        if (item && !AlertPresenter::shared().refusal())
             click(*item);
         if (after)
             after();
