@@ -33,11 +33,12 @@ ViewNode calendarRow(SettingsModel& model, const TrayCalendarItem& calendar)
     return row;
 }
 
-ViewNode accountRow(SettingsModel& model, const TrayAccount& account)
+// `isOn`: every calendar of the account has its alerts on.
+ViewNode accountRow(SettingsModel& model, const TrayAccount& account, bool isOn)
 {
     SettingsModel* m = &model;
     std::string id = account.id;
-    return toggle(account.name, model.isAlertsEnabled(account.id), [m, id](bool on) { m->setAlertsEnabled(on, id); })
+    return toggle(account.name, isOn, [m, id](bool on) { m->setAlertsEnabled(on, id); })
         .withId("accountAlerts." + account.id)
         .style("checkbox")
         .font(settingsform::kCaptionSize, FontWeight::Semibold)
@@ -79,12 +80,15 @@ ViewNode makeCalendarAlertBox(SettingsModel& model)
             const auto& account = accounts[position];
             known.insert(account.id);
             std::vector<ViewNode> rows;
+            bool allOn = true;
             for (const auto& calendar : calendars)
-                if (calendar.accountId == account.id)
+                if (calendar.accountId == account.id) {
                     rows.push_back(calendarRow(model, calendar).padding(EdgeInsets{0, 16, 0, 0}));
+                    allOn = allOn && model.isAlertsEnabled(calendar);
+                }
             if (rows.empty())
                 continue;
-            auto heading = accountRow(model, account);
+            auto heading = accountRow(model, account, allOn);
             if (position > 0)
                 heading.padding(EdgeInsets{4, 0, 0, 0});
             stack.add(std::move(heading));

@@ -180,9 +180,11 @@ std::vector<TrayCalendarItem> SettingsModel::calendarsOf(const std::string& acco
 
 bool SettingsModel::isAlertsEnabled(const TrayCalendarItem& calendar) const
 {
-    const auto& muted = disabledAlertCalendarIds_;
-    return std::find(muted.begin(), muted.end(), muteEntry(calendar)) == muted.end()
-        && std::find(muted.begin(), muted.end(), calendar.id) == muted.end();
+    if (!mutedLookupCurrent_) {
+        mutedLookup_ = {disabledAlertCalendarIds_.begin(), disabledAlertCalendarIds_.end()};
+        mutedLookupCurrent_ = true;
+    }
+    return !mutedLookup_.count(muteEntry(calendar)) && !mutedLookup_.count(calendar.id);
 }
 
 void SettingsModel::setAlertsEnabled(bool enabled, const TrayCalendarItem& calendar)

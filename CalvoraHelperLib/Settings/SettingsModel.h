@@ -19,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <variant>
 #include <vector>
 
@@ -159,6 +160,7 @@ private:
     {
         objectWillChange.send();
         field = std::move(value);
+        mutedLookupCurrent_ = false;
     }
     template <typename T>
     void assign(T SettingsModel::*member, T value)
@@ -185,6 +187,10 @@ private:
     bool meetingAlertsEnabled_ = true;
     std::int64_t meetingAlertLeadMinutes_ = 5;
     std::vector<std::string> disabledAlertCalendarIds_;
+    // The mutes as a set, made when first asked after a change: a list of
+    // thousands of calendars asks once per row.
+    mutable std::unordered_set<std::string> mutedLookup_;
+    mutable bool mutedLookupCurrent_ = false;
     std::string openLinksIn_ = "system";
     bool alwaysJoinInBrowser_ = false;
     bool openTodoistLinksInApp_ = true;

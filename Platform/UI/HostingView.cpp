@@ -85,26 +85,38 @@ void HostingView::adopt(const std::string& key, std::shared_ptr<StateObject> sta
 
 const ViewNode& HostingView::tree()
 {
-    if (!evaluated_)
+    if (!evaluated_ || stale_)
         update();
     return tree_;
 }
 
 void HostingView::invalidate()
 {
+    if (!shown_ && evaluated_) {
+        stale_ = true;
+        return;
+    }
     if (scheduled_)
         return;
     scheduled_ = true;
     auto token = token_;
     loop_.post([token] {
-        if (token->view && token->view->scheduled_)
-            token->view->update();
+        HostingView* view = token->view;
+        if (!view || !view->scheduled_)
+            return;
+        if (view->shown_) {
+            view->update();
+        } else { // hidden since the change
+            view->scheduled_ = false;
+            view->stale_ = true;
+        }
     });
 }
 
 void HostingView::update()
 {
     scheduled_ = false;
+    stale_ = false;
     used_.clear();
     ViewNode next = body_(*this);
     // States the body no longer asks for are dropped; their subscriptions
@@ -131,7 +143,7 @@ void HostingView::appear()
     if (shown_)
         return;
     shown_ = true;
-    if (!evaluated_)
+    if (!evaluated_ || stale_ || scheduled_)
         update();
     else
         syncAppearances();
@@ -154,7 +166,7 @@ void HostingView::syncAppearances()
     std::vector<std::pair<std::string, const ViewNode*>> present;
     collectAppearing(tree_, "", present);
     std::set<std::string> keys;
-    std::vector<std::function<void()>> toRun;
+    std::vector<Action<void()>> toRun;
     for (const auto& [place, node] : present) {
         keys.insert(place);
         if (!appeared_.count(place)) {
@@ -165,7 +177,7 @@ void HostingView::syncAppearances()
             appeared_[place] = node->actions.disappear; // the newest closure
         }
     }
-    std::vector<std::function<void()>> leaving;
+    std::vector<Action<void()>> leaving;
     for (auto it = appeared_.begin(); it != appeared_.end();) {
         if (keys.count(it->first)) {
             ++it;

@@ -4,6 +4,9 @@
 // identity, and the last tree. After a "will change" of an observed model
 // or of one of its states it evaluates the function again on the main
 // loop's next turn (several changes in one turn give one evaluation).
+// While hidden it only notes that its tree is stale, and evaluates once when
+// it is shown again (or when its tree is read), as a view outside a window
+// draws nothing.
 // While shown it runs each node's `onAppear` once per appearance and its
 // `onDisappear` when it leaves the tree or the view is hidden.
 // Main thread only.
@@ -92,18 +95,19 @@ public:
     // body only, like `state`.
     HoverSource hoverSource();
 
-    // The tree last evaluated (evaluated now when it never was).
+    // The tree last evaluated (evaluated now when it never was or is stale).
     const ViewNode& tree();
-    // Evaluates again on the loop's next turn.
+    // Evaluates again on the loop's next turn when shown; when hidden, marks
+    // the tree stale.
     void invalidate();
     // Evaluates now (a window being opened lays out at once).
     void update();
-    // A change is waiting for the loop's next turn.
-    bool needsUpdate() const { return scheduled_; }
+    // A change is waiting for the loop's next turn or for the view to be shown.
+    bool needsUpdate() const { return scheduled_ || stale_; }
 
     // Shown / hidden: `onAppear` runs for every node of the tree on show and
     // for nodes that join it while shown; `onDisappear` for nodes that leave
-    // it and for all on hide.
+    // it and for all on hide. Showing a stale view evaluates it first.
     void appear();
     void disappear();
     bool isShown() const { return shown_; }
@@ -143,10 +147,11 @@ private:
     ViewNode tree_;
     bool evaluated_ = false;
     bool scheduled_ = false;
+    bool stale_ = false; // changed while hidden: evaluate when shown or read
     bool shown_ = false;
     int evaluations_ = 0;
     // Nodes with appearance actions seen while shown, by their place in the tree.
-    std::map<std::string, std::function<void()>> appeared_;
+    std::map<std::string, Action<void()>> appeared_;
     std::function<void()> onUpdate_;
 };
 

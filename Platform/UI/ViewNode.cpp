@@ -58,8 +58,17 @@ ViewNode& ViewNode::background(ViewNode layer) { backgrounds.push_back(std::move
 ViewNode& ViewNode::overlay(ViewNode layer) { overlays.push_back(std::move(layer)); return *this; }
 ViewNode& ViewNode::opacity(double value) { opacityValue = value; return *this; }
 ViewNode& ViewNode::frame(Frame value) { frameValue = std::move(value); return *this; }
-ViewNode& ViewNode::padding(EdgeInsets value) { paddingValue = value; return *this; }
-ViewNode& ViewNode::padding(double all) { paddingValue = EdgeInsets::all(all); return *this; }
+ViewNode& ViewNode::padding(EdgeInsets value)
+{
+    if (paddingValue) {
+        ViewNode inner = std::move(*this);
+        *this = container(kind::group);
+        children.push_back(std::move(inner));
+    }
+    paddingValue = value;
+    return *this;
+}
+ViewNode& ViewNode::padding(double all) { return padding(EdgeInsets::all(all)); }
 ViewNode& ViewNode::spacing(double value) { spacingValue = value; return *this; }
 ViewNode& ViewNode::alignment(std::string value) { alignmentValue = std::move(value); return *this; }
 ViewNode& ViewNode::lineLimit(int value) { lineLimitValue = value; return *this; }
@@ -70,14 +79,14 @@ ViewNode& ViewNode::style(std::string value) { styleValue = std::move(value); re
 ViewNode& ViewNode::withTag(std::string value) { tag = std::move(value); return *this; }
 ViewNode& ViewNode::set(const std::string& name, AttributeValue value) { extra[name] = std::move(value); return *this; }
 ViewNode& ViewNode::add(ViewNode child) { children.push_back(std::move(child)); return *this; }
-ViewNode& ViewNode::onClick(std::function<void()> action) { actions.click = std::move(action); return *this; }
-ViewNode& ViewNode::contextMenu(std::function<ViewNode()> builder) { actions.contextMenu = std::move(builder); return *this; }
-ViewNode& ViewNode::onHover(std::function<void(bool)> action) { actions.hover = std::move(action); return *this; }
-ViewNode& ViewNode::onSubmit(std::function<void()> action) { actions.submit = std::move(action); return *this; }
-ViewNode& ViewNode::onMove(std::function<void(int, int)> action) { actions.move = std::move(action); return *this; }
-ViewNode& ViewNode::onDeleteCommand(std::function<void()> action) { actions.deleteCommand = std::move(action); return *this; }
-ViewNode& ViewNode::onAppear(std::function<void()> action) { actions.appear = std::move(action); return *this; }
-ViewNode& ViewNode::onDisappear(std::function<void()> action) { actions.disappear = std::move(action); return *this; }
+ViewNode& ViewNode::onClick(Action<void()> action) { actions.click = std::move(action); return *this; }
+ViewNode& ViewNode::contextMenu(Action<ViewNode()> builder) { actions.contextMenu = std::move(builder); return *this; }
+ViewNode& ViewNode::onHover(Action<void(bool)> action) { actions.hover = std::move(action); return *this; }
+ViewNode& ViewNode::onSubmit(Action<void()> action) { actions.submit = std::move(action); return *this; }
+ViewNode& ViewNode::onMove(Action<void(int, int)> action) { actions.move = std::move(action); return *this; }
+ViewNode& ViewNode::onDeleteCommand(Action<void()> action) { actions.deleteCommand = std::move(action); return *this; }
+ViewNode& ViewNode::onAppear(Action<void()> action) { actions.appear = std::move(action); return *this; }
+ViewNode& ViewNode::onDisappear(Action<void()> action) { actions.disappear = std::move(action); return *this; }
 
 namespace {
 template <typename T>
@@ -145,7 +154,7 @@ ViewNode spacer(std::optional<double> minLength)
 
 ViewNode divider() { return container(kind::divider); }
 
-ViewNode button(std::string title, std::function<void()> action, std::vector<ViewNode> label)
+ViewNode button(std::string title, Action<void()> action, std::vector<ViewNode> label)
 {
     ViewNode node = container(kind::button, std::move(label));
     node.text = std::move(title);
@@ -153,7 +162,7 @@ ViewNode button(std::string title, std::function<void()> action, std::vector<Vie
     return node;
 }
 
-ViewNode link(std::string title, std::string url, std::function<void()> action)
+ViewNode link(std::string title, std::string url, Action<void()> action)
 {
     ViewNode node = container(kind::link).set("url", std::move(url));
     node.text = std::move(title);
@@ -168,7 +177,7 @@ ViewNode menu(std::string title, std::vector<ViewNode> items)
     return node;
 }
 
-ViewNode menuItem(std::string title, std::function<void()> action)
+ViewNode menuItem(std::string title, Action<void()> action)
 {
     ViewNode node = container(kind::menuItem);
     node.text = std::move(title);
@@ -176,7 +185,7 @@ ViewNode menuItem(std::string title, std::function<void()> action)
     return node;
 }
 
-ViewNode toggle(std::string title, bool isOn, std::function<void(bool)> action)
+ViewNode toggle(std::string title, bool isOn, Action<void(bool)> action)
 {
     ViewNode node = container(kind::toggle);
     node.text = std::move(title);
@@ -186,7 +195,7 @@ ViewNode toggle(std::string title, bool isOn, std::function<void(bool)> action)
 }
 
 ViewNode picker(std::string title, std::string selection, std::vector<ViewNode> options,
-                std::function<void(const std::string&)> action)
+                Action<void(const std::string&)> action)
 {
     ViewNode node = container(kind::picker, std::move(options));
     node.text = std::move(title);
@@ -202,7 +211,7 @@ ViewNode option(std::string title, std::string tag)
     return node;
 }
 
-ViewNode textField(std::string placeholder, std::string value, std::function<void(const std::string&)> action)
+ViewNode textField(std::string placeholder, std::string value, Action<void(const std::string&)> action)
 {
     ViewNode node = container(kind::textField);
     node.text = std::move(value);

@@ -10,10 +10,14 @@
 
 #include "Platform/Color.h"
 
+#include <atomic>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -109,22 +113,144 @@ using AttributeValue = std::variant<bool, double, std::string>;
 
 struct ViewNode;
 
+// A node's action: a closure shared by every copy of the node (a copied
+// tree copies no closure), one pointer wide and empty unless set. Assigned
+// and called like a std::function; calling an empty one throws
+// std::bad_function_call.
+template <typename Signature>
+class Action;
+
+template <typename F>
+inline constexpr bool isStdFunction = false;
+template <typename S>
+inline constexpr bool isStdFunction<std::function<S>> = true;
+
+template <typename R, typename... Args>
+class Action<R(Args...)> {
+public:
+    Action() = default;
+    Action(std::nullptr_t) {}
+    template <typename F>
+        requires(!std::is_same_v<std::decay_t<F>, Action> && std::is_invocable_r_v<R, std::decay_t<F>&, Args...>)
+    Action(F&& f)
+    {
+        using Stored = std::decay_t<F>;
+        if constexpr (std::is_pointer_v<Stored> || std::is_member_pointer_v<Stored> || isStdFunction<Stored>)
+            if (f == nullptr)
+                return;
+        callable_ = new Holder<Stored>(std::forward<F>(f));
+    }
+    Action(const Action& other) : callable_(other.callable_) { retain(); }
+    Action(Action&& other) noexcept : callable_(std::exchange(other.callable_, nullptr)) {}
+    Action& operator=(Action other) noexcept
+    {
+        std::swap(callable_, other.callable_);
+        return *this;
+    }
+    ~Action() { release(); }
+
+    explicit operator bool() const { return callable_ != nullptr; }
+    bool operator==(std::nullptr_t) const { return callable_ == nullptr; }
+    R operator()(Args... args) const
+    {
+        if (!callable_)
+            throw std::bad_function_call();
+        return callable_->call(std::forward<Args>(args)...);
+    }
+
+private:
+    struct Callable {
+        std::atomic<long> references{1};
+        virtual ~Callable() = default;
+        virtual R call(Args... args) = 0;
+    };
+    template <typename F>
+    struct Holder final : Callable {
+        template <typename G>
+        explicit Holder(G&& g) : f(std::forward<G>(g)) {}
+        R call(Args... args) override { return std::invoke(f, std::forward<Args>(args)...); }
+        F f;
+    };
+    void retain() const
+    {
+        if (callable_)
+            callable_->references.fetch_add(1, std::memory_order_relaxed);
+    }
+    void release()
+    {
+        if (callable_ && callable_->references.fetch_sub(1, std::memory_order_acq_rel) == 1)
+            delete callable_;
+        callable_ = nullptr;
+    }
+    Callable* callable_ = nullptr;
+};
+
 // What a node does when the user acts on it. An absent action means the
 // node does not take that kind of event (it then goes to an ancestor that
 // does, see ViewActions.h).
 struct Actions {
-    std::function<void()> click;
-    std::function<ViewNode()> contextMenu;          // secondary click: builds the menu shown
-    std::function<void(bool inside)> hover;         // pointer entered (true) or left (false)
-    std::function<void(bool isOn)> toggle;          // the new value
-    std::function<void(const std::string&)> choose; // an option's tag (else its text)
-    std::function<void(const std::string&)> type;   // the field's whole new text
-    std::function<void()> submit;
-    std::function<void(int from, int to)> move;     // a list row dragged to a new place
-    std::function<void()> deleteCommand;            // the Delete key while the node has the focus
-    std::function<void(double y)> scroll;           // a scroll view moved to offset y (ScrollView.h)
-    std::function<void()> appear;                   // once per appearance (HostingView.h)
-    std::function<void()> disappear;
+    Action<void()> click;
+    Action<ViewNode()> contextMenu;          // secondary click: builds the menu shown
+    Action<void(bool inside)> hover;         // pointer entered (true) or left (false)
+    Action<void(bool isOn)> toggle;          // the new value
+    Action<void(const std::string&)> choose; // an option's tag (else its text)
+    Action<void(const std::string&)> type;   // the field's whole new text
+    Action<void()> submit;
+    Action<void(int from, int to)> move;     // a list row dragged to a new place
+    Action<void()> deleteCommand;            // the Delete key while the node has the focus
+    Action<void(double y)> scroll;           // a scroll view moved to offset y (ScrollView.h)
+    Action<void()> appear;                   // once per appearance (HostingView.h)
+    Action<void()> disappear;
+};
+
+// An optional attribute that most nodes leave unset, kept on the heap so
+// that an unset one costs a pointer. Read and set like a std::optional.
+template <typename T>
+class Boxed {
+public:
+    Boxed() = default;
+    Boxed(std::nullopt_t) {}
+    Boxed(T value) : value_(std::make_unique<T>(std::move(value))) {}
+    Boxed(const std::optional<T>& value) { if (value) value_ = std::make_unique<T>(*value); }
+    Boxed(const Boxed& other) : value_(other.value_ ? std::make_unique<T>(*other.value_) : nullptr) {}
+    Boxed(Boxed&&) noexcept = default;
+    Boxed& operator=(const Boxed& other)
+    {
+        if (this != &other)
+            value_ = other.value_ ? std::make_unique<T>(*other.value_) : nullptr;
+        return *this;
+    }
+    Boxed& operator=(Boxed&&) noexcept = default;
+    Boxed& operator=(std::nullopt_t) { value_.reset(); return *this; }
+    Boxed& operator=(T value)
+    {
+        if (value_) *value_ = std::move(value);
+        else value_ = std::make_unique<T>(std::move(value));
+        return *this;
+    }
+
+    bool has_value() const { return value_ != nullptr; }
+    explicit operator bool() const { return has_value(); }
+    const T& operator*() const { return *value_; }
+    T& operator*() { return *value_; }
+    const T* operator->() const { return value_.get(); }
+    T* operator->() { return value_.get(); }
+    const T& value() const { if (!value_) throw std::bad_optional_access(); return *value_; }
+    T value_or(T fallback) const { return value_ ? *value_ : std::move(fallback); }
+    void reset() { value_.reset(); }
+    template <typename... A>
+    T& emplace(A&&... args) { value_ = std::make_unique<T>(std::forward<A>(args)...); return *value_; }
+    operator std::optional<T>() const { return value_ ? std::optional<T>(*value_) : std::nullopt; }
+
+    bool operator==(const Boxed& other) const
+    {
+        return has_value() == other.has_value() && (!has_value() || *value_ == *other.value_);
+    }
+    bool operator==(std::nullopt_t) const { return !has_value(); }
+    bool operator==(const T& other) const { return has_value() && *value_ == other; }
+
+private:
+    std::unique_ptr<T> value_;
 };
 
 struct ViewNode {
@@ -136,10 +262,10 @@ struct ViewNode {
 
     // Typed attributes; unset means the toolkit's default.
     std::optional<Font> fontValue;
-    std::optional<Paint> foregroundValue;
-    std::optional<Paint> backgroundValue; // a plain fill behind; richer ones in `backgrounds`
+    Boxed<Paint> foregroundValue;
+    Boxed<Paint> backgroundValue; // a plain fill behind; richer ones in `backgrounds`
     double opacityValue = 1;
-    std::optional<Frame> frameValue;
+    Boxed<Frame> frameValue;
     std::optional<EdgeInsets> paddingValue;
     std::optional<double> spacingValue;
     std::string alignmentValue;
@@ -168,6 +294,9 @@ struct ViewNode {
     ViewNode& overlay(ViewNode layer);
     ViewNode& opacity(double value);
     ViewNode& frame(Frame value);
+    // A node that has a padding already is wrapped first, in a group that
+    // takes the new one: paddings nest as the toolkit's modifiers do, the
+    // first inside. The node returned is then that group.
     ViewNode& padding(EdgeInsets value);
     ViewNode& padding(double all);
     ViewNode& spacing(double value);
@@ -180,14 +309,14 @@ struct ViewNode {
     ViewNode& withTag(std::string value);
     ViewNode& set(const std::string& name, AttributeValue value);
     ViewNode& add(ViewNode child);
-    ViewNode& onClick(std::function<void()> action);
-    ViewNode& contextMenu(std::function<ViewNode()> builder);
-    ViewNode& onHover(std::function<void(bool)> action);
-    ViewNode& onSubmit(std::function<void()> action);
-    ViewNode& onMove(std::function<void(int, int)> action);
-    ViewNode& onDeleteCommand(std::function<void()> action);
-    ViewNode& onAppear(std::function<void()> action);
-    ViewNode& onDisappear(std::function<void()> action);
+    ViewNode& onClick(Action<void()> action);
+    ViewNode& contextMenu(Action<ViewNode()> builder);
+    ViewNode& onHover(Action<void(bool)> action);
+    ViewNode& onSubmit(Action<void()> action);
+    ViewNode& onMove(Action<void(int, int)> action);
+    ViewNode& onDeleteCommand(Action<void()> action);
+    ViewNode& onAppear(Action<void()> action);
+    ViewNode& onDisappear(Action<void()> action);
 
     // Reading the rarely used attributes; nothing when unset or of another type.
     std::optional<double> number(const std::string& name) const;
@@ -209,16 +338,16 @@ ViewNode shape(std::string name, std::optional<double> cornerRadius = std::nullo
 ViewNode spacer(std::optional<double> minLength = std::nullopt);
 ViewNode divider();
 // A button titled `title`; its label children (if any) are added after.
-ViewNode button(std::string title, std::function<void()> action, std::vector<ViewNode> label = {});
-ViewNode link(std::string title, std::string url, std::function<void()> action);
+ViewNode button(std::string title, Action<void()> action, std::vector<ViewNode> label = {});
+ViewNode link(std::string title, std::string url, Action<void()> action);
 ViewNode menu(std::string title, std::vector<ViewNode> items);
-ViewNode menuItem(std::string title, std::function<void()> action);
-ViewNode toggle(std::string title, bool isOn, std::function<void(bool)> action);
+ViewNode menuItem(std::string title, Action<void()> action);
+ViewNode toggle(std::string title, bool isOn, Action<void(bool)> action);
 ViewNode picker(std::string title, std::string selection, std::vector<ViewNode> options,
-                std::function<void(const std::string&)> action);
+                Action<void(const std::string&)> action);
 // An option of a picker: its text and the tag `choose` reports.
 ViewNode option(std::string title, std::string tag);
-ViewNode textField(std::string placeholder, std::string value, std::function<void(const std::string&)> action);
+ViewNode textField(std::string placeholder, std::string value, Action<void(const std::string&)> action);
 // A node that draws nothing and takes no space (an `if` without `else`).
 ViewNode empty();
 

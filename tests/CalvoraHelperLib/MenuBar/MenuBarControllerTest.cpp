@@ -1,4 +1,5 @@
 #include "CalvoraHelperLib/MenuBar/TrayPopoverMetrics.h"
+#include "Platform/UI/ViewDump.h"
 #include "tests/CalvoraHelperLib/MenuBar/MenuBarTestSupport.h"
 
 #include <gmock/gmock.h>
@@ -333,6 +334,29 @@ TEST_F(MenuBarController_, ModelCallbacksBecomeTrayEvents)
                   json(R"({"method":"tray.setShowCompletedTasks","params":{"showCompletedTasks":false}})")}));
     // Hiding the only calendar leaves no transition to wait for.
     EXPECT_FALSE(controller.transitionTimerFireDate());
+}
+
+TEST_F(MenuBarController_, AClosedPopoverWaitsAndShowsTheLatestSnapshotWhenOpened)
+{
+    controller.create(transport);
+    updateEvents({eventJSON("m", "a", in(10), in(20), R"("summary":"Standup")")});
+    controller.showPopover();
+    auto& content = *controller.popover()->content;
+    EXPECT_NE(platform::ui::dump(content.tree()).find("Standup"), std::string::npos);
+    controller.popover()->performClose();
+    int evaluations = content.evaluationCount();
+
+    updateEvents({eventJSON("r", "a", in(15), in(25), R"("summary":"Retro")")});
+    advance(90); // three ticks
+    EXPECT_EQ(content.evaluationCount(), evaluations) << "closed: no evaluation on an update or a tick";
+
+    controller.showPopover();
+    EXPECT_EQ(content.evaluationCount(), evaluations + 1) << "one evaluation when opened";
+    auto shown = platform::ui::dump(content.tree());
+    EXPECT_NE(shown.find("Retro"), std::string::npos);
+    EXPECT_EQ(shown.find("Standup"), std::string::npos);
+    advance(30);
+    EXPECT_EQ(content.evaluationCount(), evaluations + 2) << "shown: the tick redraws it";
 }
 
 TEST_F(MenuBarController_, CollapseWithThePopoverClosedOnlySends)

@@ -1,5 +1,6 @@
 #include "Platform/UI/HostingView.h"
 #include "Platform/UI/ViewActions.h"
+#include "Platform/UI/ViewDump.h"
 
 #include <gtest/gtest.h>
 
@@ -48,6 +49,7 @@ struct HostingViewTest : ::testing::Test {
 TEST_F(HostingViewTest, ReevaluatesOnceOnTheNextTurnAfterWillChange)
 {
     auto view = makeView();
+    view->appear();
     EXPECT_EQ(view->tree().children.size(), 2u);
     EXPECT_EQ(view->evaluationCount(), 1);
     model.setRows({"a", "b", "c"});
@@ -61,6 +63,7 @@ TEST_F(HostingViewTest, ReevaluatesOnceOnTheNextTurnAfterWillChange)
 TEST_F(HostingViewTest, StateSurvivesReevaluationAndIsDroppedWithItsNode)
 {
     auto view = makeView();
+    view->appear();
     ASSERT_TRUE(hover(view->tree(), {.id = "a"}));
     loop.runUntilIdle();
     EXPECT_EQ(find(view->tree(), {.id = "a"})->opacityValue, 0.5);
@@ -100,8 +103,9 @@ TEST_F(HostingViewTest, AChangeAfterTheViewIsGoneIsHarmless)
 {
     auto view = makeView();
     auto staying = makeView(); // another view of the same model
+    view->appear();
+    staying->appear();
     const ViewNode shown = view->tree(); // a surface's copy: its hover actions hold the view's states
-    staying->tree();
     model.setRows({"x"});
     view.reset(); // its evaluation is still queued
     loop.runUntilIdle();
@@ -111,6 +115,38 @@ TEST_F(HostingViewTest, AChangeAfterTheViewIsGoneIsHarmless)
     EXPECT_NE(find(staying->tree(), {.id = "y"}), nullptr) << "the other view still follows the model";
     EXPECT_EQ(staying->evaluationCount(), 3);
     EXPECT_EQ(bodyRuns, 1 + staying->evaluationCount()) << "the gone view evaluated only once";
+}
+
+TEST_F(HostingViewTest, AHiddenViewWaitsAndEvaluatesOnceWhenShownAgain)
+{
+    auto view = makeView();
+    view->appear();
+    view->disappear();
+    model.setRows({"a", "b", "c"});
+    model.setRows({"c"});
+    auto hovering = view->state<bool>("hover:a", false); // a state of the view changes too
+    hovering->set(true);
+    loop.runUntilIdle();
+    EXPECT_EQ(view->evaluationCount(), 1) << "hidden: nothing evaluated";
+    EXPECT_TRUE(view->needsUpdate());
+    EXPECT_EQ(disappeared, (std::map<std::string, int>{{"a", 1}, {"b", 1}}));
+
+    view->appear();
+    EXPECT_EQ(view->evaluationCount(), 2) << "one evaluation on show";
+    EXPECT_EQ(dump(view->tree()), "vstack +appear\n  text \"c\" #c +hover +appear\n");
+    EXPECT_EQ(appeared, (std::map<std::string, int>{{"list", 2}, {"a", 1}, {"b", 1}, {"c", 1}}))
+        << "onAppear once per appearance, for the shown rows";
+    loop.runUntilIdle();
+    EXPECT_EQ(view->evaluationCount(), 2);
+
+    // A change queued while shown that finds the view hidden on its turn waits too.
+    model.setRows({"d"});
+    view->disappear();
+    loop.runUntilIdle();
+    EXPECT_EQ(view->evaluationCount(), 2);
+    EXPECT_NE(find(view->tree(), {.id = "d"}), nullptr) << "reading a stale tree evaluates it";
+    EXPECT_EQ(view->evaluationCount(), 3);
+    EXPECT_EQ(appeared.count("d"), 0u) << "read while hidden: nothing appears";
 }
 
 } // namespace
