@@ -21,28 +21,12 @@ import dbus.service
 import dbusmock.mockobject
 from gi.repository import GLib
 
+from mockbus import answer, plain
+
 NAME = 'org.freedesktop.Notifications'
 PATH = '/org/freedesktop/Notifications'
 SIGNATURES = {'ActionInvoked': 'us', 'NotificationClosed': 'uu'}
 
-
-def plain(value):
-    if isinstance(value, (dbus.Array, list, tuple, dbus.Struct)):
-        return [plain(v) for v in value]
-    if isinstance(value, dbus.Dictionary):
-        return {str(k): plain(v) for k, v in value.items()}
-    if isinstance(value, dbus.Boolean):
-        return bool(value)
-    if isinstance(value, (dbus.String, dbus.ObjectPath, str)):
-        return str(value)
-    if isinstance(value, (int, float)):
-        return int(value) if isinstance(value, int) else float(value)
-    return str(value)
-
-
-def answer(reply):
-    sys.stdout.write(json.dumps(reply) + '\n')
-    sys.stdout.flush()
 
 
 def main():

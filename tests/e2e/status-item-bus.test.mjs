@@ -115,6 +115,7 @@ test('a snapshot with a meeting in five minutes changes the label and emits the 
     await helper.request('tray.create');
     await helper.request('tray.update', { menuBarDisplayMode: 'nextEvent' });
     await untilRegistered(watcher);
+    await itemProperty(watcher, helper, 'Title'); // a round trip for the first appearance's signals
     const count = (name) => watcher.signals(name).length;
     const before = Object.fromEntries(['NewIcon', 'NewTitle', 'NewToolTip', 'XAyatanaNewLabel'].map((n) => [n, count(n)]));
 

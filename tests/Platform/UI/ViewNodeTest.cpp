@@ -24,7 +24,7 @@ TEST(ViewNodePadding, ASecondPaddingWrapsTheFirst)
          "group padding(3,3,3,3)\n  group padding(2,2,2,2)\n    text \"a\" padding(1,1,1,1)\n"},
         {"modifiers after the second padding belong to the wrapper",
          hstack({text("b")}).spacing(9).padding(EdgeInsets{6, 10, 6, 10}).padding(EdgeInsets::horizontal(12)).opacity(0.5),
-         "group opacity=0.5 padding(0,12,0,12)\n  hstack spacing=9 padding(6,10,6,10)\n    text \"b\"\n"},
+         "group opacity=0.5 padding(0,12,0,12)\n  hstack padding(6,10,6,10) spacing=9\n    text \"b\"\n"},
         {"a zero padding counts as one", text("a").padding(0).padding(2),
          "group padding(2,2,2,2)\n  text \"a\" padding(0,0,0,0)\n"},
     };
