@@ -127,7 +127,8 @@ ViewNode ScheduleAgendaView::body(const Scrolling& scrolling, const EventViewCon
         gutter.alignment("top").frame(Frame{.width = 32, .maxHeight = kInfinity});
 
         ViewNode column = vstack();
-        column.alignment("center").spacing(6).frame(Frame{.maxWidth = kInfinity});
+        // Lazy: a dense day builds only the cards near the viewport.
+        column.alignment("center").spacing(6).frame(Frame{.maxWidth = kInfinity}).set("lazy", true);
         std::vector<TrayEvent> timed;
         for (const auto& event : group.events) {
             if (!event.isAllDay) {

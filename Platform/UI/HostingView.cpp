@@ -2,14 +2,18 @@
 
 #include "Platform/UI/ScrollView.h"
 
+#include <set>
+
 namespace platform::ui {
 
 namespace {
 
-// Nodes with an appearance action, keyed by their place: each step is the
-// node's id when it has one (so a row keeps its key when rows move), else
-// its kind and index among its siblings.
-void collectAppearing(const ViewNode& node, const std::string& place,
+// Nodes with an appearance action, keyed by their place. A node with an id
+// is known by that id alone, so that it keeps its key when rows move or
+// something appears above it; a second node with the same id (ids should
+// be unique in a surface) falls back to its path. A node without an id is
+// known by its kind and index among its siblings, below the nearest key.
+void collectAppearing(const ViewNode& node, const std::string& place, std::set<std::string>& ids,
                       std::vector<std::pair<std::string, const ViewNode*>>& out)
 {
     if (node.kind == kind::empty)
@@ -19,8 +23,14 @@ void collectAppearing(const ViewNode& node, const std::string& place,
     int index = 0;
     auto visit = [&](const std::vector<ViewNode>& layers, const char* layer) {
         for (const auto& child : layers) {
-            std::string step = child.id.empty() ? child.kind + "[" + std::to_string(index) + "]" : "#" + child.id;
-            collectAppearing(child, place + "/" + layer + step, out);
+            std::string key;
+            if (child.id.empty())
+                key = place + "/" + layer + child.kind + "[" + std::to_string(index) + "]";
+            else if (ids.insert(child.id).second)
+                key = "#" + child.id;
+            else
+                key = place + "/" + layer + "#" + child.id;
+            collectAppearing(child, key, ids, out);
             ++index;
         }
     };
@@ -164,7 +174,8 @@ void HostingView::disappear()
 void HostingView::syncAppearances()
 {
     std::vector<std::pair<std::string, const ViewNode*>> present;
-    collectAppearing(tree_, "", present);
+    std::set<std::string> ids;
+    collectAppearing(tree_, "", ids, present);
     std::set<std::string> keys;
     std::vector<Action<void()>> toRun;
     for (const auto& [place, node] : present) {

@@ -85,6 +85,62 @@ std::optional<EstimatedFrame> locate(const ViewNode& node, const std::string& id
     return std::nullopt;
 }
 
+// Inside a row whose place is final: the children of a vertical container
+// flagged "lazy" that lie wholly outside `low`…`high` (the row's own
+// coordinates; `top` is the node's top edge) give way, each run of them, to
+// one spacer of the same height, so the row keeps its height and only what
+// is near the viewport exists.
+void buildNearOnly(ViewNode& node, double top, double low, double high)
+{
+    if (!laysOutChildren(node))
+        return;
+    double y = top + (node.paddingValue ? node.paddingValue->top : 0);
+    const bool vertical = isVertical(node);
+    const double spacing = spacingOf(node);
+    if (!vertical || !node.flag("lazy").value_or(false)) {
+        for (auto& child : node.children) {
+            if (child.kind == kind::empty)
+                continue;
+            const double height = vertical ? estimatedHeight(child) : 0;
+            buildNearOnly(child, y, low, high);
+            if (vertical)
+                y += height + spacing;
+        }
+        return;
+    }
+    std::vector<ViewNode> kept;
+    double runHeight = 0;
+    int runCount = 0;
+    auto endRun = [&] {
+        if (runCount == 0)
+            return;
+        ViewNode stand = spacer();
+        stand.frame(Frame{.height = runHeight}).set("notBuilt", static_cast<double>(runCount));
+        kept.push_back(std::move(stand));
+        runHeight = 0;
+        runCount = 0;
+    };
+    for (auto& child : node.children) {
+        if (child.kind == kind::empty) {
+            endRun();
+            kept.push_back(std::move(child));
+            continue;
+        }
+        const double height = estimatedHeight(child);
+        if (y + height < low || y > high) {
+            runHeight += (runCount > 0 ? spacing : 0) + height;
+            ++runCount;
+        } else {
+            endRun();
+            buildNearOnly(child, y, low, high);
+            kept.push_back(std::move(child));
+        }
+        y += height + spacing;
+    }
+    endRun();
+    node.children = std::move(kept);
+}
+
 } // namespace
 
 double estimatedHeight(const ViewNode& node)
@@ -240,6 +296,7 @@ ViewNode LazyVStack::body(ViewNode stack, const Rows& rows, const Metrics& metri
         BuiltRow place{i, ids[i], tops[i] - offset, heights[i]};
         if (rows.place)
             rows.place(row, place);
+        buildNearOnly(row, 0, offset - metrics.margin - tops[i], offset + visibleHeight + metrics.margin - tops[i]);
         built_.push_back(std::move(place));
         stack.add(std::move(row));
     }

@@ -9,7 +9,12 @@
 // `onDisappear` when it leaves. Automation sees the built rows, the row
 // count ("rowCount" on the stack) and moves the window with "scroll" (an
 // offset) or "choose" (a row id, brought to the top; an id the stack does
-// not have is refused). A hosting view keeps one per id (`kept`).
+// not have is refused). A vertical container inside a row that carries
+// "lazy" (true) is lazy too: once the row's place is final, its children
+// wholly outside the viewport and margin give way, each run of them, to a
+// spacer of the same height that carries "notBuilt" (how many it stands
+// for); so a very tall row shows only what is near the viewport. A hosting
+// view keeps one stack per id (`kept`).
 // Main thread only.
 #pragma once
 

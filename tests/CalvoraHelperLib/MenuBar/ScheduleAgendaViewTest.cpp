@@ -1,5 +1,6 @@
 // The popover's agenda as a lazy list: the initial jump and the now rule
-// centred without any other change, only rows near the viewport built,
+// centred without any other change, only rows (and a dense day's cards) near
+// the viewport built,
 // loading more only when the last row is built after the list settled, the
 // topmost day selecting the month's day, the gutter label held at the top,
 // and the popover's day click recorded with its animation.
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace calvora::testing {
 namespace {
@@ -111,6 +113,37 @@ TEST_F(ScheduleAgenda, OnlyRowsNearTheViewportAreBuilt)
     EXPECT_EQ(find(list(), {.id = "2026-03-10"}), nullptr) << "today's row left";
     EXPECT_LT(rowIds().size(), 12u);
     EXPECT_EQ(act("choose", "2025-01-01").error, "No row \"2025-01-01\"");
+}
+
+TEST_F(ScheduleAgenda, ADenseDayBuildsOnlyTheCardsNearTheViewport)
+{
+    // Today holds 96 short events, one every quarter hour; now is 09:00.
+    std::vector<std::string> events;
+    auto cardId = [](int q) { return std::string("a\x1Fq") + std::to_string(q); };
+    for (int q = 0; q < 96; ++q) {
+        char start[32];
+        std::snprintf(start, sizeof start, "2026-03-10T%02d:%02d:00Z", q / 4, q % 4 * 15);
+        events.push_back(event("q" + std::to_string(q), start, 1.0 / 6));
+    }
+    for (int d = 1; d <= 3; ++d)
+        events.push_back(event("d" + std::to_string(d), dayKey(d) + "T12:00:00Z"));
+    updateEvents(events);
+    controller.showPopover();
+    advance(0.3);
+    auto cards = [&] {
+        return findAll(list(), [](const ViewNode& n) { return n.id.find('\x1F') != std::string::npos; }).size();
+    };
+    ASSERT_NE(find(list(), {.id = "nowRule"}), nullptr) << "the centred now rule is built";
+    EXPECT_NE(find(list(), {.id = cardId(36)}), nullptr) << "09:00";
+    EXPECT_EQ(find(list(), {.id = cardId(0)}), nullptr);
+    EXPECT_LT(cards(), 30u) << "a viewport's worth of today's 96";
+    const auto notBuilt = findAll(list(), [](const ViewNode& n) { return n.number("notBuilt").has_value(); });
+    ASSERT_EQ(notBuilt.size(), 2u) << "a spacer above and one below";
+
+    ASSERT_TRUE(act("choose", dayKey(1)));
+    EXPECT_NE(find(list(), {.id = cardId(95)}), nullptr) << "23:45, just above tomorrow";
+    EXPECT_EQ(find(list(), {.id = cardId(36)}), nullptr);
+    EXPECT_LT(cards(), 30u);
 }
 
 TEST_F(ScheduleAgenda, TheEndOfALongListAsksForMoreOnceWhileItsLastRowStaysBuilt)

@@ -99,6 +99,30 @@ TEST_F(HostingViewTest, OnAppearRunsOncePerAppearance)
     EXPECT_EQ(disappeared["a"], 1);
 }
 
+TEST_F(HostingViewTest, ANodeWithAnIdKeepsItsAppearanceWhenSomethingAppearsAboveIt)
+{
+    bool banner = false;
+    HostingView view(loop, [&](HostingView&) {
+        ViewNode root = vstack();
+        if (banner)
+            root.add(text("banner"));
+        root.add(group({text("row").withId("row").onAppear([&] { ++appeared["row"]; }),
+                        text("twin").withId("twin").onAppear([&] { ++appeared["twin"]; }),
+                        text("twin").withId("twin").onAppear([&] { ++appeared["twin"]; })})
+                     .onAppear([&] { ++appeared["group"]; }));
+        return root;
+    });
+    view.appear();
+    EXPECT_EQ(appeared, (std::map<std::string, int>{{"group", 1}, {"row", 1}, {"twin", 2}}))
+        << "two nodes that share an id both appear";
+    banner = true;
+    view.invalidate();
+    loop.runUntilIdle();
+    view.tree();
+    EXPECT_EQ(appeared["row"], 1) << "the row stayed: no second appearance";
+    EXPECT_EQ(appeared["group"], 2) << "a node without an id is known by its place, which moved";
+}
+
 TEST_F(HostingViewTest, AChangeAfterTheViewIsGoneIsHarmless)
 {
     auto view = makeView();

@@ -1,7 +1,8 @@
 // The lazy stack on the test loop: the height estimate it measures rows
 // with, which rows exist for an offset and for a scroll target, estimated
 // heights refined as rows are built, appearance actions only for rows that
-// are newly built, and the user's "choose" refusing a row it does not have.
+// are newly built, the user's "choose" refusing a row it does not have, and
+// a lazy column inside a tall row.
 #include "Platform/UI/LazyVStack.h"
 #include "Platform/UI/ViewActions.h"
 
@@ -185,6 +186,67 @@ TEST_F(LazyStackTest, ARowTheStackDoesNotHaveIsRefused)
     EXPECT_EQ(offset(), 0);
     EXPECT_FALSE(stack->scrollTo("row30", LazyVStack::Anchor::top));
     EXPECT_EQ(offset(), 0);
+}
+
+// One row far taller than the viewport: a header, then a column flagged
+// "lazy" of fifty 20-point lines with 5 points between them, then a short
+// row. Only the lines near the viewport exist; the others give way to
+// spacers that keep the row's height.
+TEST(LazyColumnInARow, BuildsOnlyTheLinesNearTheViewport)
+{
+    platform::TestLoop loop;
+    std::shared_ptr<LazyVStack> stack;
+    HostingView host{loop, [&](HostingView& h) {
+                         stack = LazyVStack::kept(h, "list");
+                         LazyVStack::Rows rows;
+                         rows.count = 2;
+                         rows.id = [](std::size_t i) { return "row" + std::to_string(i); };
+                         rows.build = [](std::size_t i) {
+                             if (i == 1)
+                                 return text("last").frame(Frame{.height = 20});
+                             ViewNode column = vstack();
+                             column.spacing(5).set("lazy", true);
+                             for (int line = 0; line < 50; ++line)
+                                 column.add(text("x").withId("line" + std::to_string(line)).frame(Frame{.height = 20}));
+                             ViewNode row = vstack({text("head").withId("head").frame(Frame{.height = 30}), std::move(column)});
+                             row.spacing(0);
+                             return row;
+                         };
+                         ViewNode list = stack->body(vstack().spacing(0), rows, {.spacing = 0, .margin = 20}, 100);
+                         return list.withId("list");
+                     }};
+    host.appear();
+    auto tree = [&]() -> const ViewNode& {
+        loop.runUntilIdle();
+        return host.tree();
+    };
+    // The column's children as "lineN" or "spacer:<how many>".
+    auto column = [&] {
+        std::vector<std::string> shown;
+        const ViewNode* row = find(tree(), {.id = "row0"});
+        for (const auto& child : row->children.at(1).children)
+            shown.push_back(child.id.empty() ? "spacer:" + std::to_string(static_cast<int>(child.number("notBuilt").value_or(-1)))
+                                             : child.id);
+        EXPECT_DOUBLE_EQ(estimatedHeight(*row), 30 + 50 * 20 + 49 * 5) << "the row keeps its height";
+        return shown;
+    };
+    using Lines = std::vector<std::string>;
+
+    // Window -20…120: the column starts at 30 and line i at 30 + 25 i.
+    EXPECT_EQ(column(), (Lines{"line0", "line1", "line2", "line3", "spacer:46"}));
+    EXPECT_NE(find(tree(), {.id = "head"}), nullptr) << "only the flagged column is lazy";
+    EXPECT_EQ(find(tree(), {.id = "list"})->number("contentHeight"), 1275 + 20);
+
+    // A line that does not exist yet is still a target: line 40 (1030…1050
+    // in the row) centred puts the offset at 990, the window at 970…1110.
+    EXPECT_FALSE(stack->scrollTo("line40", LazyVStack::Anchor::center)) << "a node, not a row";
+    EXPECT_EQ(find(tree(), {.id = "list"})->number("scrollOffset"), 990);
+    EXPECT_EQ(column(), (Lines{"spacer:37", "line37", "line38", "line39", "line40", "line41", "line42", "line43", "spacer:6"}));
+    EXPECT_EQ(find(tree(), {.id = "row1"}), nullptr);
+
+    ASSERT_TRUE(scroll(tree(), {.id = "list"}, 5000));
+    EXPECT_EQ(column(), (Lines{"spacer:45", "line45", "line46", "line47", "line48", "line49"}));
+    EXPECT_NE(find(tree(), {.id = "row1"}), nullptr);
 }
 
 } // namespace
