@@ -6,7 +6,9 @@ using namespace platform::ui;
 
 ViewNode form(std::vector<ViewNode> children)
 {
-    return container(kForm, std::move(children)).style("automatic");
+    ViewNode node = container(kForm, std::move(children));
+    node.style("automatic");
+    return node;
 }
 
 ViewNode section(std::string title, std::vector<ViewNode> children)

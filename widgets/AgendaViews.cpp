@@ -68,9 +68,9 @@ std::vector<AgendaRow> agendaMediumRows(const std::vector<DayGroup>& days, platf
 
 ViewNode makeAgendaMediumView(const WidgetCache& cache, platform::Instant now)
 {
-    ViewNode dateColumn =
-        stackOf(kind::vstack, makeDayHeading(platform::text::uppercased(shortWeekdayFormatter.get()->format(now))),
-                owned(text(dayOfMonthText(now)).font(30, FontWeight::Semibold)));
+    ViewNode dateColumn = stackOf(kind::vstack,
+        makeDayHeading(platform::text::uppercased(shortWeekdayFormatter.get()->format(now))),
+        text(dayOfMonthText(now)).font(30, FontWeight::Semibold));
     dateColumn.alignment("leading").spacing(0).frame(Frame{.width = 58, .alignment = "leading"});
 
     ViewNode list = vstack();

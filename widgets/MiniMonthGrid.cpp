@@ -79,13 +79,13 @@ ViewNode MiniMonthGrid::cell(const DayGridItem& day) const
     number.font(numeralSize, day.isToday ? FontWeight::Semibold : FontWeight::Regular)
         .foreground(numberColour)
         .frame(Frame{.width = side, .height = side, .alignment = "center"})
-        .background(owned(shape("circle").foreground(day.isToday ? Metrics::accent() : clear())));
+        .background(shape("circle").foreground(day.isToday ? Metrics::accent() : clear()));
 
     ViewNode dots = hstack();
     dots.alignment("center").spacing(1.5);
     int position = 0;
     for (const auto& colour : cache.dots(day.dateKey))
-        dots.add(owned(dot(Paint::rgb(colour), dotSize).withId("dot:" + std::to_string(position++))));
+        dots.add(dot(Paint::rgb(colour), dotSize).withId("dot:" + std::to_string(position++)));
     if (position == 0)
         dots.add(dot(clear(), dotSize));
 
@@ -105,11 +105,11 @@ ViewNode MiniMonthGrid::body() const
     header.spacing(0);
     int position = 0;
     for (const auto& weekday : weekdaySymbols(calendar))
-        header.add(owned(text(weekday)
-                             .font(8.5, FontWeight::Semibold)
-                             .foreground(Paint::secondary())
-                             .frame(Frame{.maxWidth = kInfinity})
-                             .withId("weekday:" + std::to_string(position++))));
+        header.add(text(weekday)
+                       .font(8.5, FontWeight::Semibold)
+                       .foreground(Paint::secondary())
+                       .frame(Frame{.maxWidth = kInfinity})
+                       .withId("weekday:" + std::to_string(position++)));
 
     ViewNode grid = vstack();
     grid.alignment("center").spacing(rowSpacing);
@@ -123,7 +123,7 @@ ViewNode MiniMonthGrid::body() const
             ViewNode dayView = cell(day);
             std::string id = "day:" + day.dateKey;
             if (auto destination = cache.dayDestination(day.date, calendar)) {
-                row.add(owned(widgetLink(destination->string(), std::move(dayView)).withId(std::move(id))));
+                row.add(widgetLink(destination->string(), std::move(dayView)).withId(std::move(id)));
             } else {
                 dayView.withId(std::move(id));
                 row.add(std::move(dayView));

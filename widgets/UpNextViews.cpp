@@ -52,8 +52,9 @@ ViewNode column(double spacing)
 
 ViewNode makeDateHero(platform::Instant now)
 {
-    ViewNode hero = stackOf(kind::vstack, makeDayHeading(platform::text::uppercased(weekdayFormatter.get()->format(now))),
-                            owned(text(dayOfMonthText(now)).font(34, FontWeight::Semibold)));
+    ViewNode hero = stackOf(kind::vstack,
+        makeDayHeading(platform::text::uppercased(weekdayFormatter.get()->format(now))),
+        text(dayOfMonthText(now)).font(34, FontWeight::Semibold));
     hero.alignment("leading").spacing(-2);
     return hero;
 }
@@ -63,8 +64,9 @@ ViewNode makeUpNextSmallView(const WidgetCache& cache, platform::Instant now)
     ViewNode view = column(0);
     view.add(makeWidgetHeader(std::nullopt));
     if (auto next = cache.nextEvent(now)) {
-        ViewNode titleBlock = stackOf(kind::vstack, owned(text(next->title).font(14, FontWeight::Semibold).lineLimit(2)),
-                                      owned(noteText(timeLine(*next, true), 10.5).lineLimit(1)));
+        ViewNode titleBlock
+            = stackOf(kind::vstack, text(next->title).font(14, FontWeight::Semibold).lineLimit(2),
+                noteText(timeLine(*next, true), 10.5).lineLimit(1));
         ViewNode bar = makeAccentBar(eventColor(*next), 1);
         bar.alignment("leading");
         titleBlock.alignment("leading")

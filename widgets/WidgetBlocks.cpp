@@ -71,7 +71,7 @@ ViewNode widgetLink(const std::string& url, ViewNode label)
 
 ViewNode noteText(const std::string& value, double size)
 {
-    return owned(text(value).font(size).foreground(Paint::secondary()));
+    return text(value).font(size).foreground(Paint::secondary());
 }
 
 std::string dayOfMonthText(platform::Instant now)
@@ -93,7 +93,7 @@ ViewNode makeBrandMarkView(double width)
     const auto& artwork = brandArtwork();
     if (!artwork.drawable)
         return empty();
-    return owned(image("brandMark.calvora").frame(Frame{.width = width, .height = width / artwork.aspectRatio}));
+    return image("brandMark.calvora").frame(Frame{.width = width, .height = width / artwork.aspectRatio});
 }
 
 std::string WidgetHeader::month(platform::Instant now)
@@ -104,9 +104,9 @@ std::string WidgetHeader::month(platform::Instant now)
 ViewNode makeWidgetHeader(const std::optional<std::string>& status)
 {
     ViewNode row = stackOf(kind::hstack, makeBrandMarkView(18),
-                           owned(text(localized("Calvora")).font(12.5, FontWeight::Semibold)), spacer(4));
+        text(localized("Calvora")).font(12.5, FontWeight::Semibold), spacer(4));
     if (status)
-        row.add(owned(text(*status).font(11.5).foreground(Paint::secondary()).lineLimit(1)));
+        row.add(text(*status).font(11.5).foreground(Paint::secondary()).lineLimit(1));
     row.add(makeQuickAddButton());
     row.alignment("center").spacing(7);
     return row;
@@ -115,7 +115,7 @@ ViewNode makeWidgetHeader(const std::optional<std::string>& status)
 ViewNode makeQuickAddButton()
 {
     return widgetLink(std::string(WidgetLink::quickAdd),
-                      owned(symbol("calendar.badge.plus").font(13).foreground(Paint::primary())));
+        symbol("calendar.badge.plus").font(13).foreground(Paint::primary()));
 }
 
 ViewNode makeJoinButton(const std::string& url, bool compact)
@@ -126,7 +126,7 @@ ViewNode makeJoinButton(const std::string& url, bool compact)
         .foreground(Paint::rgb(platform::Color::white()))
         .padding(EdgeInsets{compact ? 3.0 : 5.0, compact ? 8.0 : 10.0, compact ? 3.0 : 5.0, compact ? 8.0 : 10.0})
         .background(continuous(shape("roundedRectangle", 5).foreground(Metrics::accent())));
-    return owned(widgetLink(url, std::move(label)).withId("join"));
+    return widgetLink(url, std::move(label)).withId("join");
 }
 
 CountdownPillState countdownPillState(const CachedEvent& event, platform::Instant now)
@@ -143,13 +143,13 @@ ViewNode makeCountdownPill(const CachedEvent& event, platform::Instant now)
     auto state = countdownPillState(event, now);
     Paint fill = state.colour;
     fill.opacity = state.fillOpacity;
-    return owned(text(state.text)
-                     .font(9.5, FontWeight::Bold)
-                     .set("tracking", 1.0)
-                     .foreground(state.colour)
-                     .padding(EdgeInsets{3, 7, 3, 7})
-                     .background(continuous(owned(shape("capsule").foreground(fill))))
-                     .withId("countdown"));
+    return text(state.text)
+        .font(9.5, FontWeight::Bold)
+        .set("tracking", 1.0)
+        .foreground(state.colour)
+        .padding(EdgeInsets{3, 7, 3, 7})
+        .background(continuous(shape("capsule").foreground(fill)))
+        .withId("countdown");
 }
 
 std::string eventCardDestination(const CachedEvent& event)
@@ -162,7 +162,7 @@ std::string eventCardDestination(const CachedEvent& event)
 
 ViewNode makeAccentBar(platform::Color colour, double inset)
 {
-    ViewNode bar = continuous(owned(shape("capsule").foreground(Paint::rgb(colour))));
+    ViewNode bar = continuous(shape("capsule").foreground(Paint::rgb(colour)));
     bar.frame(Frame{.width = 3, .maxHeight = kInfinity}).padding(EdgeInsets{inset, 5, inset, 0});
     return bar;
 }
@@ -173,26 +173,26 @@ ViewNode makeEventCard(const CachedEvent& event, bool showsService, double title
     ViewNode titleRow = hstack();
     titleRow.alignment("center").spacing(4);
     if (auto glyph = event.kindGlyph())
-        titleRow.add(owned(symbol(glyph->symbol)
-                               .font(titleSize - 1.5)
-                               .foreground(Paint::secondary())
-                               .accessibilityLabel(glyph->label)));
-    titleRow.add(owned(text(event.title)
-                           .font(titleSize, FontWeight::Semibold)
-                           .foreground(completed ? Paint::secondary() : Paint::primary())
-                           .lineLimit(1)));
+        titleRow.add(symbol(glyph->symbol)
+                         .font(titleSize - 1.5)
+                         .foreground(Paint::secondary())
+                         .accessibilityLabel(glyph->label));
+    titleRow.add(text(event.title)
+                     .font(titleSize, FontWeight::Semibold)
+                     .foreground(completed ? Paint::secondary() : Paint::primary())
+                     .lineLimit(1));
 
-    ViewNode column = stackOf(kind::vstack, std::move(titleRow),
-                              owned(noteText(timeLine(event, showsService), 10.5).lineLimit(1)));
+    ViewNode column = stackOf(
+        kind::vstack, std::move(titleRow), noteText(timeLine(event, showsService), 10.5).lineLimit(1));
     column.alignment("leading").spacing(1);
-    ViewNode border = continuous(owned(shape("roundedRectangle", 7).foreground(Metrics::hairline())));
+    ViewNode border = continuous(shape("roundedRectangle", 7).foreground(Metrics::hairline()));
     border.set("strokeBorder", 1.0);
     ViewNode bar = makeAccentBar(eventColor(event), 4);
     bar.alignment("leading");
     ViewNode card = stackOf(kind::hstack, std::move(column), spacer(2));
     card.spacing(0)
         .padding(EdgeInsets{6, 13, 6, 6})
-        .background(continuous(owned(shape("roundedRectangle", 7).foreground(Metrics::cardFill()))))
+        .background(continuous(shape("roundedRectangle", 7).foreground(Metrics::cardFill())))
         .overlay(std::move(border))
         .overlay(std::move(bar))
         .opacity(completed ? 0.6 : 1)
@@ -204,13 +204,13 @@ ViewNode makeEventCard(const CachedEvent& event, bool showsService, double title
 
 ViewNode makeDayHeading(const std::string& value)
 {
-    return owned(text(value).font(9.5, FontWeight::Bold).set("tracking", 1.0).foreground(Paint::secondary()));
+    return text(value).font(9.5, FontWeight::Bold).set("tracking", 1.0).foreground(Paint::secondary());
 }
 
 ViewNode makeHeroEvent(const CachedEvent& event, platform::Instant now)
 {
-    ViewNode block = stackOf(kind::vstack, owned(text(event.title).font(14, FontWeight::Semibold).lineLimit(2)),
-                             noteText(event.timeRange(), 10.5));
+    ViewNode block = stackOf(kind::vstack, text(event.title).font(14, FontWeight::Semibold).lineLimit(2),
+        noteText(event.timeRange(), 10.5));
     block.alignment("leading").spacing(2);
     if (event.conferenceService)
         block.add(noteText(*event.conferenceService, 10.5));
@@ -227,8 +227,8 @@ ViewNode makeHeroEvent(const CachedEvent& event, platform::Instant now)
 
 ViewNode makeEmptyState(const std::string& message, const std::string& icon)
 {
-    ViewNode state = stackOf(kind::vstack, owned(symbol(icon).font(20).foreground(Paint::secondary())),
-                             owned(noteText(message, 11.5).set("multilineTextAlignment", std::string("center"))));
+    ViewNode state = stackOf(kind::vstack, symbol(icon).font(20).foreground(Paint::secondary()),
+        noteText(message, 11.5).set("multilineTextAlignment", std::string("center")));
     state.alignment("center").spacing(6).frame(
         Frame{.maxWidth = kInfinity, .maxHeight = kInfinity, .alignment = "center"});
     return state;

@@ -33,22 +33,12 @@ inline constexpr std::string_view kFallbackEventColor = "#3f51b5";
 // The event's colour text ("#3f51b5" when it has none) read leniently.
 platform::Color eventColor(const CachedEvent& event);
 
-// The node that a modifier chain on a temporary refers to, moved out of it
-// (the chains answer a reference, which would otherwise be copied).
-inline platform::ui::ViewNode owned(platform::ui::ViewNode& node)
-{
-    return std::move(node);
-}
-
 // A container of `kind` (vstack, hstack, zstack) with `children` moved in,
 // in order: the toolkit's initializer-list makers copy every subtree.
 template <typename... Children>
 platform::ui::ViewNode stackOf(const char* kind, Children&&... children)
 {
-    platform::ui::ViewNode stack = platform::ui::container(kind);
-    stack.children.reserve(sizeof...(children));
-    (stack.children.push_back(std::forward<Children>(children)), ...);
-    return stack;
+    return platform::ui::container(kind, platform::ui::nodeList(std::forward<Children>(children)...));
 }
 
 // A link node to `url` whose label is `label`; clicking opens the URL.

@@ -23,10 +23,9 @@ constexpr double kInfinity = std::numeric_limits<double>::infinity();
 ViewNode calendarRow(SettingsModel& model, const TrayCalendarItem& calendar)
 {
     SettingsModel* m = &model;
-    auto row = toggle(calendar.name, model.isAlertsEnabled(calendar),
-                      [m, calendar](bool on) { m->setAlertsEnabled(on, calendar); })
-                   .withId("calendarAlerts." + SettingsModel::muteEntry(calendar))
-                   .style("checkbox");
+    ViewNode row = toggle(calendar.name, model.isAlertsEnabled(calendar),
+                          [m, calendar](bool on) { m->setAlertsEnabled(on, calendar); });
+    row.withId("calendarAlerts." + SettingsModel::muteEntry(calendar)).style("checkbox");
     row.add(hstack({AccountDot::view(calendar.colorHex, true), text(calendar.name).lineLimit(1).set("truncation", std::string("tail"))})
                 .alignment("center")
                 .spacing(6));
@@ -38,11 +37,12 @@ ViewNode accountRow(SettingsModel& model, const TrayAccount& account, bool isOn)
 {
     SettingsModel* m = &model;
     std::string id = account.id;
-    return toggle(account.name, isOn, [m, id](bool on) { m->setAlertsEnabled(on, id); })
-        .withId("accountAlerts." + account.id)
+    ViewNode row = toggle(account.name, isOn, [m, id](bool on) { m->setAlertsEnabled(on, id); });
+    row.withId("accountAlerts." + account.id)
         .style("checkbox")
         .font(settingsform::kCaptionSize, FontWeight::Semibold)
         .foreground(Paint::secondary());
+    return row;
 }
 
 // The host's accounts with the first of each id only: a repeated id would
@@ -61,8 +61,10 @@ std::vector<TrayAccount> distinctAccounts(const SettingsModel& model)
 
 ViewNode makeCalendarAlertBox(SettingsModel& model)
 {
-    auto stack = vstack().alignment("leading").spacing(6).padding(8).frame(
-        Frame{.maxWidth = kInfinity, .alignment = "leading"});
+    // The box holds a row per calendar, so it is built in place and moved,
+    // never copied.
+    ViewNode stack = vstack();
+    stack.alignment("leading").spacing(6).padding(8).frame(Frame{.maxWidth = kInfinity, .alignment = "leading"});
     auto calendars = model.availableCalendars();
     auto accounts = distinctAccounts(model);
     if (calendars.empty()) {
@@ -83,7 +85,7 @@ ViewNode makeCalendarAlertBox(SettingsModel& model)
             bool allOn = true;
             for (const auto& calendar : calendars)
                 if (calendar.accountId == account.id) {
-                    rows.push_back(calendarRow(model, calendar).padding(EdgeInsets{0, 16, 0, 0}));
+                    rows.push_back(std::move(calendarRow(model, calendar).padding(EdgeInsets{0, 16, 0, 0})));
                     allOn = allOn && model.isAlertsEnabled(calendar);
                 }
             if (rows.empty())
@@ -108,14 +110,15 @@ ViewNode makeCalendarAlertBox(SettingsModel& model)
                 stack.add(std::move(row));
         }
     }
-    return container(kind::scroll, {std::move(stack)})
-        .withId("calendarAlertBox")
+    ViewNode box = container(kind::scroll, nodeList(std::move(stack)));
+    box.withId("calendarAlertBox")
         .set("showsIndicators", true)
         .frame(Frame{.height = 140, .maxWidth = kInfinity})
         .background(Paint::system("controlBackgroundColor"))
         .set("cornerRadius", 6.0)
         .set("stroke", std::string("separatorColor"))
         .disabled(!model.meetingAlertsEnabled());
+    return box;
 }
 
 ViewNode makeNotificationsTab(SettingsModel& model, platform::Workspace& workspace)
@@ -138,7 +141,7 @@ ViewNode makeNotificationsTab(SettingsModel& model, platform::Workspace& workspa
                     .withId("meetingAlertLeadMinutes")
                     .disabled(!model.meetingAlertsEnabled());
 
-    return settingsform::form({
+    return settingsform::form(nodeList(
         section(localized("Meeting alerts"),
                 {toggle(localized("Alert me before meetings start"), model.meetingAlertsEnabled(),
                         [m](bool on) { m->setMeetingAlertsEnabled(on); })
@@ -147,9 +150,9 @@ ViewNode makeNotificationsTab(SettingsModel& model, platform::Workspace& workspa
                  helpText(localized("Used for meetings that have no notification time of their own. A meeting that "
                                     "sets one in Google Calendar is alerted at that time instead."))}),
         section(localized("Alerts by calendar"),
-                {makeCalendarAlertBox(model),
-                 helpText(localized("Muted calendars do not raise upcoming meeting alerts or dock badge invitation "
-                                    "counts."))}),
+                nodeList(makeCalendarAlertBox(model),
+                         helpText(localized("Muted calendars do not raise upcoming meeting alerts or dock badge "
+                                            "invitation counts.")))),
         section(localized("Joining calls"),
                 {toggle(localized("Always open calls in the browser"), model.alwaysJoinInBrowser(),
                         [m](bool on) { m->setAlwaysJoinInBrowser(on); })
@@ -163,8 +166,7 @@ ViewNode makeNotificationsTab(SettingsModel& model, platform::Workspace& workspa
                  helpText(localized("Configure Focus Filters in macOS System Settings to select which accounts and "
                                     "calendars stay active, and whether to prevent access to silenced accounts.")),
                  button(localized("Open Focus Settings…"), [w] { w->open(kFocusSettingsURL); })
-                     .withId("openFocusSettings")}),
-    });
+                     .withId("openFocusSettings")})));
 }
 
 } // namespace calvora

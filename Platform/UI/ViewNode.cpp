@@ -37,28 +37,28 @@ std::string Paint::describe() const
     return name;
 }
 
-ViewNode& ViewNode::withId(std::string value) { id = std::move(value); return *this; }
-ViewNode& ViewNode::font(double size, FontWeight weight, FontDesign design)
+ViewNode& ViewNode::withId(std::string value) & { id = std::move(value); return *this; }
+ViewNode& ViewNode::font(double size, FontWeight weight, FontDesign design) &
 {
     bool digits = fontValue && fontValue->monospacedDigits;
     fontValue = Font{size, weight, design, digits};
     return *this;
 }
-ViewNode& ViewNode::font(Font value) { fontValue = value; return *this; }
-ViewNode& ViewNode::monospacedDigits()
+ViewNode& ViewNode::font(Font value) & { fontValue = value; return *this; }
+ViewNode& ViewNode::monospacedDigits() &
 {
     if (!fontValue)
         fontValue = Font{};
     fontValue->monospacedDigits = true;
     return *this;
 }
-ViewNode& ViewNode::foreground(Paint value) { foregroundValue = std::move(value); return *this; }
-ViewNode& ViewNode::background(Paint value) { backgroundValue = std::move(value); return *this; }
-ViewNode& ViewNode::background(ViewNode layer) { backgrounds.push_back(std::move(layer)); return *this; }
-ViewNode& ViewNode::overlay(ViewNode layer) { overlays.push_back(std::move(layer)); return *this; }
-ViewNode& ViewNode::opacity(double value) { opacityValue = value; return *this; }
-ViewNode& ViewNode::frame(Frame value) { frameValue = std::move(value); return *this; }
-ViewNode& ViewNode::padding(EdgeInsets value)
+ViewNode& ViewNode::foreground(Paint value) & { foregroundValue = std::move(value); return *this; }
+ViewNode& ViewNode::background(Paint value) & { backgroundValue = std::move(value); return *this; }
+ViewNode& ViewNode::background(ViewNode layer) & { backgrounds.push_back(std::move(layer)); return *this; }
+ViewNode& ViewNode::overlay(ViewNode layer) & { overlays.push_back(std::move(layer)); return *this; }
+ViewNode& ViewNode::opacity(double value) & { opacityValue = value; return *this; }
+ViewNode& ViewNode::frame(Frame value) & { frameValue = std::move(value); return *this; }
+ViewNode& ViewNode::padding(EdgeInsets value) &
 {
     if (paddingValue) {
         ViewNode inner = std::move(*this);
@@ -68,25 +68,25 @@ ViewNode& ViewNode::padding(EdgeInsets value)
     paddingValue = value;
     return *this;
 }
-ViewNode& ViewNode::padding(double all) { return padding(EdgeInsets::all(all)); }
-ViewNode& ViewNode::spacing(double value) { spacingValue = value; return *this; }
-ViewNode& ViewNode::alignment(std::string value) { alignmentValue = std::move(value); return *this; }
-ViewNode& ViewNode::lineLimit(int value) { lineLimitValue = value; return *this; }
-ViewNode& ViewNode::help(std::string value) { helpValue = std::move(value); return *this; }
-ViewNode& ViewNode::accessibilityLabel(std::string value) { label = std::move(value); return *this; }
-ViewNode& ViewNode::disabled(bool value) { disabledValue = value; return *this; }
-ViewNode& ViewNode::style(std::string value) { styleValue = std::move(value); return *this; }
-ViewNode& ViewNode::withTag(std::string value) { tag = std::move(value); return *this; }
-ViewNode& ViewNode::set(const std::string& name, AttributeValue value) { extra[name] = std::move(value); return *this; }
-ViewNode& ViewNode::add(ViewNode child) { children.push_back(std::move(child)); return *this; }
-ViewNode& ViewNode::onClick(Action<void()> action) { actions.click = std::move(action); return *this; }
-ViewNode& ViewNode::contextMenu(Action<ViewNode()> builder) { actions.contextMenu = std::move(builder); return *this; }
-ViewNode& ViewNode::onHover(Action<void(bool)> action) { actions.hover = std::move(action); return *this; }
-ViewNode& ViewNode::onSubmit(Action<void()> action) { actions.submit = std::move(action); return *this; }
-ViewNode& ViewNode::onMove(Action<void(int, int)> action) { actions.move = std::move(action); return *this; }
-ViewNode& ViewNode::onDeleteCommand(Action<void()> action) { actions.deleteCommand = std::move(action); return *this; }
-ViewNode& ViewNode::onAppear(Action<void()> action) { actions.appear = std::move(action); return *this; }
-ViewNode& ViewNode::onDisappear(Action<void()> action) { actions.disappear = std::move(action); return *this; }
+ViewNode& ViewNode::padding(double all) & { return padding(EdgeInsets::all(all)); }
+ViewNode& ViewNode::spacing(double value) & { spacingValue = value; return *this; }
+ViewNode& ViewNode::alignment(std::string value) & { alignmentValue = std::move(value); return *this; }
+ViewNode& ViewNode::lineLimit(int value) & { lineLimitValue = value; return *this; }
+ViewNode& ViewNode::help(std::string value) & { helpValue = std::move(value); return *this; }
+ViewNode& ViewNode::accessibilityLabel(std::string value) & { label = std::move(value); return *this; }
+ViewNode& ViewNode::disabled(bool value) & { disabledValue = value; return *this; }
+ViewNode& ViewNode::style(std::string value) & { styleValue = std::move(value); return *this; }
+ViewNode& ViewNode::withTag(std::string value) & { tag = std::move(value); return *this; }
+ViewNode& ViewNode::set(const std::string& name, AttributeValue value) & { extra[name] = std::move(value); return *this; }
+ViewNode& ViewNode::add(ViewNode child) & { children.push_back(std::move(child)); return *this; }
+ViewNode& ViewNode::onClick(Action<void()> action) & { actions.click = std::move(action); return *this; }
+ViewNode& ViewNode::contextMenu(Action<ViewNode()> builder) & { actions.contextMenu = std::move(builder); return *this; }
+ViewNode& ViewNode::onHover(Action<void(bool)> action) & { actions.hover = std::move(action); return *this; }
+ViewNode& ViewNode::onSubmit(Action<void()> action) & { actions.submit = std::move(action); return *this; }
+ViewNode& ViewNode::onMove(Action<void(int, int)> action) & { actions.move = std::move(action); return *this; }
+ViewNode& ViewNode::onDeleteCommand(Action<void()> action) & { actions.deleteCommand = std::move(action); return *this; }
+ViewNode& ViewNode::onAppear(Action<void()> action) & { actions.appear = std::move(action); return *this; }
+ViewNode& ViewNode::onDisappear(Action<void()> action) & { actions.disappear = std::move(action); return *this; }
 
 namespace {
 template <typename T>

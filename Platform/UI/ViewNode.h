@@ -283,40 +283,73 @@ struct ViewNode {
     std::vector<ViewNode> overlays;    // drawn over, first lowest
     Actions actions;
 
-    // Modifiers, chainable on a new node. They return the node itself.
-    ViewNode& withId(std::string value);
-    ViewNode& font(double size, FontWeight weight = FontWeight::Regular, FontDesign design = FontDesign::Default);
-    ViewNode& font(Font value);
-    ViewNode& monospacedDigits();
-    ViewNode& foreground(Paint value);
-    ViewNode& background(Paint value);
-    ViewNode& background(ViewNode layer);
-    ViewNode& overlay(ViewNode layer);
-    ViewNode& opacity(double value);
-    ViewNode& frame(Frame value);
+    // Modifiers, chainable on a new node. They return the node itself: on a
+    // temporary node as a temporary, so that `return vstack(…).padding(8);`
+    // or `auto row = text(…).font(9);` moves the node, never copying it with
+    // its whole subtree.
+    ViewNode& withId(std::string value) &;
+    ViewNode&& withId(std::string value) && { return std::move(withId(std::move(value))); }
+    ViewNode& font(double size, FontWeight weight = FontWeight::Regular, FontDesign design = FontDesign::Default) &;
+    ViewNode&& font(double size, FontWeight weight = FontWeight::Regular, FontDesign design = FontDesign::Default) && { return std::move(font(std::move(size), std::move(weight), std::move(design))); }
+    ViewNode& font(Font value) &;
+    ViewNode&& font(Font value) && { return std::move(font(std::move(value))); }
+    ViewNode& monospacedDigits() &;
+    ViewNode&& monospacedDigits() && { return std::move(monospacedDigits()); }
+    ViewNode& foreground(Paint value) &;
+    ViewNode&& foreground(Paint value) && { return std::move(foreground(std::move(value))); }
+    ViewNode& background(Paint value) &;
+    ViewNode&& background(Paint value) && { return std::move(background(std::move(value))); }
+    ViewNode& background(ViewNode layer) &;
+    ViewNode&& background(ViewNode layer) && { return std::move(background(std::move(layer))); }
+    ViewNode& overlay(ViewNode layer) &;
+    ViewNode&& overlay(ViewNode layer) && { return std::move(overlay(std::move(layer))); }
+    ViewNode& opacity(double value) &;
+    ViewNode&& opacity(double value) && { return std::move(opacity(std::move(value))); }
+    ViewNode& frame(Frame value) &;
+    ViewNode&& frame(Frame value) && { return std::move(frame(std::move(value))); }
     // A node that has a padding already is wrapped first, in a group that
     // takes the new one: paddings nest as the toolkit's modifiers do, the
     // first inside. The node returned is then that group.
-    ViewNode& padding(EdgeInsets value);
-    ViewNode& padding(double all);
-    ViewNode& spacing(double value);
-    ViewNode& alignment(std::string value);
-    ViewNode& lineLimit(int value);
-    ViewNode& help(std::string value);
-    ViewNode& accessibilityLabel(std::string value);
-    ViewNode& disabled(bool value = true);
-    ViewNode& style(std::string value);
-    ViewNode& withTag(std::string value);
-    ViewNode& set(const std::string& name, AttributeValue value);
-    ViewNode& add(ViewNode child);
-    ViewNode& onClick(Action<void()> action);
-    ViewNode& contextMenu(Action<ViewNode()> builder);
-    ViewNode& onHover(Action<void(bool)> action);
-    ViewNode& onSubmit(Action<void()> action);
-    ViewNode& onMove(Action<void(int, int)> action);
-    ViewNode& onDeleteCommand(Action<void()> action);
-    ViewNode& onAppear(Action<void()> action);
-    ViewNode& onDisappear(Action<void()> action);
+    ViewNode& padding(EdgeInsets value) &;
+    ViewNode&& padding(EdgeInsets value) && { return std::move(padding(std::move(value))); }
+    ViewNode& padding(double all) &;
+    ViewNode&& padding(double all) && { return std::move(padding(std::move(all))); }
+    ViewNode& spacing(double value) &;
+    ViewNode&& spacing(double value) && { return std::move(spacing(std::move(value))); }
+    ViewNode& alignment(std::string value) &;
+    ViewNode&& alignment(std::string value) && { return std::move(alignment(std::move(value))); }
+    ViewNode& lineLimit(int value) &;
+    ViewNode&& lineLimit(int value) && { return std::move(lineLimit(std::move(value))); }
+    ViewNode& help(std::string value) &;
+    ViewNode&& help(std::string value) && { return std::move(help(std::move(value))); }
+    ViewNode& accessibilityLabel(std::string value) &;
+    ViewNode&& accessibilityLabel(std::string value) && { return std::move(accessibilityLabel(std::move(value))); }
+    ViewNode& disabled(bool value = true) &;
+    ViewNode&& disabled(bool value = true) && { return std::move(disabled(std::move(value))); }
+    ViewNode& style(std::string value) &;
+    ViewNode&& style(std::string value) && { return std::move(style(std::move(value))); }
+    ViewNode& withTag(std::string value) &;
+    ViewNode&& withTag(std::string value) && { return std::move(withTag(std::move(value))); }
+    ViewNode& set(const std::string& name, AttributeValue value) &;
+    ViewNode&& set(const std::string& name, AttributeValue value) && { return std::move(set(std::move(name), std::move(value))); }
+    ViewNode& add(ViewNode child) &;
+    ViewNode&& add(ViewNode child) && { return std::move(add(std::move(child))); }
+    ViewNode& onClick(Action<void()> action) &;
+    ViewNode&& onClick(Action<void()> action) && { return std::move(onClick(std::move(action))); }
+    ViewNode& contextMenu(Action<ViewNode()> builder) &;
+    ViewNode&& contextMenu(Action<ViewNode()> builder) && { return std::move(contextMenu(std::move(builder))); }
+    ViewNode& onHover(Action<void(bool)> action) &;
+    ViewNode&& onHover(Action<void(bool)> action) && { return std::move(onHover(std::move(action))); }
+    ViewNode& onSubmit(Action<void()> action) &;
+    ViewNode&& onSubmit(Action<void()> action) && { return std::move(onSubmit(std::move(action))); }
+    ViewNode& onMove(Action<void(int, int)> action) &;
+    ViewNode&& onMove(Action<void(int, int)> action) && { return std::move(onMove(std::move(action))); }
+    ViewNode& onDeleteCommand(Action<void()> action) &;
+    ViewNode&& onDeleteCommand(Action<void()> action) && { return std::move(onDeleteCommand(std::move(action))); }
+    ViewNode& onAppear(Action<void()> action) &;
+    ViewNode&& onAppear(Action<void()> action) && { return std::move(onAppear(std::move(action))); }
+    ViewNode& onDisappear(Action<void()> action) &;
+    ViewNode&& onDisappear(Action<void()> action) && { return std::move(onDisappear(std::move(action))); }
 
     // Reading the rarely used attributes; nothing when unset or of another type.
     std::optional<double> number(const std::string& name) const;
@@ -350,5 +383,16 @@ ViewNode option(std::string title, std::string tag);
 ViewNode textField(std::string placeholder, std::string value, Action<void(const std::string&)> action);
 // A node that draws nothing and takes no space (an `if` without `else`).
 ViewNode empty();
+
+// Nodes moved into a list of children. A braced list copies every node in
+// it, with its whole subtree: use this where a child may be large.
+template <typename... Nodes>
+std::vector<ViewNode> nodeList(Nodes&&... nodes)
+{
+    std::vector<ViewNode> list;
+    list.reserve(sizeof...(nodes));
+    (list.push_back(std::forward<Nodes>(nodes)), ...);
+    return list;
+}
 
 } // namespace platform::ui

@@ -63,4 +63,23 @@ TEST(ViewNodeActions, CopiesShareTheirClosuresAndEmptyFunctionsStayEmpty)
     EXPECT_THROW(node.actions.submit(), std::bad_function_call);
 }
 
+// A modifier on a temporary hands the node on as a temporary: making a
+// large subtree and modifying it on the way out moves it, with no copy.
+TEST(ViewNodeModifiers, OnATemporaryMoveTheNodeOn)
+{
+    std::vector<ViewNode> rows(1000, text("row"));
+    const ViewNode* first = rows.data();
+    auto make = [&] { return vstack(std::move(rows)).padding(8).withId("list"); };
+    ViewNode list = make();
+    EXPECT_EQ(list.children.data(), first) << "the rows were copied";
+    EXPECT_EQ(list.id, "list");
+    const ViewNode* kept = list.children.data();
+    std::vector<ViewNode> parents = nodeList(std::move(list).padding(4), text("after"));
+    EXPECT_EQ(parents.front().children.front().children.data(), kept) << "wrapped by the second padding, not copied";
+    ViewNode named = text("x");
+    ViewNode copy = named.withId("x"); // a named node is copied, and stays as it was
+    EXPECT_EQ(named.id, "x");
+    EXPECT_EQ(copy.id, "x");
+}
+
 } // namespace
