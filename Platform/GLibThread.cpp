@@ -11,7 +11,11 @@ GLibThread::GLibThread(std::function<void()> last)
     thread_ = std::thread([this] {
         g_main_context_push_thread_default(context_);
         g_main_loop_run(loop_);
-        if (last_)
+        // The loop ends only through `stop`. Reading its flag here makes what
+        // the stopping thread did before it visible to the last step by our
+        // own atomics, not only by GLib's locks, which a race checker that
+        // does not see into GLib would miss.
+        if (stopping_.load(std::memory_order_acquire) && last_)
             last_();
         g_main_context_pop_thread_default(context_);
         std::lock_guard lock(finishedMutex_);
