@@ -56,20 +56,20 @@ std::optional<std::string> AgendaScrollController::targetItemId(platform::Instan
     return feed.back().id();
 }
 
-void AgendaScrollController::sync(const Feed& feed, platform::Instant selectedDate,
+void AgendaScrollController::sync(std::span<const TrayModel::ScheduleFeedItem> feed, platform::Instant selectedDate,
                                   std::optional<platform::Instant> requestedScrollDate)
 {
     selectedDate_ = selectedDate;
     if (!synced_) {
         // The first values seen are where the list starts, not changes.
         synced_ = true;
-        feed_ = feed;
+        feed_.assign(feed.begin(), feed.end());
         requestedScrollDate_ = requestedScrollDate;
         return;
     }
-    if (feed != feed_) {
+    if (!std::equal(feed.begin(), feed.end(), feed_.begin(), feed_.end())) {
         const bool countChanged = feed.size() != feed_.size();
-        feed_ = feed;
+        feed_.assign(feed.begin(), feed.end());
         if (countChanged && !feed_.empty() && !hasInitialScrolled_)
             performInitialScroll();
         // Rows moving under a resting viewport are not the user's scrolling.

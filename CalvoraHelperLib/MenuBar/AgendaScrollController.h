@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -53,7 +54,8 @@ public:
 
     // Inputs. `sync` is called on every evaluation with the values of the
     // moment; it reacts to changes only (never to the first values seen).
-    void sync(const Feed& feed, platform::Instant selectedDate, std::optional<platform::Instant> requestedScrollDate);
+    void sync(std::span<const TrayModel::ScheduleFeedItem> feed, platform::Instant selectedDate,
+              std::optional<platform::Instant> requestedScrollDate);
     void appear();
     // The first day row whose centre lies near the top of the viewport, as
     // a layout found it ("" when none): stored always, reported once settled.

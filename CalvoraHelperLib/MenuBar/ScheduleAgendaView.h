@@ -24,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -32,7 +33,9 @@ namespace calvora {
 struct ScheduleAgendaView {
     static constexpr const char* scrollSpace = "scheduleScroll";
 
-    std::vector<TrayModel::ScheduleFeedItem> feedItems;
+    // The owner's feed, read while the body is built: it must outlive the
+    // `body` call (the feed can hold thousands of events, so it is not copied).
+    std::span<const TrayModel::ScheduleFeedItem> feedItems;
     platform::Instant selectedDate = 0; // read by the initial scroll only
     std::optional<platform::Instant> requestedScrollDate;
     EventHandler onSelectEvent;

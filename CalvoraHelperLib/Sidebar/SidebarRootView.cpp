@@ -115,8 +115,9 @@ ViewNode miniMonthAndAgenda(SidebarModel& model, HostingView& host)
     EventViewContext context;
     context.hover = host.hoverSource();
     const SidebarEventActions actions{model};
+    const auto feed = model.visibleScheduleFeedItems();
     ScheduleAgendaView agenda{
-        .feedItems = model.visibleScheduleFeedItems(),
+        .feedItems = feed,
         .selectedDate = model.selectedDate(),
         .requestedScrollDate = model.requestedScrollDate(),
         .onDayScrolledIntoView = [m](platform::Instant date) { m->agendaDidScroll(date); },
