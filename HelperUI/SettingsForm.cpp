@@ -6,9 +6,7 @@ using namespace platform::ui;
 
 ViewNode form(std::vector<ViewNode> children)
 {
-    ViewNode node = container(kForm, std::move(children));
-    node.style("automatic");
-    return node;
+    return container(kForm, std::move(children)).style("automatic");
 }
 
 ViewNode section(std::string title, std::vector<ViewNode> children)

@@ -85,7 +85,7 @@ ViewNode makeCalendarAlertBox(SettingsModel& model)
             bool allOn = true;
             for (const auto& calendar : calendars)
                 if (calendar.accountId == account.id) {
-                    rows.push_back(std::move(calendarRow(model, calendar).padding(EdgeInsets{0, 16, 0, 0})));
+                    rows.push_back(calendarRow(model, calendar).padding(EdgeInsets{0, 16, 0, 0}));
                     allOn = allOn && model.isAlertsEnabled(calendar);
                 }
             if (rows.empty())

@@ -296,7 +296,10 @@ ViewNode LazyVStack::body(ViewNode stack, const Rows& rows, const Metrics& metri
         BuiltRow place{i, ids[i], tops[i] - offset, heights[i]};
         if (rows.place)
             rows.place(row, place);
-        buildNearOnly(row, 0, offset - metrics.margin - tops[i], offset + visibleHeight + metrics.margin - tops[i]);
+        // Only a row reaching beyond the built window has anything to leave out.
+        const double low = offset - metrics.margin - tops[i], high = offset + visibleHeight + metrics.margin - tops[i];
+        if (low > 0 || high < heights[i])
+            buildNearOnly(row, 0, low, high);
         built_.push_back(std::move(place));
         stack.add(std::move(row));
     }
