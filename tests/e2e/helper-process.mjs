@@ -1,7 +1,7 @@
 // Starts the built helper as the host does and talks JSON lines to it.
 import { spawn } from 'node:child_process';
-import { once } from 'node:events';
 import path from 'node:path';
+import { exitOf, owned } from './children.mjs';
 import './sanitizer-options.mjs';
 
 export const buildDir = process.env.CALVORA_BUILD_DIR ?? path.resolve('build');
@@ -23,10 +23,10 @@ export function isolatedEnv(root, runtime) {
 
 export class HelperProcess {
   constructor({ env = {} } = {}) {
-    this.child = spawn(helperPath, [], {
+    this.child = owned(spawn(helperPath, [], {
       stdio: ['pipe', 'pipe', 'pipe'],
       env: { ...process.env, ...env },
-    });
+    }));
     this.stdout = '';
     this.stderr = '';
     this.waiters = [];
@@ -34,7 +34,6 @@ export class HelperProcess {
     this.child.stderr.setEncoding('utf8');
     this.child.stdout.on('data', (d) => { this.stdout += d; this.#wake(); });
     this.child.stderr.on('data', (d) => { this.stderr += d; this.#wake(); });
-    this.exited = once(this.child, 'exit').then(([code, signal]) => ({ code, signal }));
   }
 
   #wake() {
@@ -89,9 +88,15 @@ export class HelperProcess {
     return this.messages.find((m) => m.id === id && !('method' in m));
   }
 
-  // Closes standard input and resolves with the exit code and signal.
-  async end() {
+  // Resolves with the exit code and signal once the helper exits; fails (and
+  // kills the helper) when it does not exit within `ms`.
+  exit(ms) {
+    return exitOf(this.child, ms, () => `; stderr:\n${this.stderr}`);
+  }
+
+  // Closes standard input and resolves as `exit` does.
+  end(ms) {
     this.child.stdin.end();
-    return this.exited;
+    return this.exit(ms);
   }
 }

@@ -8,6 +8,7 @@ import os from 'node:os';
 import path from 'node:path';
 import readline from 'node:readline';
 import { fileURLToPath } from 'node:url';
+import { exitOf, owned } from './children.mjs';
 import './sanitizer-options.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -67,9 +68,9 @@ export class PrivateBus {
   </policy>
 </busconfig>
 `);
-    const child = spawn('dbus-daemon', [`--config-file=${config}`, '--nofork', '--print-address=1'], {
+    const child = owned(spawn('dbus-daemon', [`--config-file=${config}`, '--nofork', '--print-address=1'], {
       stdio: ['ignore', 'pipe', 'ignore'],
-    });
+    }));
     const [address] = await new Promise((resolve, reject) => {
       readline.createInterface({ input: child.stdout }).once('line', (line) => resolve([line]));
       child.once('exit', (code) => reject(new Error(`dbus-daemon exited with ${code}`)));
@@ -87,12 +88,11 @@ export class PrivateBus {
 // commands go to its standard input, one reply each.
 class MockScript {
   static async start(bus, script, argument) {
-    const child = spawn(python, [script, argument], {
+    const child = owned(spawn(python, [script, argument], {
       stdio: ['pipe', 'pipe', 'inherit'],
       env: { ...process.env, DBUS_SESSION_BUS_ADDRESS: bus.address },
-    });
+    }));
     const mock = Object.assign(new this(), { child, output: new JSONLines(child.stdout) });
-    mock.exited = new Promise((resolve) => child.once('exit', resolve));
     await mock.output.until((lines) => lines.some((l) => l.ready), 'the mock to start');
     return mock;
   }
@@ -118,7 +118,7 @@ class MockScript {
 
   async stop() {
     this.child.stdin.end();
-    await this.exited;
+    await exitOf(this.child);
   }
 }
 
@@ -158,6 +158,17 @@ export class StatusWatcher extends MockScript {
 
   async hasOwner(name) {
     return (await this.command({ do: 'hasOwner', name })).value;
+  }
+
+  // Waits until `name` has an owner on the bus or, with `owned` false, has
+  // none: the bus learns of a name let go, or of its owner gone, in its
+  // own time.
+  async untilOwner(name, owned, ms = 60000) {
+    const deadline = Date.now() + ms;
+    while (await this.hasOwner(name) !== owned) {
+      if (Date.now() > deadline) throw new Error(`${name} still ${owned ? 'has no owner' : 'owned'} after ${ms} ms`);
+      await new Promise((resolve) => setTimeout(resolve, 20));
+    }
   }
 
   // A property's value; throws the bus's error name.

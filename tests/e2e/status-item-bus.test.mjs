@@ -105,7 +105,7 @@ test('"tray.create" registers the item; its properties show the glyph and the ti
       assert.deepEqual(await property('ToolTip'), ['', [], 'Calvora', label], mode);
     }
     assert.deepEqual(await helper.end(), { code: 0, signal: null });
-    assert.equal(await watcher.hasOwner(helper.service), false, 'the item leaves with the program');
+    await watcher.untilOwner(helper.service, false); // the item leaves with the program
     assert.equal(helper.logLines.filter((l) => l === onDesktopLine).length, 1);
   }));
 
@@ -208,8 +208,7 @@ test('"tray.destroy" takes the item off the bus; a watcher that comes later or r
     await helper.until((h) => h.logLines.includes(onDesktopLine));
 
     await helper.request('tray.destroy');
-    await helper.request('tray.update', {}); // the bus thread has had its turn
-    assert.equal(await watcher.hasOwner(helper.service), false);
+    await watcher.untilOwner(helper.service, false);
     await helper.request('tray.create');
     assert.deepEqual(await untilRegistered(watcher, 2), [[helper.service], [helper.service]]);
     assert.equal(await itemProperty(watcher, helper, 'Title'), 'Calvora');

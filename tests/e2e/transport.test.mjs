@@ -124,7 +124,7 @@ for (const signal of ['SIGTERM', 'SIGINT']) {
     const helper = new HelperProcess();
     await helper.until((h) => h.logLines.includes('I|RPC|Started reading from stdin'));
     helper.child.kill(signal);
-    const { code } = await helper.exited;
+    const { code } = await helper.exit();
     assert.equal(code, 0);
     assert.deepEqual(helper.hostMessages, [{ method: 'app.quit' }]);
   });
