@@ -1,16 +1,32 @@
-// The workspace of a freedesktop.org desktop: default applications come from
-// the mimeapps.list files of the XDG configuration and data directories,
-// applications are the desktop entries in the "applications" folders, URL
-// schemes are the types "x-scheme-handler/<scheme>", and the MIME database
-// ("mime/types") says which types exist. Setting a default rewrites the
-// user's own mimeapps.list atomically (through a symbolic link to its
-// target, keeping the link), dropping the application from that file's
-// removed associations of the type, and succeeds only when the application
-// then reads back as the default. Queries run on the caller's thread; writes
-// run one at a time on the workspace's own thread, which answers them.
-// Destroying the workspace waits for the writes asked for.
+// The workspace of a freedesktop.org desktop. Which application opens a type
+// follows the desktop's own order of association files: for each level
+// ($XDG_CONFIG_HOME, $XDG_CONFIG_DIRS, $XDG_DATA_HOME/applications,
+// $XDG_DATA_DIRS/applications) the "<desktop>-mimeapps.list" of each name in
+// XDG_CURRENT_DESKTOP, then "mimeapps.list", then (data levels) the legacy
+// "defaults.list" and the "mimeinfo.cache" of the applications' declared
+// types; a type's defaults come before its added associations, removals hide
+// associations of the levels below, and a type without an opener falls back
+// to its parent types (the MIME database's "aliases" and "subclasses").
+// Applications are the desktop entries of the "applications" folders that
+// load as applications (Type=Application, TryExec and Exec found on PATH).
+// This is the order the desktop's own toolkit reads (`gio mime` prints the
+// same answers); the files are read afresh for every question, so a change
+// by anyone is seen at once. URL schemes are the types
+// "x-scheme-handler/<scheme>", and the MIME database ("mime/types") says
+// which types exist.
+//
+// Setting a default writes it where it wins: the user's mimeapps.list
+// (atomically, through a symbolic link to its target, keeping the link,
+// dropping the application from that file's removed associations of the
+// type), and the type's entry in each of the user's
+// "<desktop>-mimeapps.list" files that rank above it and name the type. It
+// succeeds only when the application then reads back as the default.
+// Queries run on the caller's thread; writes run one at a time on the
+// workspace's own thread, which answers them. Destroying the workspace waits
+// for the writes asked for.
 #pragma once
 
+#include "Platform/Environment.h"
 #include "Platform/SerialQueue.h"
 #include "Platform/UserDirectories.h"
 #include "Platform/Workspace.h"
@@ -21,7 +37,9 @@ namespace platform {
 
 class XdgWorkspace final : public Workspace {
 public:
-    explicit XdgWorkspace(UserDirectories directories);
+    // The desktop's names come from XDG_CURRENT_DESKTOP and the program
+    // search path from PATH, both read once here.
+    explicit XdgWorkspace(UserDirectories directories, const Environment& environment = Environment::process());
 
     bool knowsContentType(const std::string& type) const override;
     std::vector<std::string> applicationsToOpenContentType(const std::string& type) const override;
@@ -33,16 +51,18 @@ public:
     void setDefaultApplicationForURLScheme(const std::string& application, const std::string& scheme,
                                            Completion completion) override;
 
+    // The lowercased names of XDG_CURRENT_DESKTOP that may name a file
+    // (letters, digits, "-" and "_"), in order.
+    static std::vector<std::string> desktopNames(std::string_view currentDesktop);
+
 private:
-    std::vector<std::filesystem::path> associationFiles() const;
-    std::vector<std::filesystem::path> applicationFolders() const;
-    std::optional<std::filesystem::path> resolve(const std::string& desktopId) const;
-    // The applications that open the type, the default first; only the
-    // first when `firstOnly` (which spares reading every desktop entry).
-    std::vector<std::string> openers(const std::string& type, bool firstOnly) const;
+    class Registry;
+    Registry registry() const;
     std::optional<std::string> setDefault(const std::string& application, const std::string& type);
 
     UserDirectories directories_;
+    std::vector<std::string> desktops_;
+    std::optional<std::string> searchPath_;
     SerialQueue writes_{"xdg-workspace"}; // last: joined before the rest goes
 };
 

@@ -2,6 +2,11 @@
 #include "tests/support/ScratchDirectory.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <map>
 #include <thread>
 
 namespace {
@@ -15,35 +20,124 @@ std::string desktopEntry(const std::string& name, const std::string& mimeTypes =
         + (mimeTypes.empty() ? "" : "MimeType=" + mimeTypes + "\n");
 }
 
+// The search path of the workspaces under test and of `gio`.
+constexpr const char* kSearchPath = "/usr/bin:/bin";
+
+// A desktop sandboxed in a scratch folder: the XDG folders, installed
+// applications (each folder's mimeinfo.cache kept as update-desktop-database
+// leaves it) and the association files a case adds.
+struct Desktop {
+    explicit Desktop(std::filesystem::path base) : base(std::move(base))
+    {
+        directories.configHome = this->base / "config";
+        directories.dataHome = this->base / "data";
+        directories.configDirs = {this->base / "etc-xdg"};
+        directories.dataDirs = {this->base / "usr-share"};
+        write("usr-share/mime/types", "text/plain\ntext/calendar\n");
+    }
+
+    std::filesystem::path write(const std::string& relative, const std::string& text) const
+    {
+        auto path = base / relative;
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+
+    // Installs an entry under "<folder>/applications" and lists its types in
+    // that folder's cache.
+    std::filesystem::path install(const std::string& folder, const std::string& id, const std::string& entry,
+                                  const std::vector<std::string>& types = {})
+    {
+        for (const auto& type : types)
+            cache[folder][type] += id + ";";
+        std::string text = "[MIME Cache]\n";
+        for (const auto& [type, ids] : cache[folder])
+            text += type + "=" + ids + "\n";
+        if (!cache[folder].empty())
+            write(folder + "/applications/mimeinfo.cache", text);
+        return write(folder + "/applications/" + id, entry);
+    }
+
+    XdgWorkspace workspace(const std::string& currentDesktop = "") const
+    {
+        platform::FixedEnvironment environment{{"PATH", kSearchPath}, {"XDG_CURRENT_DESKTOP", currentDesktop}};
+        return XdgWorkspace(directories, environment);
+    }
+
+    // The type's default as the desktop's toolkit names it in this sandbox
+    // ("" for none): `gio mime` with only the sandbox's variables.
+    std::string gioDefault(const std::string& type, const std::string& currentDesktop = "") const
+    {
+        auto folders = [](const std::vector<std::filesystem::path>& list) {
+            std::string joined;
+            for (const auto& item : list)
+                joined += (joined.empty() ? "" : ":") + item.string();
+            return joined;
+        };
+        std::string command = std::string("env -i LANG=C.UTF-8 GIO_USE_VFS=local PATH=") + kSearchPath
+            + " HOME='" + base.string() + "' XDG_CONFIG_HOME='" + directories.configHome->string()
+            + "' XDG_CONFIG_DIRS='" + folders(directories.configDirs) + "' XDG_DATA_HOME='"
+            + directories.dataHome->string() + "' XDG_DATA_DIRS='" + folders(directories.dataDirs)
+            + "' XDG_CURRENT_DESKTOP='" + currentDesktop + "' gio mime '" + type + "' 2>/dev/null";
+        std::string output;
+        if (FILE* pipe = popen(command.c_str(), "r")) {
+            char buffer[512];
+            while (size_t n = fread(buffer, 1, sizeof buffer, pipe))
+                output.append(buffer, n);
+            pclose(pipe);
+        }
+        const std::string marker = "Default application for ";
+        if (output.rfind("No default applications for ", 0) == 0)
+            return "";
+        if (output.rfind(marker, 0) != 0)
+            return "gio did not answer: " + output;
+        auto line = output.substr(0, output.find('\n'));
+        return line.substr(line.rfind(": ") + 2);
+    }
+
+    // The desktop id of an installed entry's path.
+    static std::string desktopId(const std::string& path)
+    {
+        auto id = path.substr(path.rfind("/applications/") + 14);
+        std::replace(id.begin(), id.end(), '/', '-');
+        return id;
+    }
+
+    std::filesystem::path base;
+    platform::UserDirectories directories;
+    std::map<std::string, std::map<std::string, std::string>> cache;
+};
+
 class XdgWorkspaceTest : public ::testing::Test {
 protected:
     XdgWorkspaceTest()
     {
-        directories.configHome = root / "config";
-        directories.dataHome = root / "data";
-        directories.configDirs = {root / "etc-xdg"};
-        directories.dataDirs = {root / "usr-share"};
-        root.write("usr-share/mime/types", "text/plain\ntext/calendar\n");
-        calvora = root.write("data/applications/calvora.desktop", desktopEntry("Calvora"));
-        organizer = root.write("usr-share/applications/organizer.desktop",
-                               desktopEntry("Organizer", "text/calendar;x-scheme-handler/webcal;"));
-        feeds = root.write("usr-share/applications/feeds.desktop", desktopEntry("Feeds", "x-scheme-handler/webcal;"));
+        directories = desktop.directories;
+        calvora = desktop.install("data", "calvora.desktop", desktopEntry("Calvora"));
+        organizer = desktop.install("usr-share", "organizer.desktop",
+                                    desktopEntry("Organizer", "text/calendar;x-scheme-handler/webcal;"),
+                                    {"text/calendar", "x-scheme-handler/webcal"});
+        feeds = desktop.install("usr-share", "feeds.desktop", desktopEntry("Feeds", "x-scheme-handler/webcal;"),
+                                {"x-scheme-handler/webcal"});
     }
 
     std::vector<std::string> openers(const std::string& type) const
     {
-        return XdgWorkspace(directories).applicationsToOpenContentType(type);
+        return desktop.workspace().applicationsToOpenContentType(type);
     }
 
-    std::optional<std::string> claim(const std::filesystem::path& application, const std::string& scheme)
+    std::optional<std::string> claim(const std::filesystem::path& application, const std::string& scheme,
+                                     const std::string& currentDesktop = "")
     {
         std::optional<std::string> result = "not called";
-        XdgWorkspace(directories).setDefaultApplicationForURLScheme(
+        desktop.workspace(currentDesktop).setDefaultApplicationForURLScheme(
             application.string(), scheme, [&](std::optional<std::string> error) { result = error; });
         return result;
     }
 
     ScratchDirectory root;
+    Desktop desktop{root.path()};
     platform::UserDirectories directories;
     std::filesystem::path calvora, organizer, feeds;
 };
@@ -52,7 +146,7 @@ TEST_F(XdgWorkspaceTest, ApplicationsAreFoundByPlainBundleIdentifierOnly)
 {
     root.write("data/evil.desktop", desktopEntry("Outside"));
     root.write("usr-share/applications/org.example.Browser.desktop", desktopEntry("Browser"));
-    XdgWorkspace workspace(directories);
+    auto workspace = desktop.workspace();
     const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
         {"organizer", organizer.string()},
         {"org.example.Browser", (root / "usr-share/applications/org.example.Browser.desktop").string()},
@@ -72,7 +166,7 @@ TEST_F(XdgWorkspaceTest, ApplicationsAreFoundByPlainBundleIdentifierOnly)
 
 TEST_F(XdgWorkspaceTest, KnownTypesComeFromTheMimeDatabase)
 {
-    XdgWorkspace workspace(directories);
+    auto workspace = desktop.workspace();
     EXPECT_TRUE(workspace.knowsContentType("text/calendar"));
     EXPECT_FALSE(workspace.knowsContentType("text/x-vcalendar"));
     EXPECT_FALSE(workspace.knowsContentType("text"));
@@ -81,8 +175,8 @@ TEST_F(XdgWorkspaceTest, KnownTypesComeFromTheMimeDatabase)
 TEST_F(XdgWorkspaceTest, InstalledApplicationsThatDeclareTheTypeOpenIt)
 {
     EXPECT_EQ(openers("text/calendar"), std::vector<std::string>{organizer.string()});
-    EXPECT_EQ(openers("x-scheme-handler/webcal"), (std::vector<std::string>{feeds.string(), organizer.string()}))
-        << "in name order without a default";
+    EXPECT_EQ(openers("x-scheme-handler/webcal"), (std::vector<std::string>{organizer.string(), feeds.string()}))
+        << "in the order the applications' cache lists them, without a default";
     EXPECT_TRUE(openers("x-scheme-handler/ical").empty());
 }
 
@@ -106,8 +200,8 @@ TEST_F(XdgWorkspaceTest, AddedAndRemovedAssociations)
 
 TEST_F(XdgWorkspaceTest, UrlHandlerAndDisplayNames)
 {
-    XdgWorkspace workspace(directories);
-    EXPECT_EQ(workspace.applicationToOpenURL("WEBCAL:"), feeds.string());
+    auto workspace = desktop.workspace();
+    EXPECT_EQ(workspace.applicationToOpenURL("WEBCAL:"), organizer.string());
     EXPECT_EQ(workspace.applicationToOpenURL("ical:"), std::nullopt);
     EXPECT_EQ(workspace.applicationToOpenURL("no scheme"), std::nullopt);
     EXPECT_EQ(workspace.displayName(organizer.string()), "Organizer");
@@ -126,7 +220,7 @@ TEST_F(XdgWorkspaceTest, SettingADefaultRewritesOnlyTheUsersFileAndKeepsItsOther
               "[Added Associations]\ntext/plain=organizer.desktop;\n\n"
               "[Default Applications]\nx-scheme-handler/webcal=calvora.desktop\n"
               "text/plain=organizer.desktop\nx-scheme-handler/ical=calvora.desktop\n");
-    XdgWorkspace workspace(directories);
+    auto workspace = desktop.workspace();
     EXPECT_EQ(workspace.applicationToOpenURL("webcal:"), calvora.string());
     EXPECT_EQ(workspace.applicationToOpenURL("ical:"), calvora.string());
 }
@@ -134,7 +228,7 @@ TEST_F(XdgWorkspaceTest, SettingADefaultRewritesOnlyTheUsersFileAndKeepsItsOther
 TEST_F(XdgWorkspaceTest, SettingADefaultCreatesTheFileAndGroup)
 {
     std::optional<std::string> result = "not called";
-    XdgWorkspace(directories).setDefaultApplicationForContentType(
+    desktop.workspace().setDefaultApplicationForContentType(
         calvora.string(), "text/calendar", [&](std::optional<std::string> error) { result = error; });
     EXPECT_EQ(result, std::nullopt);
     EXPECT_EQ(ScratchDirectory::read(root / "config/mimeapps.list"),
@@ -174,7 +268,7 @@ TEST_F(XdgWorkspaceTest, AClaimDropsTheApplicationFromTheRemovalsThatWouldHideIt
                   std::string("[Removed Associations]\n") + kept + "text/plain=calvora.desktop;\n\n"
                       + "[Default Applications]\nx-scheme-handler/webcal=calvora.desktop\n")
             << removals;
-        EXPECT_EQ(XdgWorkspace(directories).applicationToOpenURL("webcal:"), calvora.string()) << removals;
+        EXPECT_EQ(desktop.workspace().applicationToOpenURL("webcal:"), calvora.string()) << removals;
     }
 }
 
@@ -182,7 +276,7 @@ TEST_F(XdgWorkspaceTest, AClaimIsWrittenAndAnsweredOffTheCallersThread)
 {
     std::thread::id answeredOn;
     {
-        XdgWorkspace workspace(directories);
+        auto workspace = desktop.workspace();
         workspace.setDefaultApplicationForContentType(calvora.string(), "text/calendar",
                                                       [&](std::optional<std::string>) { answeredOn = std::this_thread::get_id(); });
     } // the workspace waits for its writes
@@ -200,6 +294,176 @@ TEST_F(XdgWorkspaceTest, RefusesApplicationsThatAreNotInstalled)
         EXPECT_NE(*error, "not called");
     }
     EXPECT_FALSE(std::filesystem::exists(root / "config/mimeapps.list"));
+}
+
+// Every level of the association order, the desktop-specific files, the
+// legacy list, installed-entry checks, aliases and parent types: our answer
+// and the desktop toolkit's (`gio mime`) are the same, case by case.
+TEST(XdgWorkspaceOrderTest, TheDefaultIsTheOneTheDesktopsToolkitNames)
+{
+    struct Case {
+        const char* name;
+        const char* currentDesktop;
+        std::vector<std::pair<std::string, std::string>> files;
+        const char* type;
+        const char* expected; // "" for none
+    };
+    auto defaults = [](const std::string& lines) { return "[Default Applications]\n" + lines + "\n"; };
+    const std::vector<Case> cases = {
+        {"declared by an installed entry", "", {}, "text/calendar", "organizer.desktop"},
+        {"the user's default", "", {{"config/mimeapps.list", defaults("text/calendar=calvora.desktop")}},
+         "text/calendar", "calvora.desktop"},
+        {"the user's desktop file ranks above the user's file", "GNOME",
+         {{"config/gnome-mimeapps.list", defaults("text/calendar=other.desktop")},
+          {"config/mimeapps.list", defaults("text/calendar=calvora.desktop")}},
+         "text/calendar", "other.desktop"},
+        {"another desktop's file is not read", "KDE",
+         {{"config/gnome-mimeapps.list", defaults("text/calendar=other.desktop")},
+          {"config/mimeapps.list", defaults("text/calendar=calvora.desktop")}},
+         "text/calendar", "calvora.desktop"},
+        {"each of the desktop's names", "X-Cinnamon:GNOME",
+         {{"config/gnome-mimeapps.list", defaults("text/calendar=other.desktop")},
+          {"config/mimeapps.list", defaults("text/calendar=calvora.desktop")}},
+         "text/calendar", "other.desktop"},
+        {"the system's desktop file ranks above the system's file", "GNOME",
+         {{"usr-share/applications/gnome-mimeapps.list", defaults("text/calendar=other.desktop")},
+          {"usr-share/applications/mimeapps.list", defaults("text/calendar=calvora.desktop")}},
+         "text/calendar", "other.desktop"},
+        {"the user's file ranks above the system's desktop file", "GNOME",
+         {{"usr-share/applications/gnome-mimeapps.list", defaults("text/calendar=other.desktop")},
+          {"config/mimeapps.list", defaults("text/calendar=calvora.desktop")}},
+         "text/calendar", "calvora.desktop"},
+        {"configuration folders rank above the data home", "",
+         {{"etc-xdg/mimeapps.list", defaults("text/calendar=other.desktop")},
+          {"data/applications/mimeapps.list", defaults("text/calendar=calvora.desktop")}},
+         "text/calendar", "other.desktop"},
+        {"desktop file in the configuration folders", "GNOME",
+         {{"etc-xdg/gnome-mimeapps.list", defaults("text/calendar=other.desktop")},
+          {"etc-xdg/mimeapps.list", defaults("text/calendar=calvora.desktop")}},
+         "text/calendar", "other.desktop"},
+        {"desktop file in the data home", "GNOME",
+         {{"data/applications/gnome-mimeapps.list", defaults("text/calendar=other.desktop")},
+          {"data/applications/mimeapps.list", defaults("text/calendar=calvora.desktop")}},
+         "text/calendar", "other.desktop"},
+        {"legacy defaults.list", "", {{"usr-share/applications/defaults.list", defaults("text/calendar=other.desktop")}},
+         "text/calendar", "other.desktop"},
+        {"mimeapps.list ranks above defaults.list", "",
+         {{"usr-share/applications/defaults.list", defaults("text/calendar=other.desktop")},
+          {"usr-share/applications/mimeapps.list", defaults("text/calendar=calvora.desktop")}},
+         "text/calendar", "calvora.desktop"},
+        {"an uninstalled default is skipped", "",
+         {{"config/mimeapps.list", defaults("text/calendar=missing.desktop;other.desktop;")}}, "text/calendar",
+         "other.desktop"},
+        {"a default whose program is not on the path is skipped", "",
+         {{"config/mimeapps.list", defaults("text/calendar=noexec.desktop;other.desktop;")}}, "text/calendar",
+         "other.desktop"},
+        {"a default whose TryExec is missing is skipped", "",
+         {{"config/mimeapps.list", defaults("text/calendar=tryexec.desktop;other.desktop;")}}, "text/calendar",
+         "other.desktop"},
+        {"a default that is not an application is skipped", "",
+         {{"config/mimeapps.list", defaults("text/calendar=link.desktop;other.desktop;")}}, "text/calendar",
+         "other.desktop"},
+        {"a hidden default still opens the type", "", {{"config/mimeapps.list", defaults("text/calendar=hidden.desktop")}},
+         "text/calendar", "hidden.desktop"},
+        {"an entry in a subfolder", "", {{"config/mimeapps.list", defaults("text/calendar=vendor-tool.desktop")}},
+         "text/calendar", "vendor-tool.desktop"},
+        {"an entry that does not load gives way to a lower one of its id", "",
+         {{"data/applications/other.desktop", "[Desktop Entry]\nType=Application\nExec=no-such-program\n"},
+          {"config/mimeapps.list", defaults("text/calendar=other.desktop")}},
+         "text/calendar", "other.desktop"},
+        {"an added association comes before declared ones", "",
+         {{"config/mimeapps.list", "[Added Associations]\nx-scheme-handler/webcal=feeds.desktop;\n"}},
+         "x-scheme-handler/webcal", "feeds.desktop"},
+        {"declared ones in the cache's order", "", {}, "x-scheme-handler/webcal", "organizer.desktop"},
+        {"a removed association", "", {{"config/mimeapps.list", "[Removed Associations]\ntext/calendar=organizer.desktop;\n"}},
+         "text/calendar", ""},
+        {"a removal does not hide a default", "",
+         {{"config/mimeapps.list", defaults("text/calendar=calvora.desktop")
+                                       + "[Removed Associations]\ntext/calendar=calvora.desktop;\n"}},
+         "text/calendar", "calvora.desktop"},
+        {"a desktop file cannot add associations", "GNOME",
+         {{"config/gnome-mimeapps.list", "[Added Associations]\ntext/calendar=other.desktop;\n"}}, "text/calendar",
+         "organizer.desktop"},
+        {"an entry above masks a lower folder's declarations", "",
+         {{"data/applications/organizer.desktop", desktopEntry("Organizer")}}, "text/calendar", ""},
+        {"an alias names the type", "",
+         {{"usr-share/mime/aliases", "text/x-vcalendar text/calendar\n"},
+          {"config/mimeapps.list", defaults("text/x-vcalendar=other.desktop")}},
+         "text/calendar", "other.desktop"},
+        {"a parent type's default", "",
+         {{"usr-share/mime/subclasses", "text/calendar text/plain\n"},
+          {"config/mimeapps.list",
+           defaults("text/plain=other.desktop") + "[Removed Associations]\ntext/calendar=organizer.desktop;\n"}},
+         "text/calendar", "other.desktop"},
+        {"a file that is not a key file is ignored whole", "",
+         {{"config/mimeapps.list", defaults("text/calendar=calvora.desktop") + "not a key line\n"},
+          {"etc-xdg/mimeapps.list", defaults("text/calendar=other.desktop")}},
+         "text/calendar", "other.desktop"},
+        {"the last of a repeated key counts", "",
+         {{"config/mimeapps.list", defaults("text/calendar=calvora.desktop\ntext/calendar=other.desktop")}},
+         "text/calendar", "other.desktop"},
+        {"a URL scheme", "", {{"config/mimeapps.list", defaults("x-scheme-handler/ical=calvora.desktop")}},
+         "x-scheme-handler/ical", "calvora.desktop"},
+    };
+    ScratchDirectory root;
+    int index = 0;
+    for (const auto& c : cases) {
+        Desktop desktop(root / std::to_string(index++));
+        desktop.install("data", "calvora.desktop", desktopEntry("Calvora"));
+        desktop.install("usr-share", "organizer.desktop", desktopEntry("Organizer"),
+                        {"text/calendar", "x-scheme-handler/webcal"});
+        desktop.install("usr-share", "feeds.desktop", desktopEntry("Feeds"), {"x-scheme-handler/webcal"});
+        desktop.install("usr-share", "other.desktop", desktopEntry("Other"));
+        desktop.install("usr-share", "noexec.desktop", "[Desktop Entry]\nType=Application\nExec=\"no such\" %u\n");
+        desktop.install("usr-share", "tryexec.desktop", desktopEntry("T") + "TryExec=no-such-program\n");
+        desktop.install("usr-share", "link.desktop", "[Desktop Entry]\nType=Link\nName=L\nURL=https://example.org\n");
+        desktop.install("usr-share", "hidden.desktop", desktopEntry("Hidden") + "Hidden=true\n");
+        desktop.install("usr-share", "vendor/tool.desktop", desktopEntry("Tool"));
+        for (const auto& [path, text] : c.files)
+            desktop.write(path, text);
+
+        auto openers = desktop.workspace(c.currentDesktop).applicationsToOpenContentType(c.type);
+        EXPECT_EQ(openers.empty() ? "" : Desktop::desktopId(openers.front()), c.expected) << c.name;
+        EXPECT_EQ(desktop.gioDefault(c.type, c.currentDesktop), c.expected) << c.name << " (gio mime)";
+    }
+}
+
+// The user's desktop-specific file ranks above mimeapps.list: a claim that
+// only wrote mimeapps.list would change nothing for the desktop, so it also
+// rewrites the type's entry where it wins, and leaves the file alone in a
+// session of another desktop.
+TEST_F(XdgWorkspaceTest, AClaimIsWrittenWhereItWins)
+{
+    struct Case {
+        const char* currentDesktop;
+        const char* gnomeFileAfter;
+    };
+    const std::string gnomeFile = "# mine\n[Default Applications]\nx-scheme-handler/webcal=organizer.desktop\n"
+                                  "text/plain=organizer.desktop\n";
+    for (auto [currentDesktop, gnomeFileAfter] :
+         {Case{"GNOME", "# mine\n[Default Applications]\nx-scheme-handler/webcal=calvora.desktop\n"
+                        "text/plain=organizer.desktop\n"},
+          Case{"KDE", nullptr}}) {
+        root.write("config/gnome-mimeapps.list", gnomeFile);
+        std::filesystem::remove(root / "config/mimeapps.list");
+        EXPECT_EQ(claim(calvora, "webcal", currentDesktop), std::nullopt) << currentDesktop;
+        EXPECT_EQ(ScratchDirectory::read(root / "config/gnome-mimeapps.list"), gnomeFileAfter ? gnomeFileAfter : gnomeFile)
+            << currentDesktop;
+        EXPECT_EQ(ScratchDirectory::read(root / "config/mimeapps.list"),
+                  "[Default Applications]\nx-scheme-handler/webcal=calvora.desktop\n")
+            << currentDesktop;
+        EXPECT_EQ(desktop.gioDefault("x-scheme-handler/webcal", currentDesktop), "calvora.desktop") << currentDesktop;
+    }
+}
+
+TEST_F(XdgWorkspaceTest, AClaimChangesNothingInAFileTheDesktopIgnores)
+{
+    const std::string broken = "[Default Applications]\nx-scheme-handler/webcal=organizer.desktop\nstray line\n";
+    root.write("config/mimeapps.list", broken);
+    auto error = claim(calvora, "webcal");
+    ASSERT_TRUE(error.has_value());
+    EXPECT_NE(error->find("is not a valid association file"), std::string::npos) << *error;
+    EXPECT_EQ(ScratchDirectory::read(root / "config/mimeapps.list"), broken);
 }
 
 } // namespace

@@ -5,6 +5,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
+import { execFileSync } from 'node:child_process';
 import { HelperProcess } from './helper-process.mjs';
 
 function desktop() {
@@ -14,9 +15,14 @@ function desktop() {
     fs.writeFileSync(path.join(root, file), text);
   };
   write('share/mime/types', 'text/plain\ntext/calendar\n');
-  write('data/applications/calvora.desktop', '[Desktop Entry]\nType=Application\nName=Calvora\nExec=calvora\n');
+  // Installed entries run a program found on PATH, as the desktop requires;
+  // the folder's cache lists the declared types, as update-desktop-database
+  // leaves it.
+  write('data/applications/calvora.desktop', '[Desktop Entry]\nType=Application\nName=Calvora\nExec=true\n');
   write('share/applications/organizer.desktop',
-    '[Desktop Entry]\nType=Application\nName=Organizer\nExec=o\nMimeType=text/calendar;x-scheme-handler/webcal;\n');
+    '[Desktop Entry]\nType=Application\nName=Organizer\nExec=true\nMimeType=text/calendar;x-scheme-handler/webcal;\n');
+  write('share/applications/mimeinfo.cache',
+    '[MIME Cache]\ntext/calendar=organizer.desktop;\nx-scheme-handler/webcal=organizer.desktop;\n');
   fs.mkdirSync(path.join(root, 'run'), { mode: 0o700 });
   const bundle = path.join(root, 'data/applications/calvora.desktop');
   const env = {
@@ -25,10 +31,22 @@ function desktop() {
     XDG_DATA_HOME: path.join(root, 'data'),
     XDG_DATA_DIRS: path.join(root, 'share'),
     XDG_RUNTIME_DIR: path.join(root, 'run'),
+    XDG_CURRENT_DESKTOP: '',
     CALVORA_IDENTITY_FILE: path.join(root, 'no-identity.json'),
     CALVORA_BUNDLE_PATH: bundle,
   };
-  return { root, env, bundle, cleanup: () => fs.rmSync(root, { recursive: true, force: true }) };
+  // The desktop id that the desktop's toolkit names as the type's default
+  // in this sandbox ('' for none).
+  const gioDefault = (type, more = {}) => {
+    const output = execFileSync('gio', ['mime', type], {
+      env: { PATH: process.env.PATH, LANG: 'C.UTF-8', GIO_USE_VFS: 'local', HOME: root, ...env, ...more },
+      encoding: 'utf8',
+      stdio: ['ignore', 'pipe', 'ignore'],
+      timeout: 30000,
+    });
+    return output.startsWith('Default application for ') ? output.split('\n')[0].split(': ').at(-1) : '';
+  };
+  return { root, env, bundle, write, gioDefault, cleanup: () => fs.rmSync(root, { recursive: true, force: true }) };
 }
 
 const entry = (target, handler, isCalvora) => ({
@@ -149,4 +167,45 @@ test('a refused claim answers ok false with the first failure, warned once', asy
   assert.deepEqual(output(helper).at(-1), { id: 4, result: { ok: false, error: 'The operation could not be completed' } });
   assert.deepEqual(helper.logLines.filter((l) => l.startsWith('W|Defaults|')),
     ['W|Defaults|Claim for webcal failed: The operation could not be completed']);
+});
+
+test('defaults.query names the handler the desktop uses, its desktop-specific files included', async (t) => {
+  const d = desktop();
+  t.after(d.cleanup);
+  const env = { ...d.env, XDG_CURRENT_DESKTOP: 'GNOME' };
+  // The system's GNOME file ranks above the system's plain file; the user's
+  // plain file ranks above both.
+  d.write('share/applications/mimeapps.list', '[Default Applications]\ntext/calendar=calvora.desktop\n');
+  d.write('share/applications/gnome-mimeapps.list', '[Default Applications]\ntext/calendar=organizer.desktop\n');
+  d.write('config/mimeapps.list',
+    '[Default Applications]\nx-scheme-handler/webcal=calvora.desktop\nx-scheme-handler/ical=calvora.desktop\n');
+  const helper = new HelperProcess({ env });
+  helper.send({ id: 1, method: 'defaults.query' });
+  await helper.end();
+  assert.deepEqual(output(helper), [{
+    id: 1,
+    result: { canClaim: true, handlers: [entry('ics', 'Organizer', false), entry('webcal', 'Calvora', true)] },
+  }]);
+  assert.deepEqual(
+    ['text/calendar', 'x-scheme-handler/webcal', 'x-scheme-handler/ical'].map((type) => d.gioDefault(type, env)),
+    ['organizer.desktop', 'calvora.desktop', 'calvora.desktop'],
+  );
+});
+
+test('defaults.claim wins over the user\'s desktop-specific file, and the desktop agrees', async (t) => {
+  const d = desktop();
+  t.after(d.cleanup);
+  const env = { ...d.env, XDG_CURRENT_DESKTOP: 'GNOME' };
+  d.write('config/gnome-mimeapps.list', '[Default Applications]\ntext/calendar=organizer.desktop\n');
+  const helper = new HelperProcess({ env });
+  helper.send({ id: 1, method: 'defaults.claim', params: { target: 'ics' } });
+  await helper.reply(1);
+  await helper.end();
+  assert.deepEqual(output(helper), [
+    { method: 'defaults.changed', params: { canClaim: true, handlers: [entry('ics', 'Calvora', true), entry('webcal', 'Organizer', false)] } },
+    { id: 1, result: { ok: true, error: '' } },
+  ]);
+  assert.equal(d.gioDefault('text/calendar', env), 'calvora.desktop');
+  assert.equal(fs.readFileSync(path.join(env.XDG_CONFIG_HOME, 'gnome-mimeapps.list'), 'utf8'),
+    '[Default Applications]\ntext/calendar=calvora.desktop\n');
 });
