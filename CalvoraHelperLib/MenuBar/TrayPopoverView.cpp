@@ -280,10 +280,10 @@ ViewNode content(HostingView& host, TrayModel& model, const TrayPopoverCallbacks
     column.add(std::move(month));
 
     const bool degraded = isDegraded(model);
-    if (auto banner = statusBanner(model, callbacks)) {
-        banner->padding(EdgeInsets::horizontal(12));
-        column.add(group({std::move(*banner)}).padding(EdgeInsets::horizontal(12)));
-    }
+    // The banner's box sits 12 inside the column, once (its own padding is
+    // inside the box).
+    if (auto banner = statusBanner(model, callbacks))
+        column.add(std::move(*banner).padding(EdgeInsets::horizontal(12)));
     if (!model.isCalendarCollapsed()) {
         MiniMonthGridView grid{
             .displayedMonth = model.displayedMonthDate(),

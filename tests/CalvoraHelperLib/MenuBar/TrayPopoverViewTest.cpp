@@ -3,10 +3,12 @@
 // it went), through the popover the menu-bar controller hosts.
 #include "CalvoraHelperLib/Core/FocusFilterController.h"
 #include "CalvoraHelperLib/MenuBar/CalendarFilterMenuView.h"
+#include "Platform/UI/LazyVStack.h"
 #include "Platform/UI/ViewActions.h"
 #include "Platform/UI/ViewDump.h"
 #include "tests/CalvoraHelperLib/MenuBar/MenuBarTestSupport.h"
 #include "tests/support/DuplicateIds.h"
+#include "tests/support/PaddingChain.h"
 
 #include <gmock/gmock.h>
 
@@ -95,6 +97,30 @@ TEST_F(TrayPopover, OneBannerByPrecedence)
         ASSERT_NE(banner, nullptr) << c.flags;
         EXPECT_EQ(texts(*banner), c.expected) << c.flags;
         EXPECT_FALSE(has({.text = "No events scheduled"})) << c.flags;
+    }
+}
+
+// Each banner's box (10 at the sides, 6 above and below) sits 12 inside the
+// popover's column, once; the mini month's own 4 sits 12 inside it. The
+// agenda's viewport gives up exactly the banner's height and one spacing.
+TEST_F(TrayPopover, BannersAndTheMiniMonthSitTwelveInsideTheColumn)
+{
+    auto isBanner = [](const ViewNode& node) { return node.id == "statusBanner"; };
+    auto visibleHeight = [this] { return find(tree(), {.id = "scheduleScroll"})->number("visibleHeight").value_or(-1); };
+    show(R"({"accounts":[{"id":"a","name":"Work"}],"events":[]})");
+    const double withoutBanner = visibleHeight();
+    EXPECT_EQ(paddingChain(*find(tree(), {.id = "trayContent"}), isMiniMonthCell),
+              (std::vector<std::string>{"0,12,0,12", "0,4,0,4"}));
+    for (const char* flags : {R"("isOffline":true)", R"("accounts":[{"id":"a","name":"Work","needsAuth":true}])",
+                              R"("isRestricted":true)", R"("lastSyncedAt":1773132900000)"}) {
+        tray.setLastSyncedAt(std::nullopt);
+        show(R"({"isOffline":false,"isRestricted":false,"accounts":[{"id":"a","name":"Work"}],)" + std::string(flags)
+             + R"(,"events":[]})");
+        const ViewNode& column = *find(tree(), {.id = "trayContent"});
+        EXPECT_EQ(paddingChain(column, isBanner), (std::vector<std::string>{"0,12,0,12", "6,10,6,10"})) << flags;
+        EXPECT_EQ(paddingChain(column, isMiniMonthCell), (std::vector<std::string>{"0,12,0,12", "0,4,0,4"})) << flags;
+        const double bannerHeight = estimatedHeight(*find(column, {.id = "statusBanner"}));
+        EXPECT_DOUBLE_EQ(withoutBanner - visibleHeight(), bannerHeight + *column.spacingValue) << flags;
     }
 }
 

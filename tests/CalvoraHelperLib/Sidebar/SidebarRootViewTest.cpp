@@ -10,6 +10,7 @@
 #include "Platform/UI/ViewDump.h"
 #include "tests/CalvoraHelperLib/TrayModel/TrayModelTestSupport.h"
 #include "tests/support/DuplicateIds.h"
+#include "tests/support/PaddingChain.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -185,6 +186,15 @@ TEST_F(SidebarRootViewTest, CollapsingHidesTheMiniMonthAndItsDivider)
     EXPECT_EQ(collapse->helpValue, "Expand Calendar");
     EXPECT_TRUE(find(*collapse, {.symbol = "chevron.right"}));
     EXPECT_TRUE(actions.empty());
+}
+
+// The mini month's own 4 at the sides sits 6 inside the card (and 6 above
+// the divider under it).
+TEST_F(SidebarRootViewTest, TheMiniMonthSitsSixInsideTheCard)
+{
+    showAgenda("day");
+    EXPECT_EQ(testing::paddingChain(*find(tree(), {.id = "sidebarAgendaLayout"}), testing::isMiniMonthCell),
+              (std::vector<std::string>{"0,6,6,6", "0,4,0,4"}));
 }
 
 TEST_F(SidebarRootViewTest, EventActionsSendTheirPayloadsUnescapedAccountFirst)
