@@ -30,7 +30,12 @@ bool near(double a, double b) { return std::abs(a - b) <= kDeadBand; }
 
 void ScrollOffsetHook::update(ScrollContainer* container, double target)
 {
-    const bool moved = !near(target, targetY) && !(lastReportedOffset_ && near(target, *lastReportedOffset_));
+    // A target at the last report is that report coming back (the model's
+    // redraw or the host's echo) while the grid is still the user's: the
+    // user may have scrolled on meanwhile. Once the hook has moved the grid
+    // for the host, that place is the host's again (see attemptScroll).
+    const bool echo = lastReportedOffset_ && near(target, *lastReportedOffset_);
+    const bool moved = !near(target, targetY) && !echo;
     targetY = target;
     if (container != container_)
         attach(container);
@@ -59,6 +64,7 @@ void ScrollOffsetHook::attemptScroll()
     if (near(container_->offset(), y))
         return;
     isProgrammatic_ = true;
+    lastReportedOffset_.reset(); // the grid leaves the place the report named
     container_->scrollTo(y);
     loop_.post([weak = std::weak_ptr<ScrollOffsetHook*>(self_)] {
         if (auto self = weak.lock(); self && *self)

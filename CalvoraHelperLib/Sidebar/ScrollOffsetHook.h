@@ -3,8 +3,10 @@
 // up to 25 retries 0.04 s apart), ignores the scrolls it makes itself, and
 // reports (fractional hour, offset) at most once per 16 ms plus a trailing
 // report, on the main loop's monotonic clock. A redraw re-applies the
-// target only when it moved for another reason than the hook's own report
-// coming back, so the user's scrolling is never fought. Main thread only.
+// target only when it moved for another reason than the hook's last report
+// coming back (until the hook next scrolls for the host), so the user's
+// scrolling is never fought and the host is always followed. Main thread
+// only.
 #pragma once
 
 #include "Platform/MainLoop.h"
@@ -42,7 +44,8 @@ public:
     // A redraw of the grid: `target` becomes the target. The hook scrolls
     // to it when `container` is new (the grid was rebuilt), or when the
     // target moved by more than 0.5 points and is not the offset the hook
-    // last reported (the host's position changed, not the user's).
+    // last reported, as long as the grid has stayed the user's since (the
+    // host's position changed, not the user's).
     void update(ScrollContainer* container, double target);
     // Scrolls to the target, or retries later while the document is short.
     void attemptScroll();

@@ -341,6 +341,33 @@ TEST_F(SidebarGridScrollTest, UserScrollsInOneTurnAreNotSnappedBackByTheirOwnRed
     EXPECT_EQ(scrollReports().size(), 2u);
 }
 
+// The host's echo of the user's report is swallowed once; when the host
+// later pages away and comes back to that hour, the grid follows it there.
+TEST_F(SidebarGridScrollTest, TheHostReturningToTheUsersLastPlaceIsFollowed)
+{
+    model.setScrollPosition(4, 48, 148, 600, 64);
+    tree();
+    loop.advance(0.04);
+    ASSERT_EQ(shownOffset(), 192);
+
+    ASSERT_TRUE(scroll(tree(), {.id = "dayTimeGrid"}, 240));
+    EXPECT_EQ(scrollReports(), (Actions{{"sidebarScroll", "5.0000"}}));
+    tree();
+    model.setScrollPosition(5, 48, 148, 600, 64); // the echo
+    EXPECT_EQ(shownOffset(), 240);
+    loop.advance(1);
+
+    struct Step {
+        double hour, offset;
+    };
+    for (auto [hour, offset] : {Step{10, 480}, Step{5, 240}, Step{10, 480}}) {
+        model.setScrollPosition(hour, 48, 148, 600, 64);
+        EXPECT_EQ(shownOffset(), offset) << "host at " << hour << " h";
+        loop.advance(1);
+    }
+    EXPECT_EQ(scrollReports().size(), 1u) << "the hook's own scrolls are not reported";
+}
+
 TEST_F(SidebarGridScrollTest, AutomationScrollsTheGridLikeTheUser)
 {
     AutomationRegistry registry;

@@ -154,6 +154,34 @@ TEST_F(ScrollOffsetHookTest, RedrawsReapplyTheTargetOnlyWhenTheHostMovedOrTheCon
     EXPECT_EQ(reports.size(), 3u) << "the hook's own scrolls are not reported";
 }
 
+// A report's place is the user's only until the hook scrolls for the host:
+// the host paging away and back to it is followed, whether or not the echo
+// of the report ever came.
+TEST_F(ScrollOffsetHookTest, TheHostIsFollowedBackToAPlaceTheUserReported)
+{
+    container.document = 1152;
+    hook.update(&container, 192);
+    loop.runUntilIdle();
+    struct Step {
+        double userScroll; // < 0: none
+        double target, offset;
+    };
+    const Step steps[] = {
+        {240, 480, 480}, {-1, 240, 240}, // no echo came: the host paged away and back
+        {300, 300, 300}, {-1, 300, 300}, // the echo, then the same target again
+        {-1, 480, 480},  {-1, 300, 300}, // the host paged away and back
+    };
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        const Step& step = steps[i];
+        if (step.userScroll >= 0)
+            container.userScroll(step.userScroll);
+        hook.update(&container, step.target);
+        EXPECT_EQ(container.y, step.offset) << "step " << i;
+        loop.advance(1);
+    }
+    EXPECT_EQ(reports.size(), 2u);
+}
+
 TEST_F(ScrollOffsetHookTest, FractionsAreLimitedAndSmallHourHeightsReportNothing)
 {
     container.document = 1400;
