@@ -64,6 +64,17 @@ test('the build gives each program its identity and the one group', () => {
   }
 });
 
+test('each extension program prints its usage for --help, on standard output with status 0', (t) => {
+  const user = freshUser(t);
+  for (const name of ['CalvoraWidgets', 'CalvoraAppIntents']) {
+    for (const args of [['--help'], ['help']]) {
+      const result = user.run(name, ...args);
+      assert.deepEqual({ status: result.status, stderr: result.stderr }, { status: 0, stderr: '' }, `${name} ${args}`);
+      assert.ok(result.stdout.startsWith(`usage: ${name} describe\n`), `${name} ${args}: ${result.stdout}`);
+    }
+  }
+});
+
 test("the extension's perform reaches the running helper as focusFilter.changed", async (t) => {
   const user = freshUser(t);
   user.write('accounts.json', [

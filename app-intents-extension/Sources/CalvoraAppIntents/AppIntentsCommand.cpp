@@ -13,12 +13,14 @@ namespace calvora {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: CalvoraAppIntents describe | entities accounts|calendars [--ids JSON] | suggested"
-    " | display --params JSON | perform --params JSON  [--now ISO8601]";
+    "usage: CalvoraAppIntents describe\n"
+    "       CalvoraAppIntents entities accounts|calendars [--ids JSON]\n"
+    "       CalvoraAppIntents suggested\n"
+    "       CalvoraAppIntents display|perform --params JSON [--now ISO8601]\n";
 
 AppIntentsCommandResult usageError(const std::string& message)
 {
-    return {2, "", message + "\n" + kUsage + "\n"};
+    return {2, "", message + "\n" + kUsage};
 }
 
 AppIntentsCommandResult success(const rpc::AnyCodable& value)
@@ -140,6 +142,8 @@ AppIntentsCommandResult runAppIntentsCommand(const std::vector<std::string>& arg
 {
     if (arguments.empty())
         return usageError("No verb given");
+    if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "help"))
+        return {0, kUsage, ""};
     const std::string& verb = arguments[0];
     std::vector<std::string> operands;
     std::map<std::string, std::string, std::less<>> flags;

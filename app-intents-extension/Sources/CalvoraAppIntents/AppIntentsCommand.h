@@ -5,6 +5,7 @@
 //   suggested                                 the suggested filters
 //   display --params JSON                     a filter's title and subtitle
 //   perform --params JSON                     apply a filter: "{}" on success
+//   --help                                    the usage, on the output
 // --params is {"accounts":[ids],"calendars":[ids],"preventAccess":bool};
 // the ids are resolved through the queries, as the system resolves stored
 // entities. --now ISO8601 pins the clock. Exit status 0 on success, 1 when
