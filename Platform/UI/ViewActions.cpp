@@ -188,13 +188,8 @@ ActionResult click(const ViewNode& tree, const Match& match)
     return act(
         tree, match, [](const Actions& a) { return a.click || a.toggle; }, true, "Node takes no clicks",
         [](const ViewNode& target) -> ActionResult {
-            if (target.actions.click) {
-                auto action = target.actions.click;
-                action();
-            } else {
-                auto action = target.actions.toggle;
-                action(!target.isOn.value_or(false));
-            }
+            auto action = target.actions.click ? target.actions.click : target.actions.toggle;
+            action();
             return {};
         });
 }
@@ -249,7 +244,7 @@ ActionResult toggle(const ViewNode& tree, const Match& match)
         tree, match, [](const Actions& a) { return bool(a.toggle); }, true, "Node is not a toggle",
         [](const ViewNode& target) -> ActionResult {
             auto action = target.actions.toggle;
-            action(!target.isOn.value_or(false));
+            action();
             return {};
         });
 }

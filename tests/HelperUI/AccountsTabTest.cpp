@@ -299,6 +299,20 @@ TEST_F(AccountsTabTest, RenameAndRecolourThroughTheRow)
     EXPECT_TRUE(sent().empty());
 }
 
+// A committed name is the model's at once: the field losing the focus
+// before the row is drawn again finds nothing left to report.
+TEST_F(AccountsTabTest, ARowComparesWithTheModelAsItIsWhenItCommits)
+{
+    accounts(R"([{"id":"a1","name":"Work","color":"#112233"},{"id":"a2","name":"Home","color":"#445566"}])");
+    host.appear();
+    ASSERT_TRUE(type(tree(), {.id = "accountName.a1"}, "Office"));
+    ASSERT_TRUE(submit(tree(), {.id = "accountName.a1"}));
+    host.disappear(); // the tab switched before the redraw
+    harness.loop.runUntilIdle();
+    EXPECT_EQ(sent(), std::vector<AnyCodable>{
+                          event("account.update", R"({"accountId":"a1","color":"#112233","name":"Office"})")});
+}
+
 TEST_F(AccountsTabTest, AnEmptyNameRestoresTheOldOneAndReportsNothing)
 {
     accounts(R"([{"id":"a1","name":"Work","color":"#112233"}])");
