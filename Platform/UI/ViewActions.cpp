@@ -1,5 +1,7 @@
 #include "Platform/UI/ViewActions.h"
 
+#include "Platform/Text.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -50,7 +52,7 @@ bool disabledOnPath(const Path& path)
 
 // The innermost node on the path that `takes`, skipping those at or inside
 // opacity 0 when `visibleOnly`.
-const ViewNode* innermost(const Path& path, const std::function<bool(const Actions&)>& takes, bool visibleOnly)
+const ViewNode* innermost(const Path& path, const std::function<bool(const ViewNode&)>& takes, bool visibleOnly)
 {
     size_t firstHidden = path.size();
     for (size_t i = 0; i < path.size(); ++i)
@@ -61,15 +63,29 @@ const ViewNode* innermost(const Path& path, const std::function<bool(const Actio
     for (size_t i = path.size(); i-- > 0;) {
         if (visibleOnly && i >= firstHidden)
             continue;
-        if (takes(path[i]->actions))
+        if (takes(*path[i]))
             return path[i];
     }
     return nullptr;
 }
 
+// The controls that take the focus when clicked or typed into. A row, a
+// stack or a text does not: the focus is on the control around it (the
+// list a row belongs to).
+bool takesFocus(const ViewNode& node)
+{
+    static const char* const controls[] = {kind::button, kind::link,      kind::menu,      kind::menuItem, kind::toggle,
+                                           kind::picker, kind::textField, kind::colorWell, kind::list};
+    if (node.actions.deleteCommand)
+        return true;
+    return std::any_of(std::begin(controls), std::end(controls), [&](const char* k) { return node.kind == k; });
+}
+
+constexpr const char* kTakesNoDelete = "Node takes no Delete";
+
 // Finds the match, refuses disabled nodes, and hands the innermost node
-// that takes the action to `run`.
-ActionResult act(const ViewNode& tree, const Match& match, const std::function<bool(const Actions&)>& takes,
+// that `takes` the action to `run`.
+ActionResult act(const ViewNode& tree, const Match& match, const std::function<bool(const ViewNode&)>& takes,
                  bool visibleOnly, const char* refusal, const std::function<ActionResult(const ViewNode&)>& run)
 {
     auto path = locate(tree, match);
@@ -186,7 +202,8 @@ std::vector<std::string> texts(const ViewNode& tree)
 ActionResult click(const ViewNode& tree, const Match& match)
 {
     return act(
-        tree, match, [](const Actions& a) { return a.click || a.toggle; }, true, "Node takes no clicks",
+        tree, match, [](const ViewNode& n) { return n.actions.click || n.actions.toggle; }, true,
+        "Node takes no clicks",
         [](const ViewNode& target) -> ActionResult {
             auto action = target.actions.click ? target.actions.click : target.actions.toggle;
             action();
@@ -197,7 +214,7 @@ ActionResult click(const ViewNode& tree, const Match& match)
 ActionResult secondaryClick(const ViewNode& tree, const Match& match)
 {
     return act(
-        tree, match, [](const Actions& a) { return bool(a.contextMenu); }, true, "Node has no context menu",
+        tree, match, [](const ViewNode& n) { return bool(n.actions.contextMenu); }, true, "Node has no context menu",
         [](const ViewNode& target) -> ActionResult {
             auto builder = target.actions.contextMenu;
             return {{}, builder()};
@@ -220,7 +237,7 @@ ActionResult hover(const ViewNode& tree, const Match& match, bool inside)
         for (const auto* node : *path)
             if (tracks(*node))
                 actions.push_back(node->actions.hover);
-    } else if (const ViewNode* target = innermost(*path, [](const Actions& a) { return bool(a.hover); }, false)) {
+    } else if (const ViewNode* target = innermost(*path, [](const ViewNode& n) { return bool(n.actions.hover); }, false)) {
         for (const auto* node : findAll(*target, tracks))
             actions.push_back(node->actions.hover);
         std::reverse(actions.begin(), actions.end());
@@ -241,7 +258,7 @@ ActionResult unhover(const ViewNode& tree, const Match& match)
 ActionResult toggle(const ViewNode& tree, const Match& match)
 {
     return act(
-        tree, match, [](const Actions& a) { return bool(a.toggle); }, true, "Node is not a toggle",
+        tree, match, [](const ViewNode& n) { return bool(n.actions.toggle); }, true, "Node is not a toggle",
         [](const ViewNode& target) -> ActionResult {
             auto action = target.actions.toggle;
             action();
@@ -252,7 +269,7 @@ ActionResult toggle(const ViewNode& tree, const Match& match)
 ActionResult choose(const ViewNode& tree, const Match& match, const std::string& value)
 {
     return act(
-        tree, match, [](const Actions& a) { return bool(a.choose); }, true, "Node is not a picker",
+        tree, match, [](const ViewNode& n) { return bool(n.actions.choose); }, true, "Node is not a picker",
         [&value](const ViewNode& target) -> ActionResult {
             const ViewNode* option = findOption(target, value);
             if (!option)
@@ -271,7 +288,7 @@ ActionResult choose(const ViewNode& tree, const Match& match, const std::string&
 ActionResult type(const ViewNode& tree, const Match& match, const std::string& value)
 {
     return act(
-        tree, match, [](const Actions& a) { return bool(a.type); }, true, "Node is not a text field",
+        tree, match, [](const ViewNode& n) { return bool(n.actions.type); }, true, "Node is not a text field",
         [&value](const ViewNode& target) -> ActionResult {
             auto action = target.actions.type;
             action(value);
@@ -282,7 +299,7 @@ ActionResult type(const ViewNode& tree, const Match& match, const std::string& v
 ActionResult submit(const ViewNode& tree, const Match& match)
 {
     return act(
-        tree, match, [](const Actions& a) { return bool(a.submit); }, true, "Node takes no submit",
+        tree, match, [](const ViewNode& n) { return bool(n.actions.submit); }, true, "Node takes no submit",
         [](const ViewNode& target) -> ActionResult {
             auto action = target.actions.submit;
             action();
@@ -293,7 +310,7 @@ ActionResult submit(const ViewNode& tree, const Match& match)
 ActionResult move(const ViewNode& tree, const Match& match, int from, int to)
 {
     return act(
-        tree, match, [](const Actions& a) { return bool(a.move); }, true, "Node cannot reorder",
+        tree, match, [](const ViewNode& n) { return bool(n.actions.move); }, true, "Node cannot reorder",
         [from, to](const ViewNode& target) -> ActionResult {
             auto action = target.actions.move;
             action(from, to);
@@ -306,19 +323,28 @@ ActionResult pressKey(const ViewNode& tree, const Match& match, const std::strin
     if (key != "delete")
         return {"Unknown key " + nlohmann::json(key).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
                 std::nullopt};
-    return act(
-        tree, match, [](const Actions& a) { return bool(a.deleteCommand); }, true, "Node takes no Delete",
-        [](const ViewNode& target) -> ActionResult {
+    return act(tree, match, takesFocus, true, kTakesNoDelete, [](const ViewNode& target) -> ActionResult {
+        if (target.actions.deleteCommand) {
             auto action = target.actions.deleteCommand;
             action();
             return {};
-        });
+        }
+        if (target.kind == kind::textField && target.actions.type) {
+            // The character before the insertion point, which typing left at the end.
+            if (std::size_t count = text::graphemeCount(target.text); count > 0) {
+                auto action = target.actions.type;
+                action(text::graphemePrefix(target.text, count - 1));
+            }
+            return {};
+        }
+        return {kTakesNoDelete, std::nullopt};
+    });
 }
 
 ActionResult scroll(const ViewNode& tree, const Match& match, double y)
 {
     return act(
-        tree, match, [](const Actions& a) { return bool(a.scroll); }, true, "Node does not scroll",
+        tree, match, [](const ViewNode& n) { return bool(n.actions.scroll); }, true, "Node does not scroll",
         [y](const ViewNode& target) -> ActionResult {
             if (!std::isfinite(y))
                 return {kInvalidScrollOffset, std::nullopt};

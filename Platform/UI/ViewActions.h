@@ -75,9 +75,16 @@ ActionResult submit(const ViewNode& tree, const Match& match);
 // Drags row `from` of the innermost list at or above the match to before
 // row `to` (positions before the drag).
 ActionResult move(const ViewNode& tree, const Match& match, int from, int to);
-// Presses a key while the match has the focus; the key goes to the
-// innermost node at or above it that handles it. Keys: "delete" (the
-// Delete command). Others: "Unknown key \"K\"".
+// Presses a key while the match has the focus: the match is the node the
+// user last clicked or typed into, and the focus is on the innermost
+// control at or above it (a text field, colour well, menu, picker, toggle,
+// button, link or list, or a node with a Delete command; a list's row, a
+// stack or a text passes it to the control around it). The key goes to
+// that control alone: a text field takes "delete" by removing the
+// character before its insertion point (its last, as typing leaves it), a
+// node with a Delete command (a list) runs it, and any other control
+// answers "Node takes no Delete". Keys: "delete". Others:
+// "Unknown key \"K\"".
 ActionResult pressKey(const ViewNode& tree, const Match& match, const std::string& key);
 
 // An action's closure may refuse what it was given (a row a list does not

@@ -256,6 +256,33 @@ test('requests written in one go act on the window as it is after the requests b
   await helper.end();
 });
 
+test('the Delete key goes to the focused control: a name field loses a character, a colour well takes none', async () => {
+  const helper = automatedHelper();
+  const typed = await helper.burst([
+    ['settings.show', {
+      pane: 'accounts',
+      accounts: [
+        { id: 'a1', name: 'Work', color: '#a855f7' },
+        { id: 'a2', name: 'Home', color: '#3b82f6' },
+        { id: 'a3', name: 'Club', color: '#22c55e' },
+      ],
+    }],
+    act({ id: 'accountName.a2' }, 'type', 'Hom'),
+    act({ id: 'accountName.a2' }, 'key', 'delete'),
+    act({ id: 'accountColor.a2' }, 'key', 'delete'),
+    ['automation.tree', { surface: 'settings' }],
+  ]);
+  assert.deepEqual(typed.replies.slice(0, 4), ['ok', 'ok', 'ok', { error: 'Node takes no Delete' }]);
+  assert.deepEqual(typed.events, [], 'no account removed');
+  const tree = typed.replies[4];
+  assert.equal(findNode(tree, (n) => n.id === 'accountName.a2').text, 'Ho');
+  assert.equal(findNode(tree, (n) => n.id === 'accountList').selection, 'a1');
+
+  const removed = await helper.burst([act({ id: 'accountList' }, 'key', 'delete')]);
+  assert.deepEqual(removed.events, [{ method: 'account.remove', params: { accountId: 'a1' } }]);
+  await helper.end();
+});
+
 test('without the switch the window cannot be reached from outside', async () => {
   const helper = new HelperProcess();
   helper.send({ id: 1, method: 'settings.show' });
