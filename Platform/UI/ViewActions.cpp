@@ -42,6 +42,58 @@ std::optional<Path> locate(const ViewNode& tree, const Match& match)
     return std::nullopt;
 }
 
+// A node's place, by which the pointer knows it again in a later tree: "#"
+// and its id, else its parent's place, its kind and its index among the
+// parent's children and layers.
+std::string placeOf(const std::string& parent, const ViewNode& node, size_t index)
+{
+    return node.id.empty() ? parent + "/" + node.kind + "[" + std::to_string(index) + "]" : "#" + node.id;
+}
+
+// A path with the place of each node on it.
+struct Placed {
+    Path path;
+    std::vector<std::string> places;
+};
+
+// `walk` with places, from `node` at `place`.
+bool walkPlaced(const ViewNode& node, const std::string& place, Placed& at,
+                const std::function<bool(const Placed&)>& visit)
+{
+    if (node.kind == kind::empty)
+        return false;
+    at.path.push_back(&node);
+    at.places.push_back(place);
+    if (visit(at))
+        return true;
+    size_t index = 0;
+    for (const auto* layers : {&node.children, &node.backgrounds, &node.overlays})
+        for (const auto& child : *layers)
+            if (walkPlaced(child, placeOf(place, child, index++), at, visit))
+                return true;
+    at.path.pop_back();
+    at.places.pop_back();
+    return false;
+}
+
+std::optional<Placed> locatePlaced(const ViewNode& tree, const Match& match)
+{
+    Placed at;
+    if (walkPlaced(tree, placeOf("", tree, 0), at, [&](const Placed& p) { return match.matches(*p.path.back()); }))
+        return at;
+    return std::nullopt;
+}
+
+const ViewNode* nodeAt(const ViewNode& tree, const std::string& place)
+{
+    Placed at;
+    if (walkPlaced(tree, placeOf("", tree, 0), at, [&](const Placed& p) { return p.places.back() == place; }))
+        return at.path.back();
+    return nullptr;
+}
+
+constexpr const char* kNoTracker = "Node does not track the pointer";
+
 bool disabledOnPath(const Path& path)
 {
     for (const auto* node : path)
@@ -223,36 +275,88 @@ ActionResult secondaryClick(const ViewNode& tree, const Match& match)
 
 ActionResult hover(const ViewNode& tree, const Match& match, bool inside)
 {
-    auto path = locate(tree, match);
-    if (!path)
-        return {noNodeMatches(match), std::nullopt};
-    if (disabledOnPath(*path))
-        return {kNodeDisabled, std::nullopt};
-    const auto tracks = [](const ViewNode& node) { return bool(node.actions.hover); };
-    // Entering: the pointer is over the innermost tracker and every tracker
-    // around it, entered outermost first. Leaving: the innermost tracker and
-    // every tracker inside it, innermost first; those around it keep the pointer.
-    std::vector<std::function<void(bool)>> actions;
-    if (inside) {
-        for (const auto* node : *path)
-            if (tracks(*node))
-                actions.push_back(node->actions.hover);
-    } else if (const ViewNode* target = innermost(*path, [](const ViewNode& n) { return bool(n.actions.hover); }, false)) {
-        for (const auto* node : findAll(*target, tracks))
-            actions.push_back(node->actions.hover);
-        std::reverse(actions.begin(), actions.end());
-    }
-    if (actions.empty())
-        return {"Node does not track the pointer", std::nullopt};
-    // Copies: an action may replace the tree they came from.
-    for (auto& action : actions)
-        action(inside);
-    return {};
+    Pointer arriving; // from outside the tree: over nothing yet
+    return inside ? arriving.hover("", tree, match) : arriving.unhover("", tree, match);
 }
 
 ActionResult unhover(const ViewNode& tree, const Match& match)
 {
     return hover(tree, match, false);
+}
+
+ActionResult Pointer::hover(const std::string& surface, const ViewNode& tree, const Match& match,
+                            const TreeOf& treeOf)
+{
+    auto at = locatePlaced(tree, match);
+    if (!at)
+        return {noNodeMatches(match), std::nullopt};
+    if (disabledOnPath(at->path))
+        return {kNodeDisabled, std::nullopt};
+    const bool sameSurface = surface == surface_;
+    auto isOver = [this](const std::string& place) {
+        return std::find(over_.begin(), over_.end(), place) != over_.end();
+    };
+    // The trackers around the node, outermost first; those the pointer was
+    // not over yet are entered.
+    std::vector<std::string> under;
+    std::vector<Action<void(bool)>> entering, leaving;
+    for (size_t i = 0; i < at->path.size(); ++i)
+        if (at->path[i]->actions.hover) {
+            under.push_back(at->places[i]);
+            if (!sameSurface || !isOver(at->places[i]))
+                entering.push_back(at->path[i]->actions.hover);
+        }
+    if (under.empty())
+        return {kNoTracker, std::nullopt};
+    // Those it was over and that do not contain the node, innermost first,
+    // as the tree (or the other surface's) shows them now.
+    const ViewNode* before = sameSurface ? &tree : (treeOf && !over_.empty() ? treeOf(surface_) : nullptr);
+    if (before)
+        for (auto place = over_.rbegin(); place != over_.rend(); ++place)
+            if (!sameSurface || std::find(under.begin(), under.end(), *place) == under.end())
+                if (const ViewNode* node = nodeAt(*before, *place); node && node->actions.hover)
+                    leaving.push_back(node->actions.hover);
+    surface_ = surface;
+    over_ = std::move(under);
+    // Copies: an action may replace the tree they came from.
+    for (auto& action : leaving)
+        action(false);
+    for (auto& action : entering)
+        action(true);
+    return {};
+}
+
+ActionResult Pointer::unhover(const std::string& surface, const ViewNode& tree, const Match& match)
+{
+    auto at = locatePlaced(tree, match);
+    if (!at)
+        return {noNodeMatches(match), std::nullopt};
+    if (disabledOnPath(at->path))
+        return {kNodeDisabled, std::nullopt};
+    // The innermost tracker and every tracker inside it, innermost first;
+    // those around it keep the pointer.
+    size_t target = at->path.size();
+    while (target > 0 && !at->path[target - 1]->actions.hover)
+        --target;
+    if (target == 0)
+        return {kNoTracker, std::nullopt};
+    std::vector<Action<void(bool)>> leaving;
+    std::vector<std::string> left;
+    Placed inside;
+    walkPlaced(*at->path[target - 1], at->places[target - 1], inside, [&](const Placed& p) {
+        if (p.path.back()->actions.hover) {
+            leaving.insert(leaving.begin(), p.path.back()->actions.hover);
+            left.push_back(p.places.back());
+        }
+        return false;
+    });
+    if (surface == surface_)
+        std::erase_if(over_, [&](const std::string& place) {
+            return std::find(left.begin(), left.end(), place) != left.end();
+        });
+    for (auto& action : leaving)
+        action(false);
+    return {};
 }
 
 ActionResult toggle(const ViewNode& tree, const Match& match)

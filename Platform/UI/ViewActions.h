@@ -14,6 +14,7 @@
 
 #include "Platform/UI/ViewNode.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -59,12 +60,38 @@ std::string noNodeMatches(const Match& match);
 
 ActionResult click(const ViewNode& tree, const Match& match);
 ActionResult secondaryClick(const ViewNode& tree, const Match& match);
-// The pointer enters the innermost node that tracks it, and with it every
-// tracking node around it (a card stays hovered while the pointer is on its
-// place button); or (`inside` false) leaves that node and every tracking
-// node inside it, while those around it keep it.
+// A pointer arriving from outside the tree enters the innermost node that
+// tracks it, and with it every tracking node around it (a card stays
+// hovered while the pointer is on its place button); or (`inside` false)
+// leaves that node and every tracking node inside it, while those around
+// it keep it. A pointer that moves within a tree is a `Pointer`.
 ActionResult hover(const ViewNode& tree, const Match& match, bool inside = true);
 ActionResult unhover(const ViewNode& tree, const Match& match);
+
+// The one pointer over a program's surfaces: it is in one place. Moving it
+// onto a node ends the hover of every tracking node it was over that does
+// not contain the node (innermost first; all of them when it comes from
+// another surface), then enters the trackers around the node it was not
+// over yet (outermost first). Taking it off a node leaves that node's
+// innermost tracker and every tracker inside it. A tracker is known again
+// in a later evaluation of the tree by its id, else by its kind and place
+// among its siblings.
+class Pointer {
+public:
+    // The tree a surface shows now, or null when it is gone or hidden
+    // (nothing of it is under the pointer any more).
+    using TreeOf = std::function<const ViewNode*(const std::string& surface)>;
+
+    // `surface` names the tree the node is in; `treeOf` gives the tree of
+    // the surface the pointer comes from when that is another one.
+    ActionResult hover(const std::string& surface, const ViewNode& tree, const Match& match,
+                       const TreeOf& treeOf = {});
+    ActionResult unhover(const std::string& surface, const ViewNode& tree, const Match& match);
+
+private:
+    std::string surface_;
+    std::vector<std::string> over_; // the places of the trackers it is over, outermost first
+};
 // Flips a toggle (the match or the innermost toggle above it).
 ActionResult toggle(const ViewNode& tree, const Match& match);
 // Chooses the picker option whose tag, else whose text, is `value`.
