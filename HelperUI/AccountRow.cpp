@@ -57,13 +57,14 @@ bool AccountRow::endEditing(AccountRowDraft& draft) const
 
 void AccountRow::commit(AccountRowDraft& draft) const
 {
+    auto [ownerName, ownerColor] = current ? current() : std::pair{name, color};
     std::string trimmed(platform::text::trimmingWhitespaceAndNewlines(draft.name));
     if (trimmed.empty()) {
-        draft.name = name;
+        draft.name = ownerName;
         return;
     }
-    std::string hex = draft.pickedColor.value_or(color);
-    if ((trimmed != name || hex != color) && onCommit)
+    std::string hex = draft.pickedColor.value_or(ownerColor);
+    if ((trimmed != ownerName || hex != ownerColor) && onCommit)
         onCommit(trimmed, hex);
 }
 
@@ -75,7 +76,7 @@ ViewNode AccountRow::body(std::shared_ptr<AccountRowDraft> draft, std::function<
     auto latest = [draft]() -> const AccountRow& { return *draft->latest; };
     std::string shownColor = draft->pickedColor.value_or(hexString(colorFromStrictHex(color)));
 
-    auto well = container("colorWell").withId("accountColor." + id).frame(Frame{.width = 44});
+    auto well = container(kind::colorWell).withId("accountColor." + id).frame(Frame{.width = 44});
     well.text = shownColor;
     well.set("supportsOpacity", false).set("labelHidden", true);
     well.actions.type = [latest, draft, changed](const std::string& value) {

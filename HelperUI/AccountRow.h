@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace calvora {
 
@@ -34,6 +35,10 @@ struct AccountRow {
     std::string id; // the account's id: the row's tag and its nodes' ids
     std::string name;
     std::string color;
+    // The owner's name and colour as they are when an action runs (an edit
+    // the owner took changes them before the row is drawn again); `name`
+    // and `color` when not given.
+    std::function<std::pair<std::string, std::string>()> current;
     bool needsAuth = false;
     std::optional<platform::ui::ViewNode> linksMenu;
     std::function<void(const std::string& name, const std::string& color)> onCommit;
@@ -48,7 +53,8 @@ struct AccountRow {
     // The name field loses the focus: commits when it had it (then true).
     bool endEditing(AccountRowDraft& draft) const;
     // Trims the draft name (an empty one restores the owner's name and
-    // reports nothing) and reports a difference through `onCommit`.
+    // reports nothing) and reports a difference from the owner's current
+    // values through `onCommit`.
     void commit(AccountRowDraft& draft) const;
     // `changed` announces a draft change to the hosting view.
     platform::ui::ViewNode body(std::shared_ptr<AccountRowDraft> draft, std::function<void()> changed) const;

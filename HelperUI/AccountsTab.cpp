@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <set>
+#include <tuple>
 
 namespace calvora {
 
@@ -89,6 +90,11 @@ bool AccountsTab::boolValue(const std::string& id, const std::string& key) const
 std::string AccountsTab::firstColor() const
 {
     return startingColors_.empty() ? kFallbackColor : startingColors_.front();
+}
+
+std::pair<std::string, std::string> AccountsTab::nameAndColor(const std::string& id) const
+{
+    return {value(id, "name").value_or(""), value(id, "color").value_or(firstColor())};
 }
 
 void AccountsTab::send(const std::string& method, rpc::JSONDict params) const
@@ -318,9 +324,13 @@ ViewNode AccountsTab::profileMenu(const std::string& id)
 {
     std::vector<ViewNode> items;
     // Ids name the account and the value, as every row has the same titles.
-    items.push_back(toggle(localized("None"), isProfileOn("_none", id),
-                           guarded([id](AccountsTab& tab, bool on) { tab.setProfile("_none", id, on); }))
-                        .withId("profile." + id + "._none"));
+    auto profileToggle = [this, &id](std::string title, const std::string& value) {
+        return toggle(std::move(title),
+                      {guarded([id, value](const AccountsTab& tab) { return tab.isProfileOn(value, id); }),
+                       guarded([id, value](AccountsTab& tab, bool on) { tab.setProfile(value, id, on); })})
+            .withId("profile." + id + "." + value);
+    };
+    items.push_back(profileToggle(localized("None"), "_none"));
     auto profiles = profilesForBrowser(linkedBrowser());
     if (!profiles.empty())
         items.push_back(divider());
@@ -329,9 +339,7 @@ ViewNode AccountsTab::profileMenu(const std::string& id)
         if (!profile.count("name"))
             title = profile.count("directory") ? profile.at("directory") : localized("Profile");
         std::string value = profileText(profile, "directory");
-        items.push_back(toggle(title, isProfileOn(value, id),
-                               guarded([id, value](AccountsTab& tab, bool on) { tab.setProfile(value, id, on); }))
-                            .withId("profile." + id + "." + value));
+        items.push_back(profileToggle(std::move(title), value));
     }
     bool supported = supportsProfiles();
     return menu(profileSummary(id), std::move(items))
@@ -353,8 +361,8 @@ ViewNode AccountsTab::body(HostingView& host)
     for (const auto& id : accountIds()) {
         AccountRow row;
         row.id = id;
-        row.name = value(id, "name").value_or("");
-        row.color = value(id, "color").value_or(firstColor());
+        std::tie(row.name, row.color) = nameAndColor(id);
+        row.current = guarded([id](const AccountsTab& tab) { return tab.nameAndColor(id); });
         row.needsAuth = boolValue(id, "needsAuth");
         row.linksMenu = profileMenu(id);
         row.onCommit = guarded([id](AccountsTab& tab, const std::string& name, const std::string& color) {

@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace calvora {
@@ -47,6 +48,9 @@ public:
     bool boolValue(const std::string& id, const std::string& key) const;
     // The first starting colour, or the fallback when there is none.
     std::string firstColor() const;
+    // What a row shows: the account's name (else empty) and colour (else
+    // the first starting colour).
+    std::pair<std::string, std::string> nameAndColor(const std::string& id) const;
 
     // ---- The user's actions
     void update(const std::string& id, const std::string& name, const std::string& color,
@@ -84,15 +88,18 @@ public:
     void deleteCommand() { removeSelected(); }
 
 private:
-    // `action(tab, arguments…)` while the tab lives, nothing after: every
-    // closure the tab hands out (to its tree, an alert, a menu) goes
-    // through it, as some of them outlive the tab.
+    // `action(tab, arguments…)` while the tab lives; after, nothing (a
+    // value-initialised result): every closure the tab hands out (to its
+    // tree, an alert, a menu) goes through it, as some of them outlive the tab.
     template <typename Action>
     auto guarded(Action action) const
     {
         return [tab = std::weak_ptr<AccountsTab*>(self_), action = std::move(action)](auto&&... arguments) {
+            using Result = decltype(action(std::declval<AccountsTab&>(),
+                                           std::forward<decltype(arguments)>(arguments)...));
             if (auto alive = tab.lock())
-                action(**alive, std::forward<decltype(arguments)>(arguments)...);
+                return action(**alive, std::forward<decltype(arguments)>(arguments)...);
+            return Result();
         };
     }
     const rpc::JSONDict* account(const std::string& id) const;

@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                         .contextMenu([] { return ui::menu("", {ui::menuItem("Open", [] {}),
                                                                ui::menu("RSVP", {ui::menuItem("Yes", [] {})})}); })
                         .onHover([](bool) {}),
-                    ui::toggle("Wifi", false, [](bool) {}),
+                    ui::toggle("Wifi", {[] { return false; }, [](bool) {}}),
                     ui::picker("Mode", "a", {ui::option("Alpha", "a"), ui::option("Beta", "b")}, [](const std::string&) {}),
                     ui::textField("Name", "", [&](const std::string& value) { typed = value; }).onSubmit([] {}),
                     ui::vstack({ui::button("Save", [] {})}).disabled()});

@@ -308,12 +308,8 @@ const platform::ui::ViewNode* SidebarManager::shownTree() const
 {
     if (!card_ || card_->isHidden || !hostingView_)
         return nullptr;
-    // Automation reads and clicks what the user would see: a change still
-    // waiting for the loop's turn is evaluated first.
-    auto& hosting = hostingView_->hosting();
-    if (hosting.needsUpdate())
-        hosting.update();
-    return &hosting.tree();
+    // A change still waiting for the loop's turn is evaluated first.
+    return &hostingView_->hosting().tree();
 }
 
 void SidebarManager::windowWillClose()

@@ -30,8 +30,9 @@ ViewNode CalendarFilterMenuView::body() const
     TrayModel* m = &model;
     auto calendarToggle = [m](const TrayCalendarItem& item) {
         const bool silenced = m->isSilencedByFocus(item);
-        const bool isOn = m->isCalendarVisible(item);
-        ViewNode row = toggle(item.name, isOn, [m, item](bool) { m->toggleCalendar(item); });
+        // Setting the opposite of what the model shows is the model's own flip.
+        ViewNode row = toggle(item.name, {[m, item] { return m->isCalendarVisible(item); },
+                                          [m, item](bool) { m->toggleCalendar(item); }});
         row.withId("calendar:" + item.accountId + "|" + item.id).disabled(silenced);
         row.add(AccountDot::view(item.colorHex, true));
         return row;
@@ -60,8 +61,8 @@ ViewNode CalendarFilterMenuView::body() const
         items.push_back(std::move(other));
     if (hasTasks) {
         items.push_back(divider());
-        items.push_back(toggle(localized("Show Completed Tasks"), model.showCompletedTasks(),
-                               [m](bool on) { m->setShowCompletedTasks(on); }));
+        items.push_back(toggle(localized("Show Completed Tasks"),
+                               Binding<bool>::to(m, &TrayModel::showCompletedTasks, &TrayModel::setShowCompletedTasks)));
     }
     if (!model.disabledCalendars().empty()) {
         items.push_back(divider());

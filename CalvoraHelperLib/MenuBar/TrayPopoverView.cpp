@@ -82,8 +82,9 @@ ViewNode header(TrayModel& model, const TrayPopoverCallbacks& callbacks)
         if (onQuit)
             onQuit();
     });
-    ViewNode settings = menu("", {toggle(localized("Show Completed Tasks"), model.showCompletedTasks(),
-                                         [m](bool on) { m->setShowCompletedTasks(on); }),
+    ViewNode settings = menu("", {toggle(localized("Show Completed Tasks"),
+                                         Binding<bool>::to(m, &TrayModel::showCompletedTasks,
+                                                           &TrayModel::setShowCompletedTasks)),
                                   divider(), std::move(refresh), divider(), std::move(preferences), divider(),
                                   std::move(quit)});
     settings.withId("traySettings").font(14).help(localized("Settings"));

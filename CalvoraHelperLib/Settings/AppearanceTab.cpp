@@ -13,9 +13,13 @@ using settingsform::section;
 
 namespace {
 
-ViewNode boolToggle(const char* title, const char* id, bool isOn, std::function<void(bool)> set)
+using Model = SettingsModel;
+
+// A toggle bound to one of the model's settings.
+ViewNode boolToggle(Model* model, const char* title, const char* id, bool (Model::*getter)() const,
+                    void (Model::*setter)(bool))
 {
-    return toggle(localized(title), isOn, std::move(set)).withId(id);
+    return toggle(localized(title), Binding<bool>::to(model, getter, setter)).withId(id);
 }
 
 } // namespace
@@ -40,8 +44,7 @@ ViewNode makeAppearanceTab(SettingsModel& model)
                            "invitation awaiting a reply. Unread invitations counts only those that arrived and "
                            "have not been answered or marked read. Either way, only answering an invitation "
                            "takes the number down.")),
-        boolToggle("Show menu bar icon", "showMenuBarIcon", model.showMenuBarIcon(),
-                   [m](bool on) { m->setShowMenuBarIcon(on); }),
+        boolToggle(m, "Show menu bar icon", "showMenuBarIcon", &Model::showMenuBarIcon, &Model::setShowMenuBarIcon),
     };
     if (model.showMenuBarIcon()) {
         dock.push_back(picker(localized("Menu bar display:"), model.menuBarDisplayMode(),
@@ -52,8 +55,8 @@ ViewNode makeAppearanceTab(SettingsModel& model)
                               [m](const std::string& value) { m->setMenuBarDisplayMode(value); })
                            .withId("menuBarDisplayMode"));
         if (model.menuBarDisplayMode() == "nextEvent")
-            dock.push_back(boolToggle("Color by account", "showMenuBarAccountColor", model.showMenuBarAccountColor(),
-                                      [m](bool on) { m->setShowMenuBarAccountColor(on); }));
+            dock.push_back(boolToggle(m, "Color by account", "showMenuBarAccountColor",
+                                      &Model::showMenuBarAccountColor, &Model::setShowMenuBarAccountColor));
     }
 
     return settingsform::form({
@@ -63,19 +66,16 @@ ViewNode makeAppearanceTab(SettingsModel& model)
                                     "follow this."),
                           false)}),
         divider(),
-        section(localized("Window"), {boolToggle("Transparent background", "transparentBackground",
-                                                 model.transparentBackground(),
-                                                 [m](bool on) { m->setTransparentBackground(on); })}),
+        section(localized("Window"), {boolToggle(m, "Transparent background", "transparentBackground",
+                                                 &Model::transparentBackground, &Model::setTransparentBackground)}),
         divider(),
         section(localized("Google Calendar"),
-                {boolToggle("Hide app sidebar", "hideSidebar", model.hideSidebar(),
-                            [m](bool on) { m->setHideSidebar(on); }),
-                 boolToggle("Hide Tasks tab", "hideTasksTab", model.hideTasksTab(),
-                            [m](bool on) { m->setHideTasksTab(on); }),
+                {boolToggle(m, "Hide app sidebar", "hideSidebar", &Model::hideSidebar, &Model::setHideSidebar),
+                 boolToggle(m, "Hide Tasks tab", "hideTasksTab", &Model::hideTasksTab, &Model::setHideTasksTab),
                  helpText(localized("Hides the Calendar/Tasks switcher at the top of the app. Tasks stays "
                                     "reachable from the sidebar.")),
-                 boolToggle("Show completed tasks", "showCompletedTasks", model.showCompletedTasks(),
-                            [m](bool on) { m->setShowCompletedTasks(on); }),
+                 boolToggle(m, "Show completed tasks", "showCompletedTasks", &Model::showCompletedTasks,
+                            &Model::setShowCompletedTasks),
                  helpText(localized("Applies to the menu bar popover, the companion sidebar and the widgets, not "
                                     "the Tasks view inside the app."))}),
         divider(),

@@ -17,8 +17,8 @@ ViewNode makeGeneralTab(SettingsModel& model, InstalledBrowsers& installed)
     std::vector<ViewNode> items;
     // The rows below show the default applications as they are when the
     // tab appears.
-    items.push_back(toggle(localized("Launch Calvora at login"), model.launchAtLogin(),
-                           [m](bool on) { m->setLaunchAtLogin(on); })
+    items.push_back(toggle(localized("Launch Calvora at login"),
+                           Binding<bool>::to(m, &SettingsModel::launchAtLogin, &SettingsModel::setLaunchAtLogin))
                         .withId("launchAtLogin")
                         .onAppear([m] { m->refreshHandlers(); }));
     items.push_back(divider());
@@ -32,8 +32,9 @@ ViewNode makeGeneralTab(SettingsModel& model, InstalledBrowsers& installed)
     LinksBrowserPicker links{model.openLinksIn(), [m](const std::string& value) { m->setOpenLinksIn(value); },
                              model.browsers(), model.defaultBrowser(), installed};
     items.push_back(links.body().help(localized("Each account chooses its own Chromium profile in Accounts.")));
-    items.push_back(toggle(localized("Open Todoist links in the Todoist app"), model.openTodoistLinksInApp(),
-                           [m](bool on) { m->setOpenTodoistLinksInApp(on); })
+    items.push_back(toggle(localized("Open Todoist links in the Todoist app"),
+                           Binding<bool>::to(m, &SettingsModel::openTodoistLinksInApp,
+                                             &SettingsModel::setOpenTodoistLinksInApp))
                         .withId("openTodoistLinksInApp")
                         .help(localized("Off sends Todoist task and project links to the browser and account "
                                         "profile.")));

@@ -23,8 +23,8 @@ constexpr double kInfinity = std::numeric_limits<double>::infinity();
 ViewNode calendarRow(SettingsModel& model, const TrayCalendarItem& calendar)
 {
     SettingsModel* m = &model;
-    ViewNode row = toggle(calendar.name, model.isAlertsEnabled(calendar),
-                          [m, calendar](bool on) { m->setAlertsEnabled(on, calendar); });
+    ViewNode row = toggle(calendar.name, {[m, calendar] { return m->isAlertsEnabled(calendar); },
+                                          [m, calendar](bool on) { m->setAlertsEnabled(on, calendar); }});
     row.withId("calendarAlerts." + SettingsModel::muteEntry(calendar)).style("checkbox");
     row.add(hstack({AccountDot::view(calendar.colorHex, true), text(calendar.name).lineLimit(1).set("truncation", std::string("tail"))})
                 .alignment("center")
@@ -32,12 +32,13 @@ ViewNode calendarRow(SettingsModel& model, const TrayCalendarItem& calendar)
     return row;
 }
 
-// `isOn`: every calendar of the account has its alerts on.
-ViewNode accountRow(SettingsModel& model, const TrayAccount& account, bool isOn)
+// On while every calendar of the account has its alerts on.
+ViewNode accountRow(SettingsModel& model, const TrayAccount& account)
 {
     SettingsModel* m = &model;
     std::string id = account.id;
-    ViewNode row = toggle(account.name, isOn, [m, id](bool on) { m->setAlertsEnabled(on, id); });
+    ViewNode row = toggle(account.name, {[m, id] { return m->isAlertsEnabled(id); },
+                                         [m, id](bool on) { m->setAlertsEnabled(on, id); }});
     row.withId("accountAlerts." + account.id)
         .style("checkbox")
         .font(settingsform::kCaptionSize, FontWeight::Semibold)
@@ -82,15 +83,12 @@ ViewNode makeCalendarAlertBox(SettingsModel& model)
             const auto& account = accounts[position];
             known.insert(account.id);
             std::vector<ViewNode> rows;
-            bool allOn = true;
             for (const auto& calendar : calendars)
-                if (calendar.accountId == account.id) {
+                if (calendar.accountId == account.id)
                     rows.push_back(calendarRow(model, calendar).padding(EdgeInsets{0, 16, 0, 0}));
-                    allOn = allOn && model.isAlertsEnabled(calendar);
-                }
             if (rows.empty())
                 continue;
-            auto heading = accountRow(model, account, allOn);
+            auto heading = accountRow(model, account);
             if (position > 0)
                 heading.padding(EdgeInsets{4, 0, 0, 0});
             stack.add(std::move(heading));
@@ -143,8 +141,9 @@ ViewNode makeNotificationsTab(SettingsModel& model, platform::Workspace& workspa
 
     return settingsform::form(nodeList(
         section(localized("Meeting alerts"),
-                {toggle(localized("Alert me before meetings start"), model.meetingAlertsEnabled(),
-                        [m](bool on) { m->setMeetingAlertsEnabled(on); })
+                {toggle(localized("Alert me before meetings start"),
+                        Binding<bool>::to(m, &SettingsModel::meetingAlertsEnabled,
+                                          &SettingsModel::setMeetingAlertsEnabled))
                      .withId("meetingAlertsEnabled"),
                  std::move(lead),
                  helpText(localized("Used for meetings that have no notification time of their own. A meeting that "
@@ -154,8 +153,9 @@ ViewNode makeNotificationsTab(SettingsModel& model, platform::Workspace& workspa
                          helpText(localized("Muted calendars do not raise upcoming meeting alerts or dock badge "
                                             "invitation counts.")))),
         section(localized("Joining calls"),
-                {toggle(localized("Always open calls in the browser"), model.alwaysJoinInBrowser(),
-                        [m](bool on) { m->setAlwaysJoinInBrowser(on); })
+                {toggle(localized("Always open calls in the browser"),
+                        Binding<bool>::to(m, &SettingsModel::alwaysJoinInBrowser,
+                                          &SettingsModel::setAlwaysJoinInBrowser))
                      .withId("alwaysJoinInBrowser"),
                  helpText(localized("Zoom and Teams calls open in their desktop apps by default. Turn this on if you "
                                     "are signed in to the meeting's account in a browser rather than in the desktop "

@@ -21,8 +21,9 @@ ViewNode SidebarSettingsMenuView::body() const
     });
     refresh.withId("sidebarRefresh").set("keyEquivalent", std::string("cmd+r")).disabled(model.isRefreshing());
 
-    ViewNode settings = menu("", {toggle(localized("Show Completed Tasks"), model.showCompletedTasks(),
-                                         [m](bool on) { m->setShowCompletedTasks(on); }),
+    ViewNode settings = menu("", {toggle(localized("Show Completed Tasks"),
+                                         Binding<bool>::to(m, &TrayModel::showCompletedTasks,
+                                                           &TrayModel::setShowCompletedTasks)),
                                   divider(), std::move(refresh)});
     settings.withId("sidebarSettings")
         .font(11, FontWeight::Medium)

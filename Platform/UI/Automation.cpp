@@ -240,7 +240,16 @@ ActionResult AutomationRegistry::perform(const AutomationRequest& request)
         }
     }
 
-    ActionResult outcome = runTreeAction(*tree, request);
+    ActionResult outcome;
+    if (request.action == "hover")
+        outcome = pointer_.hover(request.surface, *tree, request.find, [this](const std::string& name) {
+            auto shown = surfaces_.find(name);
+            return shown != surfaces_.end() && shown->second.surface.tree ? shown->second.surface.tree() : nullptr;
+        });
+    else if (request.action == "unhover")
+        outcome = pointer_.unhover(request.surface, *tree, request.find);
+    else
+        outcome = runTreeAction(*tree, request);
     if (outcome.menu) {
         if (auto again = surfaces_.find(request.surface); again != surfaces_.end())
             again->second.openMenu = std::move(*outcome.menu);

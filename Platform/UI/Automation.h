@@ -12,7 +12,9 @@
 // on, the menu is part of the surface (its tree shows it under
 // "contextMenu" and a find looks in it first). While a modal alert is in
 // front of a surface, the registry's modal gate refuses every action on it
-// with the gate's error. Programs decide whether to offer it at all. Main
+// with the gate's error. The registry's surfaces share one pointer
+// (ViewActions.h's `Pointer`): hovering a node ends the hover of what the
+// pointer was over before. Programs decide whether to offer it at all. Main
 // thread only: callers post incoming requests to the main loop like a
 // user's events.
 #pragma once
@@ -106,6 +108,7 @@ private:
     };
     std::map<std::string, Entry> surfaces_;
     ModalGate gate_;
+    Pointer pointer_;
 };
 
 } // namespace platform::ui

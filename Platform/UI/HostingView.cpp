@@ -95,7 +95,7 @@ void HostingView::adopt(const std::string& key, std::shared_ptr<StateObject> sta
 
 const ViewNode& HostingView::tree()
 {
-    if (!evaluated_ || stale_)
+    if (!evaluated_ || stale_ || scheduled_)
         update();
     return tree_;
 }

@@ -6,7 +6,10 @@
 // loop's next turn (several changes in one turn give one evaluation).
 // While hidden it only notes that its tree is stale, and evaluates once when
 // it is shown again (or when its tree is read), as a view outside a window
-// draws nothing.
+// draws nothing. Reading the tree brings a change still waiting for its
+// turn up to date first: whatever reads or acts on the view (automation, a
+// test, the next request of a host that does not wait for replies) sees
+// what a user would see by then, never the tree drawn before the change.
 // While shown it runs each node's `onAppear` once per appearance and its
 // `onDisappear` when it leaves the tree or the view is hidden.
 // Main thread only.
@@ -95,7 +98,9 @@ public:
     // body only, like `state`.
     HoverSource hoverSource();
 
-    // The tree last evaluated (evaluated now when it never was or is stale).
+    // The tree as it is now: evaluated first when it never was, is stale,
+    // or has an evaluation waiting for the loop's next turn (which then
+    // finds nothing to do).
     const ViewNode& tree();
     // Evaluates again on the loop's next turn when shown; when hidden, marks
     // the tree stale.

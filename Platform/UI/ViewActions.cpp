@@ -1,5 +1,7 @@
 #include "Platform/UI/ViewActions.h"
 
+#include "Platform/Text.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -40,6 +42,58 @@ std::optional<Path> locate(const ViewNode& tree, const Match& match)
     return std::nullopt;
 }
 
+// A node's place, by which the pointer knows it again in a later tree: "#"
+// and its id, else its parent's place, its kind and its index among the
+// parent's children and layers.
+std::string placeOf(const std::string& parent, const ViewNode& node, size_t index)
+{
+    return node.id.empty() ? parent + "/" + node.kind + "[" + std::to_string(index) + "]" : "#" + node.id;
+}
+
+// A path with the place of each node on it.
+struct Placed {
+    Path path;
+    std::vector<std::string> places;
+};
+
+// `walk` with places, from `node` at `place`.
+bool walkPlaced(const ViewNode& node, const std::string& place, Placed& at,
+                const std::function<bool(const Placed&)>& visit)
+{
+    if (node.kind == kind::empty)
+        return false;
+    at.path.push_back(&node);
+    at.places.push_back(place);
+    if (visit(at))
+        return true;
+    size_t index = 0;
+    for (const auto* layers : {&node.children, &node.backgrounds, &node.overlays})
+        for (const auto& child : *layers)
+            if (walkPlaced(child, placeOf(place, child, index++), at, visit))
+                return true;
+    at.path.pop_back();
+    at.places.pop_back();
+    return false;
+}
+
+std::optional<Placed> locatePlaced(const ViewNode& tree, const Match& match)
+{
+    Placed at;
+    if (walkPlaced(tree, placeOf("", tree, 0), at, [&](const Placed& p) { return match.matches(*p.path.back()); }))
+        return at;
+    return std::nullopt;
+}
+
+const ViewNode* nodeAt(const ViewNode& tree, const std::string& place)
+{
+    Placed at;
+    if (walkPlaced(tree, placeOf("", tree, 0), at, [&](const Placed& p) { return p.places.back() == place; }))
+        return at.path.back();
+    return nullptr;
+}
+
+constexpr const char* kNoTracker = "Node does not track the pointer";
+
 bool disabledOnPath(const Path& path)
 {
     for (const auto* node : path)
@@ -50,7 +104,7 @@ bool disabledOnPath(const Path& path)
 
 // The innermost node on the path that `takes`, skipping those at or inside
 // opacity 0 when `visibleOnly`.
-const ViewNode* innermost(const Path& path, const std::function<bool(const Actions&)>& takes, bool visibleOnly)
+const ViewNode* innermost(const Path& path, const std::function<bool(const ViewNode&)>& takes, bool visibleOnly)
 {
     size_t firstHidden = path.size();
     for (size_t i = 0; i < path.size(); ++i)
@@ -61,15 +115,29 @@ const ViewNode* innermost(const Path& path, const std::function<bool(const Actio
     for (size_t i = path.size(); i-- > 0;) {
         if (visibleOnly && i >= firstHidden)
             continue;
-        if (takes(path[i]->actions))
+        if (takes(*path[i]))
             return path[i];
     }
     return nullptr;
 }
 
+// The controls that take the focus when clicked or typed into. A row, a
+// stack or a text does not: the focus is on the control around it (the
+// list a row belongs to).
+bool takesFocus(const ViewNode& node)
+{
+    static const char* const controls[] = {kind::button, kind::link,      kind::menu,      kind::menuItem, kind::toggle,
+                                           kind::picker, kind::textField, kind::colorWell, kind::list};
+    if (node.actions.deleteCommand)
+        return true;
+    return std::any_of(std::begin(controls), std::end(controls), [&](const char* k) { return node.kind == k; });
+}
+
+constexpr const char* kTakesNoDelete = "Node takes no Delete";
+
 // Finds the match, refuses disabled nodes, and hands the innermost node
-// that takes the action to `run`.
-ActionResult act(const ViewNode& tree, const Match& match, const std::function<bool(const Actions&)>& takes,
+// that `takes` the action to `run`.
+ActionResult act(const ViewNode& tree, const Match& match, const std::function<bool(const ViewNode&)>& takes,
                  bool visibleOnly, const char* refusal, const std::function<ActionResult(const ViewNode&)>& run)
 {
     auto path = locate(tree, match);
@@ -186,15 +254,11 @@ std::vector<std::string> texts(const ViewNode& tree)
 ActionResult click(const ViewNode& tree, const Match& match)
 {
     return act(
-        tree, match, [](const Actions& a) { return a.click || a.toggle; }, true, "Node takes no clicks",
+        tree, match, [](const ViewNode& n) { return n.actions.click || n.actions.toggle; }, true,
+        "Node takes no clicks",
         [](const ViewNode& target) -> ActionResult {
-            if (target.actions.click) {
-                auto action = target.actions.click;
-                action();
-            } else {
-                auto action = target.actions.toggle;
-                action(!target.isOn.value_or(false));
-            }
+            auto action = target.actions.click ? target.actions.click : target.actions.toggle;
+            action();
             return {};
         });
 }
@@ -202,7 +266,7 @@ ActionResult click(const ViewNode& tree, const Match& match)
 ActionResult secondaryClick(const ViewNode& tree, const Match& match)
 {
     return act(
-        tree, match, [](const Actions& a) { return bool(a.contextMenu); }, true, "Node has no context menu",
+        tree, match, [](const ViewNode& n) { return bool(n.actions.contextMenu); }, true, "Node has no context menu",
         [](const ViewNode& target) -> ActionResult {
             auto builder = target.actions.contextMenu;
             return {{}, builder()};
@@ -211,31 +275,8 @@ ActionResult secondaryClick(const ViewNode& tree, const Match& match)
 
 ActionResult hover(const ViewNode& tree, const Match& match, bool inside)
 {
-    auto path = locate(tree, match);
-    if (!path)
-        return {noNodeMatches(match), std::nullopt};
-    if (disabledOnPath(*path))
-        return {kNodeDisabled, std::nullopt};
-    const auto tracks = [](const ViewNode& node) { return bool(node.actions.hover); };
-    // Entering: the pointer is over the innermost tracker and every tracker
-    // around it, entered outermost first. Leaving: the innermost tracker and
-    // every tracker inside it, innermost first; those around it keep the pointer.
-    std::vector<std::function<void(bool)>> actions;
-    if (inside) {
-        for (const auto* node : *path)
-            if (tracks(*node))
-                actions.push_back(node->actions.hover);
-    } else if (const ViewNode* target = innermost(*path, [](const Actions& a) { return bool(a.hover); }, false)) {
-        for (const auto* node : findAll(*target, tracks))
-            actions.push_back(node->actions.hover);
-        std::reverse(actions.begin(), actions.end());
-    }
-    if (actions.empty())
-        return {"Node does not track the pointer", std::nullopt};
-    // Copies: an action may replace the tree they came from.
-    for (auto& action : actions)
-        action(inside);
-    return {};
+    Pointer arriving; // from outside the tree: over nothing yet
+    return inside ? arriving.hover("", tree, match) : arriving.unhover("", tree, match);
 }
 
 ActionResult unhover(const ViewNode& tree, const Match& match)
@@ -243,13 +284,88 @@ ActionResult unhover(const ViewNode& tree, const Match& match)
     return hover(tree, match, false);
 }
 
+ActionResult Pointer::hover(const std::string& surface, const ViewNode& tree, const Match& match,
+                            const TreeOf& treeOf)
+{
+    auto at = locatePlaced(tree, match);
+    if (!at)
+        return {noNodeMatches(match), std::nullopt};
+    if (disabledOnPath(at->path))
+        return {kNodeDisabled, std::nullopt};
+    const bool sameSurface = surface == surface_;
+    auto isOver = [this](const std::string& place) {
+        return std::find(over_.begin(), over_.end(), place) != over_.end();
+    };
+    // The trackers around the node, outermost first; those the pointer was
+    // not over yet are entered.
+    std::vector<std::string> under;
+    std::vector<Action<void(bool)>> entering, leaving;
+    for (size_t i = 0; i < at->path.size(); ++i)
+        if (at->path[i]->actions.hover) {
+            under.push_back(at->places[i]);
+            if (!sameSurface || !isOver(at->places[i]))
+                entering.push_back(at->path[i]->actions.hover);
+        }
+    if (under.empty())
+        return {kNoTracker, std::nullopt};
+    // Those it was over and that do not contain the node, innermost first,
+    // as the tree (or the other surface's) shows them now.
+    const ViewNode* before = sameSurface ? &tree : (treeOf && !over_.empty() ? treeOf(surface_) : nullptr);
+    if (before)
+        for (auto place = over_.rbegin(); place != over_.rend(); ++place)
+            if (!sameSurface || std::find(under.begin(), under.end(), *place) == under.end())
+                if (const ViewNode* node = nodeAt(*before, *place); node && node->actions.hover)
+                    leaving.push_back(node->actions.hover);
+    surface_ = surface;
+    over_ = std::move(under);
+    // Copies: an action may replace the tree they came from.
+    for (auto& action : leaving)
+        action(false);
+    for (auto& action : entering)
+        action(true);
+    return {};
+}
+
+ActionResult Pointer::unhover(const std::string& surface, const ViewNode& tree, const Match& match)
+{
+    auto at = locatePlaced(tree, match);
+    if (!at)
+        return {noNodeMatches(match), std::nullopt};
+    if (disabledOnPath(at->path))
+        return {kNodeDisabled, std::nullopt};
+    // The innermost tracker and every tracker inside it, innermost first;
+    // those around it keep the pointer.
+    size_t target = at->path.size();
+    while (target > 0 && !at->path[target - 1]->actions.hover)
+        --target;
+    if (target == 0)
+        return {kNoTracker, std::nullopt};
+    std::vector<Action<void(bool)>> leaving;
+    std::vector<std::string> left;
+    Placed inside;
+    walkPlaced(*at->path[target - 1], at->places[target - 1], inside, [&](const Placed& p) {
+        if (p.path.back()->actions.hover) {
+            leaving.insert(leaving.begin(), p.path.back()->actions.hover);
+            left.push_back(p.places.back());
+        }
+        return false;
+    });
+    if (surface == surface_)
+        std::erase_if(over_, [&](const std::string& place) {
+            return std::find(left.begin(), left.end(), place) != left.end();
+        });
+    for (auto& action : leaving)
+        action(false);
+    return {};
+}
+
 ActionResult toggle(const ViewNode& tree, const Match& match)
 {
     return act(
-        tree, match, [](const Actions& a) { return bool(a.toggle); }, true, "Node is not a toggle",
+        tree, match, [](const ViewNode& n) { return bool(n.actions.toggle); }, true, "Node is not a toggle",
         [](const ViewNode& target) -> ActionResult {
             auto action = target.actions.toggle;
-            action(!target.isOn.value_or(false));
+            action();
             return {};
         });
 }
@@ -257,7 +373,7 @@ ActionResult toggle(const ViewNode& tree, const Match& match)
 ActionResult choose(const ViewNode& tree, const Match& match, const std::string& value)
 {
     return act(
-        tree, match, [](const Actions& a) { return bool(a.choose); }, true, "Node is not a picker",
+        tree, match, [](const ViewNode& n) { return bool(n.actions.choose); }, true, "Node is not a picker",
         [&value](const ViewNode& target) -> ActionResult {
             const ViewNode* option = findOption(target, value);
             if (!option)
@@ -276,7 +392,7 @@ ActionResult choose(const ViewNode& tree, const Match& match, const std::string&
 ActionResult type(const ViewNode& tree, const Match& match, const std::string& value)
 {
     return act(
-        tree, match, [](const Actions& a) { return bool(a.type); }, true, "Node is not a text field",
+        tree, match, [](const ViewNode& n) { return bool(n.actions.type); }, true, "Node is not a text field",
         [&value](const ViewNode& target) -> ActionResult {
             auto action = target.actions.type;
             action(value);
@@ -287,7 +403,7 @@ ActionResult type(const ViewNode& tree, const Match& match, const std::string& v
 ActionResult submit(const ViewNode& tree, const Match& match)
 {
     return act(
-        tree, match, [](const Actions& a) { return bool(a.submit); }, true, "Node takes no submit",
+        tree, match, [](const ViewNode& n) { return bool(n.actions.submit); }, true, "Node takes no submit",
         [](const ViewNode& target) -> ActionResult {
             auto action = target.actions.submit;
             action();
@@ -298,7 +414,7 @@ ActionResult submit(const ViewNode& tree, const Match& match)
 ActionResult move(const ViewNode& tree, const Match& match, int from, int to)
 {
     return act(
-        tree, match, [](const Actions& a) { return bool(a.move); }, true, "Node cannot reorder",
+        tree, match, [](const ViewNode& n) { return bool(n.actions.move); }, true, "Node cannot reorder",
         [from, to](const ViewNode& target) -> ActionResult {
             auto action = target.actions.move;
             action(from, to);
@@ -311,19 +427,28 @@ ActionResult pressKey(const ViewNode& tree, const Match& match, const std::strin
     if (key != "delete")
         return {"Unknown key " + nlohmann::json(key).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
                 std::nullopt};
-    return act(
-        tree, match, [](const Actions& a) { return bool(a.deleteCommand); }, true, "Node takes no Delete",
-        [](const ViewNode& target) -> ActionResult {
+    return act(tree, match, takesFocus, true, kTakesNoDelete, [](const ViewNode& target) -> ActionResult {
+        if (target.actions.deleteCommand) {
             auto action = target.actions.deleteCommand;
             action();
             return {};
-        });
+        }
+        if (target.kind == kind::textField && target.actions.type) {
+            // The character before the insertion point, which typing left at the end.
+            if (std::size_t count = text::graphemeCount(target.text); count > 0) {
+                auto action = target.actions.type;
+                action(text::graphemePrefix(target.text, count - 1));
+            }
+            return {};
+        }
+        return {kTakesNoDelete, std::nullopt};
+    });
 }
 
 ActionResult scroll(const ViewNode& tree, const Match& match, double y)
 {
     return act(
-        tree, match, [](const Actions& a) { return bool(a.scroll); }, true, "Node does not scroll",
+        tree, match, [](const ViewNode& n) { return bool(n.actions.scroll); }, true, "Node does not scroll",
         [y](const ViewNode& target) -> ActionResult {
             if (!std::isfinite(y))
                 return {kInvalidScrollOffset, std::nullopt};

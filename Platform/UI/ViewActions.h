@@ -14,6 +14,7 @@
 
 #include "Platform/UI/ViewNode.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -59,12 +60,38 @@ std::string noNodeMatches(const Match& match);
 
 ActionResult click(const ViewNode& tree, const Match& match);
 ActionResult secondaryClick(const ViewNode& tree, const Match& match);
-// The pointer enters the innermost node that tracks it, and with it every
-// tracking node around it (a card stays hovered while the pointer is on its
-// place button); or (`inside` false) leaves that node and every tracking
-// node inside it, while those around it keep it.
+// A pointer arriving from outside the tree enters the innermost node that
+// tracks it, and with it every tracking node around it (a card stays
+// hovered while the pointer is on its place button); or (`inside` false)
+// leaves that node and every tracking node inside it, while those around
+// it keep it. A pointer that moves within a tree is a `Pointer`.
 ActionResult hover(const ViewNode& tree, const Match& match, bool inside = true);
 ActionResult unhover(const ViewNode& tree, const Match& match);
+
+// The one pointer over a program's surfaces: it is in one place. Moving it
+// onto a node ends the hover of every tracking node it was over that does
+// not contain the node (innermost first; all of them when it comes from
+// another surface), then enters the trackers around the node it was not
+// over yet (outermost first). Taking it off a node leaves that node's
+// innermost tracker and every tracker inside it. A tracker is known again
+// in a later evaluation of the tree by its id, else by its kind and place
+// among its siblings.
+class Pointer {
+public:
+    // The tree a surface shows now, or null when it is gone or hidden
+    // (nothing of it is under the pointer any more).
+    using TreeOf = std::function<const ViewNode*(const std::string& surface)>;
+
+    // `surface` names the tree the node is in; `treeOf` gives the tree of
+    // the surface the pointer comes from when that is another one.
+    ActionResult hover(const std::string& surface, const ViewNode& tree, const Match& match,
+                       const TreeOf& treeOf = {});
+    ActionResult unhover(const std::string& surface, const ViewNode& tree, const Match& match);
+
+private:
+    std::string surface_;
+    std::vector<std::string> over_; // the places of the trackers it is over, outermost first
+};
 // Flips a toggle (the match or the innermost toggle above it).
 ActionResult toggle(const ViewNode& tree, const Match& match);
 // Chooses the picker option whose tag, else whose text, is `value`.
@@ -75,9 +102,16 @@ ActionResult submit(const ViewNode& tree, const Match& match);
 // Drags row `from` of the innermost list at or above the match to before
 // row `to` (positions before the drag).
 ActionResult move(const ViewNode& tree, const Match& match, int from, int to);
-// Presses a key while the match has the focus; the key goes to the
-// innermost node at or above it that handles it. Keys: "delete" (the
-// Delete command). Others: "Unknown key \"K\"".
+// Presses a key while the match has the focus: the match is the node the
+// user last clicked or typed into, and the focus is on the innermost
+// control at or above it (a text field, colour well, menu, picker, toggle,
+// button, link or list, or a node with a Delete command; a list's row, a
+// stack or a text passes it to the control around it). The key goes to
+// that control alone: a text field takes "delete" by removing the
+// character before its insertion point (its last, as typing leaves it), a
+// node with a Delete command (a list) runs it, and any other control
+// answers "Node takes no Delete". Keys: "delete". Others:
+// "Unknown key \"K\"".
 ActionResult pressKey(const ViewNode& tree, const Match& match, const std::string& key);
 
 // An action's closure may refuse what it was given (a row a list does not

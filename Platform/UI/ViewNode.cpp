@@ -185,12 +185,12 @@ ViewNode menuItem(std::string title, Action<void()> action)
     return node;
 }
 
-ViewNode toggle(std::string title, bool isOn, Action<void(bool)> action)
+ViewNode toggle(std::string title, Binding<bool> isOn)
 {
     ViewNode node = container(kind::toggle);
     node.text = std::move(title);
-    node.isOn = isOn;
-    node.actions.toggle = std::move(action);
+    node.isOn = isOn.get();
+    node.actions.toggle = [isOn = std::move(isOn)] { isOn.set(!isOn.get()); };
     return node;
 }
 

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "Platform/Color.h"
+#include "Platform/UI/Binding.h"
 
 #include <atomic>
 #include <functional>
@@ -47,6 +48,7 @@ inline constexpr const char* menuItem = "menuItem"; // text: its title; clickabl
 inline constexpr const char* toggle = "toggle";     // text: its title; `isOn`
 inline constexpr const char* picker = "picker";     // text: its title; `selection`; children: options
 inline constexpr const char* textField = "textField"; // text: its value; `extra["placeholder"]`
+inline constexpr const char* colorWell = "colorWell"; // text: its colour "#rrggbb"; `type` picks one
 inline constexpr const char* progress = "progress"; // a spinner or bar; `extra["value"]` when determinate
 inline constexpr const char* empty = "empty";       // draws nothing; left out of dumps and searches
 } // namespace kind
@@ -192,7 +194,7 @@ struct Actions {
     Action<void()> click;
     Action<ViewNode()> contextMenu;          // secondary click: builds the menu shown
     Action<void(bool inside)> hover;         // pointer entered (true) or left (false)
-    Action<void(bool isOn)> toggle;          // the new value
+    Action<void()> toggle;                   // flips the value as it is when the user acts
     Action<void(const std::string&)> choose; // an option's tag (else its text)
     Action<void(const std::string&)> type;   // the field's whole new text
     Action<void()> submit;
@@ -375,7 +377,9 @@ ViewNode button(std::string title, Action<void()> action, std::vector<ViewNode> 
 ViewNode link(std::string title, std::string url, Action<void()> action);
 ViewNode menu(std::string title, std::vector<ViewNode> items);
 ViewNode menuItem(std::string title, Action<void()> action);
-ViewNode toggle(std::string title, bool isOn, Action<void(bool)> action);
+// A toggle drawn with the binding's value; flipping it sets the opposite of
+// the value the binding reads then (two flips in a row undo each other).
+ViewNode toggle(std::string title, Binding<bool> isOn);
 ViewNode picker(std::string title, std::string selection, std::vector<ViewNode> options,
                 Action<void(const std::string&)> action);
 // An option of a picker: its text and the tag `choose` reports.

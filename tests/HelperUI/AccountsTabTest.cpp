@@ -177,6 +177,49 @@ TEST_F(AccountsTabTest, RemovingCountsListedAccountsAndClearsTheSelection)
     EXPECT_EQ(sent(), std::vector<AnyCodable>{event("account.remove", R"({"accountId":"a2"})")});
 }
 
+// The Delete key goes to the control that has the focus: the name field
+// takes away a character, a colour well or a profile menu takes no Delete,
+// and only the list (its own node or a row of it) removes the selection.
+TEST_F(AccountsTabTest, TheDeleteKeyGoesToTheFocusedControl)
+{
+    struct Case {
+        const char* focus;
+        std::string error;
+        std::vector<AnyCodable> sent;
+        const char* field; // the second row's name field afterwards
+    };
+    const auto removeFirst = std::vector<AnyCodable>{event("account.remove", R"({"accountId":"a1"})")};
+    const Case cases[] = {
+        {"accountName.a2", "", {}, "Ho"},
+        {"accountColor.a2", "Node takes no Delete", {}, "Hom"},
+        {"profileMenu.a2", "Node takes no Delete", {}, "Hom"},
+        {"accountList", "", removeFirst, "Hom"},
+        {"account.a2", "", removeFirst, "Hom"},
+    };
+    model.links = "chromium";
+    model.browserList = {rpc::JSONDict{{"id", "chromium"}, {"name", "Chromium"}, {"isChromium", true}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.focus);
+        accounts(R"([{"id":"a1","name":"Work"},{"id":"a2","name":"Home"},{"id":"a3","name":"Club"}])");
+        tab.select("a1");
+        ASSERT_TRUE(type(tree(), {.id = "accountName.a2"}, "Hom"));
+        EXPECT_EQ(pressKey(tree(), {.id = c.focus}, "delete").error, c.error);
+        EXPECT_EQ(sent(), c.sent);
+        EXPECT_EQ(find(tree(), {.id = "accountName.a2"})->text, c.field);
+        harness.loop.runUntilIdle();
+        ASSERT_TRUE(submit(tree(), {.id = "accountName.a2"})); // ends the case's edit
+        sent();
+    }
+    // A character is a user-perceived one; an empty field stays empty.
+    ASSERT_TRUE(type(tree(), {.id = "accountName.a2"}, "Cafe\xCC\x81"));
+    ASSERT_TRUE(pressKey(tree(), {.id = "accountName.a2"}, "delete"));
+    EXPECT_EQ(find(tree(), {.id = "accountName.a2"})->text, "Caf");
+    ASSERT_TRUE(type(tree(), {.id = "accountName.a2"}, ""));
+    ASSERT_TRUE(pressKey(tree(), {.id = "accountName.a2"}, "delete"));
+    EXPECT_EQ(find(tree(), {.id = "accountName.a2"})->text, "");
+    EXPECT_TRUE(sent().empty());
+}
+
 TEST_F(AccountsTabTest, ReorderingMapsListPositionsOntoTheModel)
 {
     struct Case {
@@ -297,6 +340,20 @@ TEST_F(AccountsTabTest, RenameAndRecolourThroughTheRow)
                           event("account.update", R"({"accountId":"a2","color":"#abcdef","name":"Home"})")});
     ASSERT_TRUE(type(tree(), {.id = "accountColor.a2"}, "not a colour"));
     EXPECT_TRUE(sent().empty());
+}
+
+// A committed name is the model's at once: the field losing the focus
+// before the row is drawn again finds nothing left to report.
+TEST_F(AccountsTabTest, ARowComparesWithTheModelAsItIsWhenItCommits)
+{
+    accounts(R"([{"id":"a1","name":"Work","color":"#112233"},{"id":"a2","name":"Home","color":"#445566"}])");
+    host.appear();
+    ASSERT_TRUE(type(tree(), {.id = "accountName.a1"}, "Office"));
+    ASSERT_TRUE(submit(tree(), {.id = "accountName.a1"}));
+    host.disappear(); // the tab switched before the redraw
+    harness.loop.runUntilIdle();
+    EXPECT_EQ(sent(), std::vector<AnyCodable>{
+                          event("account.update", R"({"accountId":"a1","color":"#112233","name":"Office"})")});
 }
 
 TEST_F(AccountsTabTest, AnEmptyNameRestoresTheOldOneAndReportsNothing)

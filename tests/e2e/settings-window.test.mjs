@@ -22,8 +22,24 @@ function automatedHelper() {
   };
   helper.perform = (find, action, value) =>
     helper.ask('automation.perform', { surface: 'settings', find, action, ...(value === undefined ? {} : { value }) });
+  // Writes every request in one write, as a busy host does, then waits for
+  // all the replies: the replies in order, and the events written meanwhile.
+  helper.burst = async (requests) => {
+    const ids = requests.map(() => nextId++);
+    helper.write(requests.map(([method, params], i) => JSON.stringify({ id: ids[i], method, params }) + '\n').join(''));
+    const replies = [];
+    for (const id of ids) replies.push(await helper.reply(id));
+    const messages = helper.hostMessages;
+    const events = messages.slice(seen).filter((m) => 'method' in m && m.method !== 'focusFilter.changed');
+    seen = messages.length;
+    return { replies: replies.map((r) => ('error' in r ? { error: r.error } : r.result)), events };
+  };
   return helper;
 }
+
+// One automation request on the settings window.
+const act = (find, action, value) =>
+  ['automation.perform', { surface: 'settings', find, action, ...(value === undefined ? {} : { value }) }];
 
 // Every node of a tree, depth first.
 function* nodes(tree) {
@@ -187,6 +203,83 @@ test('the reset sheet holds its window: close and the window\'s controls are ref
   assert.deepEqual(reset.events, [{ method: 'account.resetSession', params: { accountId: 'a1' } }]);
   const closed = await helper.ask('automation.perform', { surface: 'settings', action: 'close' });
   assert.deepEqual(closed.reply.result, 'ok');
+  await helper.end();
+});
+
+// A host that does not wait for replies: each request is handled before the
+// redraw the one before it asked for, and must still act on what a user
+// would see by then.
+test('requests written in one go act on the window as it is after the requests before them', async () => {
+  const helper = automatedHelper();
+  const changed = (key, value) => ({ method: 'settings.changed', params: { key, value } });
+  const muted = (value) => changed('disabledAlertCalendarIds', value);
+  const toggleSidebar = act({ id: 'hideSidebar' }, 'toggle');
+
+  const toggled = await helper.burst([
+    ['settings.show', { pane: 'appearance', settings: { hideSidebar: false } }],
+    toggleSidebar, toggleSidebar, toggleSidebar,
+  ]);
+  assert.deepEqual(toggled.replies, ['ok', 'ok', 'ok', 'ok']);
+  assert.deepEqual(toggled.events, [changed('hideSidebar', true), changed('hideSidebar', false), changed('hideSidebar', true)]);
+
+  const updated = await helper.burst([
+    ['settings.update', { settings: { hideSidebar: false } }],
+    toggleSidebar,
+    ['automation.tree', { surface: 'settings' }],
+  ]);
+  assert.deepEqual(updated.events, [changed('hideSidebar', true)]);
+  assert.equal(findNode(updated.replies[2], (n) => n.id === 'hideSidebar').isOn, true);
+
+  const calendarToggle = act({ id: 'calendarAlerts.a1|c1' }, 'toggle');
+  const mutes = await helper.burst([
+    ['settings.show', {
+      pane: 'notifications',
+      settings: { disabledAlertCalendarIds: [] },
+      accounts: [{ id: 'a1', name: 'Work', color: '#a855f7' }],
+      calendars: [{ id: 'c1', accountId: 'a1', name: 'One' }, { id: 'c2', accountId: 'a1', name: 'Two' }],
+    }],
+    calendarToggle, calendarToggle,
+  ]);
+  assert.deepEqual(mutes.replies, ['ok', 'ok', 'ok']);
+  assert.deepEqual(mutes.events, [muted(['a1|c1']), muted([])]);
+
+  const renamed = await helper.burst([
+    act({ id: 'tab.accounts' }, 'click'),
+    act({ id: 'accountName.a1' }, 'type', 'Office'),
+    act({ id: 'accountName.a1' }, 'submit'),
+    act({ id: 'tab.general' }, 'click'),
+  ]);
+  assert.deepEqual(renamed.replies, ['ok', 'ok', 'ok', 'ok']);
+  assert.deepEqual(renamed.events, [
+    { method: 'account.update', params: { accountId: 'a1', color: '#a855f7', name: 'Office' } },
+  ], 'the second commit finds the model renamed already');
+  await helper.end();
+});
+
+test('the Delete key goes to the focused control: a name field loses a character, a colour well takes none', async () => {
+  const helper = automatedHelper();
+  const typed = await helper.burst([
+    ['settings.show', {
+      pane: 'accounts',
+      accounts: [
+        { id: 'a1', name: 'Work', color: '#a855f7' },
+        { id: 'a2', name: 'Home', color: '#3b82f6' },
+        { id: 'a3', name: 'Club', color: '#22c55e' },
+      ],
+    }],
+    act({ id: 'accountName.a2' }, 'type', 'Hom'),
+    act({ id: 'accountName.a2' }, 'key', 'delete'),
+    act({ id: 'accountColor.a2' }, 'key', 'delete'),
+    ['automation.tree', { surface: 'settings' }],
+  ]);
+  assert.deepEqual(typed.replies.slice(0, 4), ['ok', 'ok', 'ok', { error: 'Node takes no Delete' }]);
+  assert.deepEqual(typed.events, [], 'no account removed');
+  const tree = typed.replies[4];
+  assert.equal(findNode(tree, (n) => n.id === 'accountName.a2').text, 'Ho');
+  assert.equal(findNode(tree, (n) => n.id === 'accountList').selection, 'a1');
+
+  const removed = await helper.burst([act({ id: 'accountList' }, 'key', 'delete')]);
+  assert.deepEqual(removed.events, [{ method: 'account.remove', params: { accountId: 'a1' } }]);
   await helper.end();
 });
 

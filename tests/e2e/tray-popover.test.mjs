@@ -122,3 +122,39 @@ test('the agenda: one "tray.ensureRange" at the end of a long list, none for a s
     await helper.end();
   }
 });
+
+// The pointer is in one place: hovering one card after another leaves the
+// card before, so one card shows its Join button at a time.
+test('hovering cards one after another leaves the card before', async () => {
+  const helper = new HelperProcess({ env: { CALVORA_UI_AUTOMATION: '1', TZ: 'UTC' } });
+  let id = 0;
+  const call = async (method, params) => {
+    helper.send({ id: ++id, method, params });
+    return (await helper.reply(id)).result;
+  };
+  const walk = function* walk(node) {
+    yield node;
+    for (const child of node.children ?? []) yield* walk(child);
+  };
+  const hour = 3600000;
+  const start = Math.ceil(Date.now() / hour) * hour + hour;
+  await call('tray.create', {});
+  await call('tray.update', {
+    accounts: [{ id: 'a', name: 'Work', color: '#ff0000' }],
+    events: [1, 2, 3].map((n) => ({
+      id: `e${n}`, accountId: 'a', title: `Meeting ${n}`, startTime: start + n * hour, endTime: start + n * hour + hour / 2,
+      conferenceUrl: `https://meet.example.com/m${n}`,
+    })),
+  });
+  await call('automation.perform', { surface: 'statusItem', action: 'click' });
+  const shownJoins = async () => {
+    const tree = await call('automation.tree', { surface: 'popover' });
+    return [...walk(tree)].filter((n) => n.kind === 'button' && n.text === 'Join' && n.opacity !== 0).length;
+  };
+  const before = await shownJoins();
+  for (const n of [2, 3, 1]) {
+    assert.equal(await call('automation.perform', { surface: 'popover', find: { id: `a\u001fe${n}` }, action: 'hover' }), 'ok');
+  }
+  assert.equal(await shownJoins(), before + 1, 'only the last card hovered shows its Join');
+  await helper.end();
+});

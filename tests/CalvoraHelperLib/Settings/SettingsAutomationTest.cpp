@@ -94,6 +94,92 @@ TEST_F(SettingsAutomationTest, SwitchingTabsEndsTheNameFieldsEditing)
                           R"({"method":"account.update","params":{"accountId":"a2","color":"#445566","name":"Family"}})")}));
 }
 
+// A host that writes its requests without waiting for the replies: each
+// request is handled before the view's redraw that the one before asked
+// for. Every request still acts on what a user would see by then, and an
+// action reads the model as it is, not as it was drawn.
+TEST_F(SettingsAutomationTest, RequestsWrittenInOneGoActOnTheViewAsItIsNow)
+{
+    const std::vector<rpc::JSONDict> accounts = {
+        rpc::JSONDict{{"id", "a1"}, {"name", "Work"}, {"color", "#112233"}},
+        rpc::JSONDict{{"id", "a2"}, {"name", "Home"}, {"color", "#445566"}}};
+    auto changed = [](const char* key, bool value) {
+        return rpc::AnyCodable(rpc::JSONDict{{"method", "settings.changed"},
+                                             {"params", rpc::JSONDict{{"key", key}, {"value", value}}}});
+    };
+    auto muted = [](const char* list) {
+        return testing::json(std::string(R"({"method":"settings.changed","params":{"key":"disabledAlertCalendarIds","value":)") +
+                             list + "}}");
+    };
+    const std::string toggleHideSidebar = R"({"surface":"settings","find":{"id":"hideSidebar"},"action":"toggle"})";
+    // A step is a request performed with no turn of the loop after it: an
+    // automation request, or (starting with "update ") the host's
+    // "settings.update", or "tree" to read the hideSidebar toggle.
+    struct Case {
+        const char* name;
+        const char* pane;
+        std::vector<std::string> steps;
+        std::vector<rpc::AnyCodable> sent;
+        std::vector<bool> shown = {}; // the toggle's state at each "tree"
+    };
+    const Case cases[] = {
+        {"three toggles", "appearance",
+         {toggleHideSidebar, toggleHideSidebar, toggleHideSidebar},
+         {changed("hideSidebar", true), changed("hideSidebar", false), changed("hideSidebar", true)}},
+        {"a calendar muted and unmuted", "notifications",
+         {R"({"surface":"settings","find":{"id":"calendarAlerts.a1|c1"},"action":"toggle"})",
+          R"({"surface":"settings","find":{"id":"calendarAlerts.a1|c1"},"action":"toggle"})"},
+         {muted(R"(["a1|c1"])"), muted("[]")}},
+        {"an account muted and unmuted", "notifications",
+         {R"({"surface":"settings","find":{"id":"accountAlerts.a1"},"action":"toggle"})",
+          R"({"surface":"settings","find":{"id":"accountAlerts.a1"},"action":"toggle"})"},
+         {muted(R"(["a1|c1","a1|c2"])"), muted("[]")}},
+        {"the host's update, a toggle and the tree", "appearance",
+         {R"(update {"hideSidebar":true})", toggleHideSidebar, "tree"},
+         {changed("hideSidebar", false)},
+         {false}},
+        {"a name submitted, then another tab", "accounts",
+         {R"({"surface":"settings","find":{"id":"accountName.a1"},"action":"type","value":"Office"})",
+          R"({"surface":"settings","find":{"id":"accountName.a1"},"action":"submit"})",
+          R"({"surface":"settings","find":{"id":"tab.general"},"action":"click"})"},
+         {testing::json(R"({"method":"account.update","params":{"accountId":"a1","color":"#112233","name":"Office"}})")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        controller.close();
+        settings.update(rpc::JSONDict{{"hideSidebar", false}});
+        settings.setDisabledAlertCalendarIds({});
+        settings.setAccounts(accounts);
+        settings.setCalendars({{"c1", "a1", "One", "#112233"}, {"c2", "a1", "Two", "#445566"},
+                               {"d1", "a2", "Three", "#778899"}});
+        window.show(harness.transport, std::string(c.pane));
+        harness.loop.runUntilIdle();
+        sent();
+        std::vector<bool> shown;
+        for (const auto& step : c.steps) {
+            if (step == "tree") {
+                auto tree = registry.tree("settings");
+                std::function<std::optional<bool>(const json&)> isOn = [&](const json& node) -> std::optional<bool> {
+                    if (node.value("id", "") == "hideSidebar")
+                        return node["isOn"].get<bool>();
+                    for (const auto& child : node.value("children", json::array()))
+                        if (auto found = isOn(child))
+                            return found;
+                    return std::nullopt;
+                };
+                shown.push_back(isOn(tree).value_or(false));
+            } else if (step.rfind("update ", 0) == 0) {
+                settings.update(*testing::json(step.substr(7)).dictValue());
+            } else {
+                EXPECT_EQ(registry.perform(json::parse(step)).error, "") << step;
+            }
+        }
+        harness.loop.runUntilIdle();
+        EXPECT_EQ(sent(), c.sent);
+        EXPECT_EQ(shown, c.shown);
+    }
+}
+
 TEST_F(SettingsAutomationTest, AlertSurfaceAnswersTheResetConfirmation)
 {
     settings.setAccounts({rpc::JSONDict{{"id", "a1"}, {"name", "Work"}}, rpc::JSONDict{{"id", "a2"}, {"name", "Home"}}});

@@ -233,6 +233,34 @@ TEST_F(SettingsTabsTest, MutingSendsTheWholeList)
     EXPECT_EQ(find(draw(), {.id = "accountAlerts.a1"})->isOn, true);
 }
 
+// A toggle flips what the model holds when it acts, not what it was drawn
+// with: two flips through one drawn tree undo each other.
+TEST_F(SettingsTabsTest, TogglesReadTheModelWhenTheyAct)
+{
+    model.setAccounts({rpc::JSONDict{{"id", "a1"}, {"name", "Work"}}, rpc::JSONDict{{"id", "a2"}, {"name", "Home"}}});
+    model.setCalendars({{"c1", "a1", "One", "#112233"}, {"d1", "a2", "Two", "#445566"}});
+    struct Case {
+        const char* id;
+        std::function<ViewNode()> draw;
+        std::vector<AnyCodable> sent;
+    };
+    const Case cases[] = {
+        {"hideSidebar", [this] { return makeAppearanceTab(model); },
+         {changed("hideSidebar", true), changed("hideSidebar", false)}},
+        {"calendarAlerts.a1|c1", [this] { return makeNotificationsTab(model, workspace); },
+         {changed("disabledAlertCalendarIds", json(R"(["a1|c1"])")), changed("disabledAlertCalendarIds", json("[]"))}},
+        {"accountAlerts.a2", [this] { return makeNotificationsTab(model, workspace); },
+         {changed("disabledAlertCalendarIds", json(R"(["a2|d1"])")), changed("disabledAlertCalendarIds", json("[]"))}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        const ViewNode tree = c.draw();
+        ASSERT_TRUE(toggle(tree, {.id = c.id}));
+        ASSERT_TRUE(click(tree, {.id = c.id}));
+        EXPECT_EQ(sent(), c.sent);
+    }
+}
+
 TEST_F(SettingsTabsTest, CalendarBoxLayouts)
 {
     struct Case {

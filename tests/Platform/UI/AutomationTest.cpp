@@ -1,4 +1,5 @@
 #include "Platform/Application.h"
+#include "Platform/MainLoop.h"
 #include "Platform/Desktop/Alert.h"
 #include "Platform/Desktop/Window.h"
 #include "Platform/UI/Automation.h"
@@ -169,6 +170,75 @@ TEST_F(AutomationTest, AnOpenMenuLeavesWithItsSurface)
     EXPECT_EQ(perform({{"surface", "popover"}, {"find", {{"text", "Open"}}}, {"action", "click"}}),
               R"(No node matches {"text":"Open"})");
     EXPECT_TRUE(log.empty());
+}
+
+// The surfaces share one pointer: hovering a node ends the hover of what
+// the pointer was over before, except the nodes that still contain it, and
+// enters only what it was not over yet. The cards are drawn again between
+// the steps (their hover flags are the view's state), so the pointer knows
+// them again by their ids.
+TEST(OnePointer, HoveringANodeLeavesWhatThePointerWasOver)
+{
+    platform::TestLoop loop;
+    std::vector<std::string> log;
+    auto cards = [&log](HostingView& host, const std::string& prefix, int count) {
+        ViewNode list = vstack();
+        for (int n = 1; n <= count; ++n) {
+            std::string id = prefix + std::to_string(n);
+            auto tracker = [&log, flag = host.state<bool>("hover:" + id, false)](std::string name) {
+                return [&log, flag, name](bool inside) {
+                    log.push_back(name + (inside ? ":in" : ":out"));
+                    if (name.find('.') == std::string::npos)
+                        flag->set(inside);
+                };
+            };
+            list.add(hstack({text(id), button("Place", [] {}).withId(id + ".place").onHover(tracker(id + ".place"))})
+                         .withId(id)
+                         .opacity(host.state<bool>("hover:" + id, false)->get() ? 0.5 : 1)
+                         .onHover(tracker(id)));
+        }
+        return list;
+    };
+    HostingView popover(loop, [&](HostingView& host) { return cards(host, "card", 3); });
+    HostingView sidebar(loop, [&](HostingView& host) { return cards(host, "side", 1); });
+    popover.appear();
+    sidebar.appear();
+    AutomationRegistry registry;
+    registry.add("popover", hostedSurface(popover));
+    registry.add("sidebar", hostedSurface(sidebar));
+
+    struct Step {
+        const char* surface;
+        const char* id;
+        const char* action;
+        std::vector<std::string> log;
+    };
+    const Step steps[] = {
+        {"popover", "card2", "hover", {"card2:in"}},
+        {"popover", "card3", "hover", {"card2:out", "card3:in"}},
+        {"popover", "card1", "hover", {"card3:out", "card1:in"}},
+        {"popover", "card1.place", "hover", {"card1.place:in"}},
+        {"popover", "card1", "hover", {"card1.place:out"}},
+        {"popover", "card2.place", "hover", {"card1:out", "card2:in", "card2.place:in"}},
+        {"popover", "card2.place", "unhover", {"card2.place:out"}},
+        {"popover", "card2.place", "hover", {"card2.place:in"}},
+        {"sidebar", "side1", "hover", {"card2.place:out", "card2:out", "side1:in"}},
+        {"sidebar", "side1", "unhover", {"side1.place:out", "side1:out"}},
+        {"popover", "card3", "hover", {"card3:in"}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(std::string(step.action) + " " + step.id);
+        log.clear();
+        EXPECT_EQ(registry.perform(json{{"surface", step.surface}, {"find", {{"id", step.id}}}, {"action", step.action}})
+                      .error,
+                  "");
+        EXPECT_EQ(log, step.log);
+        loop.runUntilIdle();
+    }
+    std::vector<double> tint;
+    for (const char* id : {"card1", "card2", "card3"})
+        tint.push_back(find(popover.tree(), {.id = id})->opacityValue);
+    EXPECT_EQ(tint, (std::vector<double>{1, 1, 0.5})) << "one card is under the pointer";
 }
 
 // Alerts in front refuse actions: an application-modal one on every surface

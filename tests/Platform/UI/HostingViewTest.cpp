@@ -54,10 +54,28 @@ TEST_F(HostingViewTest, ReevaluatesOnceOnTheNextTurnAfterWillChange)
     EXPECT_EQ(view->evaluationCount(), 1);
     model.setRows({"a", "b", "c"});
     model.setRows({"a", "b", "c", "d"});
-    EXPECT_EQ(view->tree().children.size(), 2u) << "not before the loop turns";
+    EXPECT_TRUE(view->needsUpdate()) << "not before the loop turns";
     loop.runUntilIdle();
+    EXPECT_FALSE(view->needsUpdate());
     EXPECT_EQ(view->tree().children.size(), 4u);
     EXPECT_EQ(view->evaluationCount(), 2) << "two changes in one turn, one evaluation";
+}
+
+// Whatever reads the tree or acts on it between a change and the loop's
+// turn sees the change: a second action works on what the first one did.
+TEST_F(HostingViewTest, ReadingTheTreeBringsAWaitingChangeUpToDate)
+{
+    auto view = makeView();
+    view->appear();
+    model.setRows({"a", "b", "c"});
+    EXPECT_EQ(view->tree().children.size(), 3u) << "read before the loop turns";
+    EXPECT_EQ(view->evaluationCount(), 2);
+    loop.runUntilIdle();
+    EXPECT_EQ(view->evaluationCount(), 2) << "the turn finds nothing left to do";
+
+    ASSERT_TRUE(hover(view->tree(), {.id = "a"}));
+    EXPECT_EQ(find(view->tree(), {.id = "a"})->opacityValue, 0.5) << "the hover shows before the turn";
+    EXPECT_EQ(appeared["c"], 1);
 }
 
 TEST_F(HostingViewTest, StateSurvivesReevaluationAndIsDroppedWithItsNode)

@@ -23,7 +23,7 @@ ViewNode fixture(std::vector<std::string>& log)
     return vstack({
         card,
         vstack({button("Save", note("save")), text("inside disabled")}).disabled(),
-        toggle("Wifi", false, [&log](bool on) { log.push_back(on ? "toggle:on" : "toggle:off"); }),
+        toggle("Wifi", {[] { return false; }, [&log](bool on) { log.push_back(on ? "toggle:on" : "toggle:off"); }}),
         picker("Mode", "a", {option("Alpha", "a"), option("Beta", "b")},
                [&log](const std::string& tag) { log.push_back("choose:" + tag); }),
         textField("Name", "", [&log](const std::string& value) { log.push_back("type:" + value); })
