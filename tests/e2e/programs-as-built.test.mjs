@@ -1,7 +1,8 @@
 // The three programs exactly as built, with no variable naming an identity
 // or a group: each takes its identity from the file the build wrote beside
 // it, so all three meet in the one app-group container of the user's data
-// folder.
+// folder. The host (Node with the library) has no such file; the variable
+// stands in for its signature's group.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
@@ -9,6 +10,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { HelperProcess, buildDir } from './helper-process.mjs';
+import { runHost } from './native-host.mjs';
 
 const GROUP = '7QX2R5TLW8.group.com.duzozozizu.calvora';
 const program = (name) => path.join(buildDir, 'bin', name);
@@ -35,6 +37,7 @@ function freshUser(t) {
   });
   const container = path.join(root, 'data', 'group-containers', GROUP);
   return {
+    root,
     env,
     container,
     // What the host leaves in the container.
@@ -87,10 +90,10 @@ test("the extension's perform reaches the running helper as focusFilter.changed"
   assert.ok(helper.logLines.includes('I|Focus|Filter active: 1 account(s) and 1 calendar(s) stay on'), helper.stderr);
 });
 
-test("a snapshot the host writes in the container reaches the widget's timeline", (t) => {
+test("a snapshot the host writes where the library says, in a fresh data home, reaches the widget's timeline", async (t) => {
   const user = freshUser(t);
   const at = (iso) => Date.parse(iso);
-  user.write('widget-cache.json', {
+  const snapshot = JSON.stringify({
     updatedAt: at('2026-06-10T06:00:00Z'),
     events: [{ id: 'e1', accountId: 'a', calendarIds: ['work'], title: 'Standup', start: at('2026-06-10T09:00:00Z'), end: at('2026-06-10T09:15:00Z') }],
     densityDots: {},
@@ -98,6 +101,19 @@ test("a snapshot the host writes in the container reaches the widget's timeline"
     hiddenCalendars: [],
     activeAccountId: 'a',
   });
+  // The host, signed for the group, asks the library for the container and
+  // writes its snapshot there at once, with no folder of its own making.
+  const host = await runHost((ctx, args) => {
+    const a = ctx.addon;
+    a.init(ctx.paths.library, ctx.callback);
+    const container = a.groupContainerPath(a.appGroupIdentifier());
+    require('node:fs').writeFileSync(require('node:path').join(container, 'widget-cache.json'), args.snapshot);
+    return container;
+  }, { args: { snapshot }, env: { ...user.env, CALVORA_APP_GROUPS: GROUP } });
+  assert.deepEqual([host.result, host.code, host.signal], [user.container, 0, null]);
+  assert.equal(fs.statSync(user.container).mode & 0o777, 0o700);
+  assert.equal(fs.statSync(path.dirname(user.container)).mode & 0o777, 0o700);
+
   const r = user.run('CalvoraWidgets', 'timeline', '--kind', 'com.duzozozizu.calvora.widget.upnext', '--family', 'small',
     '--now', '2026-06-10T08:30:00Z', '--text');
   assert.equal(r.status, 0, r.stderr);
