@@ -123,3 +123,46 @@ test("a snapshot the host writes where the library says, in a fresh data home, r
   assert.match(r.stdout, /text "Standup"/);
   assert.ok(fs.existsSync(path.join(user.container, 'logs', 'widgets-extension.log')));
 });
+
+test("an application the helper opens starts with no signal blocked or ignored, away from the helper's channel", async (t) => {
+  const user = freshUser(t);
+  // A stand-in desktop opener, first on PATH, that writes to its standard
+  // output and reports its signal state and standard streams (perl: a shell
+  // would clear the signal mask it was started with).
+  const report = path.join(user.root, 'opener-status');
+  fs.mkdirSync(path.join(user.root, 'bin'));
+  fs.writeFileSync(path.join(user.root, 'bin', 'xdg-open'), `#!/usr/bin/perl
+$| = 1;
+print "not the helper's to say\\n";
+open(my $in, '<', '/proc/self/status') or die;
+open(my $out, '>', '${report}.part') or die;
+print {$out} <$in>;
+print {$out} "stdin:\\t", readlink('/proc/self/fd/0'), "\\nstdout:\\t", readlink('/proc/self/fd/1'), "\\n";
+close $out;
+rename('${report}.part', '${report}');
+`, { mode: 0o700 });
+  const helper = new HelperProcess({
+    env: { ...user.env, CALVORA_UI_AUTOMATION: '1', PATH: `${path.join(user.root, 'bin')}:${process.env.PATH}` },
+  });
+  helper.send({ id: 1, method: 'settings.show', params: { pane: 'notifications' } });
+  assert.deepEqual(await helper.reply(1), { id: 1, result: 'ok' });
+  helper.send({ id: 2, method: 'automation.perform',
+    params: { surface: 'settings', find: { id: 'openFocusSettings' }, action: 'click' } });
+  assert.deepEqual(await helper.reply(2), { id: 2, result: 'ok' });
+  for (const deadline = Date.now() + 30000; !fs.existsSync(report);) {
+    assert.ok(Date.now() < deadline, 'the opener never reported');
+    await new Promise((r) => setTimeout(r, 20));
+  }
+  assert.deepEqual(await helper.end(), { code: 0, signal: null });
+
+  const status = fs.readFileSync(report, 'utf8');
+  const mask = (field) => BigInt(`0x${new RegExp(`^${field}:\\s*([0-9a-f]+)$`, 'm').exec(status)[1]}`);
+  const holds = (bits, signal) => (bits >> BigInt(signal - 1)) & 1n;
+  assert.equal(mask('SigBlk'), 0n, status);
+  const SIGINT = 2; const SIGPIPE = 13; const SIGTERM = 15;
+  assert.deepEqual([SIGINT, SIGPIPE, SIGTERM].filter((s) => holds(mask('SigIgn'), s)), [], status);
+  // The helper's channel to the host is not the opened application's: it
+  // neither reads requests meant for the helper nor writes among its replies.
+  assert.match(status, /^stdin:\t\/dev\/null\nstdout:\t\/dev\/null$/m);
+  assert.deepEqual(helper.hostMessages.map((m) => m.id), [1, 2]);
+});
