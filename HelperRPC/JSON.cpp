@@ -242,19 +242,23 @@ bool readFast(ValueBuilder& builder, std::string_view text)
     if (text.size() > std::numeric_limits<rapidjson::SizeType>::max())
         return false;
     // Strings are unescaped in place, in a copy of the text that ends in a
-    // NUL (as the reference reader does, the reader stops at a NUL).
+    // NUL. The reader takes any NUL for the end of the text, so one it
+    // stopped at before the end is a NUL in the text: refused.
     constexpr unsigned kFlags = rapidjson::kParseInsituFlag | rapidjson::kParseNumbersAsStringsFlag;
     std::string copy(text);
     rapidjson::InsituStringStream stream(copy.data());
     FastReader handler(builder);
     rapidjson::Reader reader;
-    return !reader.Parse<kFlags>(stream, handler).IsError() && builder.result;
+    return !reader.Parse<kFlags>(stream, handler).IsError() && stream.Tell() == text.size() && builder.result;
 }
 
 std::optional<AnyCodable> readWithReference(ValueBuilder& builder, std::string_view text, std::string* error)
 {
     ReferenceReader handler(builder);
-    bool parsed = json::sax_parse(text.begin(), text.end(), &handler);
+    // A NUL byte is never part of a JSON text (inside a string it would be
+    // an unescaped control character), but the library's lexer takes one
+    // for the end of its input and would ignore whatever follows it.
+    bool parsed = text.find('\0') == std::string_view::npos && json::sax_parse(text.begin(), text.end(), &handler);
     if (!parsed || !builder.result) {
         if (error)
             *error = builder.error.empty() ? "not valid JSON" : builder.error;

@@ -2,8 +2,9 @@
 // numbers within 64 bits read as Int (3.0 too), other finite numbers as
 // Double; a number no double holds, malformed text, invalid UTF-8, an
 // escaped lone surrogate or nesting deeper than kMaxDepth fail; a leading
-// byte-order mark is skipped, a NUL byte outside strings ends the text; of
-// duplicate keys the last wins. Writing sorts object keys and puts
+// byte-order mark is skipped; a text must be exactly one JSON value with only
+// whitespace around it, so anything after the value fails, a NUL byte
+// anywhere too; of duplicate keys the last wins. Writing sorts object keys and puts
 // everything on one line. Pure functions; any thread.
 #pragma once
 

@@ -41,4 +41,18 @@ int writeFileAtomically(const std::filesystem::path& path, std::span<const std::
     return 0;
 }
 
+bool makeDirectories(const std::filesystem::path& path, mode_t mode)
+{
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0)
+        return S_ISDIR(info.st_mode);
+    std::filesystem::path partial;
+    for (const auto& component : path) {
+        partial /= component;
+        if (::mkdir(partial.c_str(), mode) != 0 && errno != EEXIST)
+            return false;
+    }
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 } // namespace platform

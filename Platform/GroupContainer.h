@@ -1,9 +1,8 @@
 // The shared container of an application group: one folder per group
 // identifier under the user's data directory, which the programs of the
-// group share. `groupContainerPath` answers the location only;
-// `entitledGroupContainer` answers as the system does for a running
-// program, which finds the container of every group it is entitled to in
-// place. Any thread.
+// group share. As the system's container lookup does, asking for a
+// container makes its folder when it is missing, so a program may write
+// into it at once. Any thread.
 #pragma once
 
 #include "Platform/ProgramIdentity.h"
@@ -15,15 +14,15 @@
 
 namespace platform {
 
-// <data home>/group-containers/<identifier>; nothing without a data home or
-// for an identifier that would not stay one folder inside it.
-std::optional<std::filesystem::path> groupContainerPath(std::string_view identifier,
-                                                        const UserDirectories& directories);
+// <data home>/group-containers/<identifier>, made for the user alone (0700,
+// with its missing parents) when it does not exist yet. Nothing without a
+// data home, for an identifier that would not stay one folder inside it,
+// or when no folder can be made there.
+std::optional<std::filesystem::path> groupContainer(std::string_view identifier, const UserDirectories& directories);
 
-// The container of a group that the program's entitlement
-// "com.apple.security.application-groups" lists, created for the user alone
-// (0700) when it does not exist yet. Nothing for any other group, or when
-// there is no location or no folder can be made there.
+// The same for a group that the program's entitlement
+// "com.apple.security.application-groups" lists; nothing for any other
+// group.
 std::optional<std::filesystem::path> entitledGroupContainer(std::string_view identifier,
                                                             const ProgramIdentity& identity,
                                                             const UserDirectories& directories);

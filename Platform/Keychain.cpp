@@ -3,6 +3,7 @@
 #include "Platform/UserDirectories.h"
 
 #include "Platform/FileDescriptor.h"
+#include "Platform/FileIO.h"
 #include "Platform/PercentEncoding.h"
 
 #include <cerrno>
@@ -23,21 +24,6 @@ std::string encodeName(const std::string& text)
 {
     static const AllowedCharacters kPlain = AllowedCharacters::asciiAlphanumerics().adding("._-");
     return percentEncoded(text, kPlain);
-}
-
-// Creates the store directory and any missing parents with mode 0700.
-KeychainStatus ensureDirectory(const fs::path& root)
-{
-    fs::path partial;
-    for (const auto& component : root) {
-        partial /= component;
-        if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST)
-            return kKeychainIOError;
-    }
-    struct stat info {};
-    if (::stat(root.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
-        return kKeychainIOError;
-    return kKeychainSuccess;
 }
 
 bool writeAndSync(int fd, const std::vector<std::uint8_t>& data)
@@ -100,8 +86,8 @@ KeychainStatus FileKeychain::add(const GenericPasswordItem& item, const std::vec
 {
     if (data.size() > kMaxItemSize)
         return kKeychainParameterError;
-    if (KeychainStatus status = ensureDirectory(root_); status != kKeychainSuccess)
-        return status;
+    if (!makeDirectories(root_))
+        return kKeychainIOError;
     fs::path target = itemPath(item);
     std::string temporary = (root_ / ".new-XXXXXX").string();
     int fd = ::mkstemp(temporary.data());

@@ -15,10 +15,19 @@
 
 namespace platform {
 
-// Starts the desktop's opener ("xdg-open" found on PATH) with `url` as its
-// one argument, through posix_spawn, never a shell. An empty text or one
-// that starts with "-" (which the opener would read as an option) is
-// refused. Answers the child's process id; the caller reaps it.
+// Starts the program `arguments[0]` (found on PATH) with the rest as its
+// arguments, through posix_spawn, never a shell, and with the signal state
+// a freshly started program expects: nothing blocked, and SIGPIPE, SIGTERM
+// and SIGINT at their default actions, whatever the caller's thread
+// blocks or the process ignores. Its standard input and output are
+// /dev/null (ours are the channel to the host); standard error is ours.
+// Answers the child's process id (the caller reaps it), or nothing when it
+// could not be started. Any thread.
+std::optional<int> spawnProgram(const std::vector<std::string>& arguments);
+
+// Starts the desktop's opener ("xdg-open") with `url` as its one argument
+// (spawnProgram). An empty text or one that starts with "-" (which the
+// opener would read as an option) is refused.
 std::optional<int> spawnDesktopOpener(const std::string& url);
 
 // The file extension of an application bundle on this platform.

@@ -1,5 +1,6 @@
 // Arbitrary bytes as one line of the command channel: decoding never
-// crashes, and whatever decodes survives a write and a re-read.
+// crashes, a line holding a NUL byte never decodes, and whatever decodes
+// survives a write and a re-read.
 #include "HelperRPC/HelperLog.h"
 #include "HelperRPC/JSON.h"
 #include "HelperRPC/StdioTransport.h"
@@ -35,6 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0; // the reader never hands over a newline
     lastOutput.clear();
     if (transport->processLine(line)) {
+        if (line.find('\0') != std::string_view::npos)
+            std::abort(); // a NUL byte is never part of the one JSON text of a line
         loop->runUntilIdle();
         if (!lastOutput.empty() && !rpc::parseJSON(lastOutput.substr(0, lastOutput.size() - 1)))
             std::abort(); // everything written must read back

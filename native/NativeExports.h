@@ -35,7 +35,9 @@ CALVORA_EXPORT void dock_tile_update_date(std::int32_t day, const char* month, c
 CALVORA_EXPORT void dock_tile_update_svg(const char* svgXml);
 CALVORA_EXPORT void dock_tile_set_badge(const char* badge);
 
-// The cache key and the widgets.
+// The cache key and the widgets. The group container path names a folder
+// that exists (made for the user alone on first use), so the host can write
+// its widget snapshot there at once.
 CALVORA_EXPORT char* localcache_key(void);
 CALVORA_EXPORT void widgets_reload_all(void);
 CALVORA_EXPORT char* widgets_group_container_path(const char* groupId);

@@ -24,7 +24,7 @@ char* widgets_group_container_path(const char* groupId)
         auto identifier = copyCString(groupId);
         if (!identifier)
             return nullptr;
-        auto path = platform::groupContainerPath(*identifier, platform::UserDirectories::current());
+        auto path = platform::groupContainer(*identifier, platform::UserDirectories::current());
         if (!path)
             return nullptr;
         auto text = path->string();

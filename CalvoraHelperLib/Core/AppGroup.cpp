@@ -21,7 +21,7 @@ std::optional<std::filesystem::path> fileURL(std::string_view name, const platfo
     auto group = identifier(identity);
     if (!group || !platform::isSinglePathComponent(name))
         return std::nullopt;
-    auto container = platform::groupContainerPath(*group, directories);
+    auto container = platform::groupContainer(*group, directories);
     if (!container)
         return std::nullopt;
     return *container / std::string(name);

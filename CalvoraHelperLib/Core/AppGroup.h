@@ -18,7 +18,8 @@ namespace calvora::AppGroup {
 // entitlement; nothing when it is missing, not a list of texts, or empty.
 std::optional<std::string> identifier(const platform::ProgramIdentity& identity = platform::ProgramIdentity::shared());
 
-// The named file directly inside the group's container (it need not exist);
+// The named file directly inside the group's container (the file need not
+// exist; the container is made when it is missing, platform::groupContainer);
 // nothing without a group, without a container, or for a name that is not
 // one plain file name.
 std::optional<std::filesystem::path> fileURL(

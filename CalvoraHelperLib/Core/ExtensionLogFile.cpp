@@ -3,6 +3,7 @@
 #include "HelperRPC/HelperLog.h"
 #include "Platform/Environment.h"
 #include "Platform/FileDescriptor.h"
+#include "Platform/FileIO.h"
 #include "Platform/UserDirectories.h"
 
 #include <atomic>
@@ -137,13 +138,11 @@ void ExtensionLogFile::appendToFile(const std::string& line)
     std::optional<std::filesystem::path> container = options_.container();
     if (!container)
         return;
-    // The first writer in a fresh group makes its container.
+    // The container lookup makes the folder; a lookup that does not (a
+    // test's) still gets it made as the lookup would, for the user alone.
     int opened = ::open(container->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (opened < 0 && errno == ENOENT) {
-        std::error_code ignored;
-        std::filesystem::create_directories(*container, ignored);
+    if (opened < 0 && errno == ENOENT && platform::makeDirectories(*container))
         opened = ::open(container->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    }
     Descriptor containerFd(opened);
     if (containerFd.fd < 0)
         return;

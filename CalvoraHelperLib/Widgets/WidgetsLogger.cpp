@@ -20,7 +20,7 @@ std::optional<std::filesystem::path> widgetAppGroupContainer(const platform::Pro
     auto identifier = widgetAppGroupId(identity);
     if (!identifier)
         return std::nullopt;
-    return platform::groupContainerPath(*identifier, directories);
+    return platform::groupContainer(*identifier, directories);
 }
 
 WidgetsLogger& WidgetsLogger::shared()

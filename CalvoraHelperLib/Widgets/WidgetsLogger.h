@@ -24,7 +24,8 @@ namespace calvora {
 std::optional<std::string> widgetAppGroupId(
     const platform::ProgramIdentity& identity = platform::ProgramIdentity::shared());
 
-// The container directory of `widgetAppGroupId()`, or none.
+// The container directory of `widgetAppGroupId()` (made when it is
+// missing, platform::groupContainer), or none.
 std::optional<std::filesystem::path> widgetAppGroupContainer(
     const platform::ProgramIdentity& identity = platform::ProgramIdentity::shared(),
     const platform::UserDirectories& directories = platform::UserDirectories::current());

@@ -47,13 +47,29 @@ TEST_P(JSONReaders, AgreeOnEveryText)
     EXPECT_EQ(error, referenceError);
 }
 
-INSTANTIATE_TEST_SUITE_P(ByteOrderMarkAndNul, JSONReaders, ::testing::Values(
+std::string withNul(std::string_view before, std::string_view after)
+{
+    return std::string(before) + '\0' + std::string(after);
+}
+
+// A text is exactly one JSON value: a NUL byte is never part of one (both
+// readers would otherwise take it for the end of the text and drop what
+// follows), and neither is anything after the value.
+INSTANTIATE_TEST_SUITE_P(ByteOrderMarkNulAndTrailingText, JSONReaders, ::testing::Values(
     ReaderCase{"\xEF\xBB\xBF{\"a\":1}", R"({"a":1})"},
     ReaderCase{"{\"a\":1}\xEF\xBB\xBF", kRefused},
-    ReaderCase{std::string("{}\0x", 4), "{}"}, // a NUL ends the text
-    ReaderCase{std::string("1\0 2", 4), "1"},
-    ReaderCase{std::string("[1,\0]", 5), kRefused},
-    ReaderCase{std::string("\"a\0b\"", 5), kRefused},
+    ReaderCase{withNul(R"({"id":3,"method":"c"})", R"({"id":4,"method":"d"})"), kRefused},
+    ReaderCase{withNul(R"({"id":1,"method":"x"})", "junk"), kRefused},
+    ReaderCase{withNul("{}", ""), kRefused},
+    ReaderCase{withNul("{} ", " "), kRefused},
+    ReaderCase{withNul("1", " 2"), kRefused},
+    ReaderCase{withNul("", "{}"), kRefused},
+    ReaderCase{withNul("\xEF\xBB\xBF{}", ""), kRefused},
+    ReaderCase{withNul("[1,", "]"), kRefused},
+    ReaderCase{withNul("\"a", "b\""), kRefused},
+    ReaderCase{R"({"id":1,"method":"x"} junk)", kRefused},
+    ReaderCase{R"({"id":1,"method":"x"}{"id":2,"method":"y"})", kRefused},
+    ReaderCase{" \t{} \r", "{}"},
     ReaderCase{"\"a\\u0000b\"", "\"a\\u0000b\""}));
 
 INSTANTIATE_TEST_SUITE_P(Surrogates, JSONReaders, ::testing::Values(

@@ -45,6 +45,11 @@ TEST(JSONStreaming, FailsLikeParseJSONAfterHandingOverWhatCameBefore)
     EXPECT_FALSE(s.document);
     EXPECT_EQ(s.elements, (std::vector<std::string>{"1", "2"}));
     EXPECT_FALSE(stream("").document);
+    // Text after the document, behind a NUL byte too, fails it; each element
+    // is handed over once, by whichever reader read it first.
+    s = stream(std::string(R"({"events": [1, 2]})") + '\0' + R"({"events": [3]})");
+    EXPECT_FALSE(s.document);
+    EXPECT_EQ(s.elements, (std::vector<std::string>{"1", "2"}));
 }
 
 TEST(JSONStreaming, RefusesASecondArrayUnderTheStreamedKey)

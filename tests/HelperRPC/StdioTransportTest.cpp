@@ -32,12 +32,12 @@ protected:
 };
 
 struct LineCase {
-    const char* line;
+    std::string line;
     bool dispatched;
     const char* log; // the RPC log message, or "" for none
 };
 
-void PrintTo(const LineCase& c, std::ostream* os) { *os << c.line; }
+void PrintTo(const LineCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.line); }
 
 class ProcessLine : public StdioTransportTest, public ::testing::WithParamInterface<LineCase> {};
 
@@ -68,7 +68,15 @@ INSTANTIATE_TEST_SUITE_P(Lines, ProcessLine,
         LineCase{R"([1,2])", false, "Failed to decode RPC request from stdin"},
         LineCase{"{\"method\":\"\xc3\x28\"}", false, "Failed to decode RPC request from stdin"},
         LineCase{R"({"method":"a","params":{"n":1e999}})", false, "Failed to decode RPC request from stdin"},
-        LineCase{" ", false, "Failed to decode RPC request from stdin"}));
+        LineCase{" ", false, "Failed to decode RPC request from stdin"},
+        // A line is one JSON text: what follows it, behind a NUL too, makes
+        // the whole line bad rather than being lost without a word.
+        LineCase{std::string(R"({"id":3,"method":"c"})") + '\0' + R"({"id":4,"method":"d"})", false,
+                 "Failed to decode RPC request from stdin"},
+        LineCase{std::string(R"({"id":1,"method":"x"})") + '\0' + "junk", false,
+                 "Failed to decode RPC request from stdin"},
+        LineCase{std::string(R"({"id":1,"method":"x"})") + '\0', false, "Failed to decode RPC request from stdin"},
+        LineCase{R"({"id":1,"method":"x"} junk)", false, "Failed to decode RPC request from stdin"}));
 
 TEST_F(StdioTransportTest, AnswersIdZeroAndWritesOneSortedObjectPerLine)
 {

@@ -1,7 +1,8 @@
 // The three programs exactly as built, with no variable naming an identity
 // or a group: each takes its identity from the file the build wrote beside
 // it, so all three meet in the one app-group container of the user's data
-// folder.
+// folder. The host (Node with the library) has no such file; the variable
+// stands in for its signature's group.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
@@ -9,6 +10,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { HelperProcess, buildDir } from './helper-process.mjs';
+import { runHost } from './native-host.mjs';
 
 const GROUP = '7QX2R5TLW8.group.com.duzozozizu.calvora';
 const program = (name) => path.join(buildDir, 'bin', name);
@@ -35,6 +37,7 @@ function freshUser(t) {
   });
   const container = path.join(root, 'data', 'group-containers', GROUP);
   return {
+    root,
     env,
     container,
     // What the host leaves in the container.
@@ -98,10 +101,10 @@ test("the extension's perform reaches the running helper as focusFilter.changed"
   assert.ok(helper.logLines.includes('I|Focus|Filter active: 1 account(s) and 1 calendar(s) stay on'), helper.stderr);
 });
 
-test("a snapshot the host writes in the container reaches the widget's timeline", (t) => {
+test("a snapshot the host writes where the library says, in a fresh data home, reaches the widget's timeline", async (t) => {
   const user = freshUser(t);
   const at = (iso) => Date.parse(iso);
-  user.write('widget-cache.json', {
+  const snapshot = JSON.stringify({
     updatedAt: at('2026-06-10T06:00:00Z'),
     events: [{ id: 'e1', accountId: 'a', calendarIds: ['work'], title: 'Standup', start: at('2026-06-10T09:00:00Z'), end: at('2026-06-10T09:15:00Z') }],
     densityDots: {},
@@ -109,6 +112,19 @@ test("a snapshot the host writes in the container reaches the widget's timeline"
     hiddenCalendars: [],
     activeAccountId: 'a',
   });
+  // The host, signed for the group, asks the library for the container and
+  // writes its snapshot there at once, with no folder of its own making.
+  const host = await runHost((ctx, args) => {
+    const a = ctx.addon;
+    a.init(ctx.paths.library, ctx.callback);
+    const container = a.groupContainerPath(a.appGroupIdentifier());
+    require('node:fs').writeFileSync(require('node:path').join(container, 'widget-cache.json'), args.snapshot);
+    return container;
+  }, { args: { snapshot }, env: { ...user.env, CALVORA_APP_GROUPS: GROUP } });
+  assert.deepEqual([host.result, host.code, host.signal], [user.container, 0, null]);
+  assert.equal(fs.statSync(user.container).mode & 0o777, 0o700);
+  assert.equal(fs.statSync(path.dirname(user.container)).mode & 0o777, 0o700);
+
   const r = user.run('CalvoraWidgets', 'timeline', '--kind', 'com.duzozozizu.calvora.widget.upnext', '--family', 'small',
     '--now', '2026-06-10T08:30:00Z', '--text');
   assert.equal(r.status, 0, r.stderr);
@@ -117,4 +133,47 @@ test("a snapshot the host writes in the container reaches the widget's timeline"
     ['entry 2026-06-10T08:30:00Z', 'entry 2026-06-10T09:00:00Z', 'entry 2026-06-10T09:15:00Z']);
   assert.match(r.stdout, /text "Standup"/);
   assert.ok(fs.existsSync(path.join(user.container, 'logs', 'widgets-extension.log')));
+});
+
+test("an application the helper opens starts with no signal blocked or ignored, away from the helper's channel", async (t) => {
+  const user = freshUser(t);
+  // A stand-in desktop opener, first on PATH, that writes to its standard
+  // output and reports its signal state and standard streams (perl: a shell
+  // would clear the signal mask it was started with).
+  const report = path.join(user.root, 'opener-status');
+  fs.mkdirSync(path.join(user.root, 'bin'));
+  fs.writeFileSync(path.join(user.root, 'bin', 'xdg-open'), `#!/usr/bin/perl
+$| = 1;
+print "not the helper's to say\\n";
+open(my $in, '<', '/proc/self/status') or die;
+open(my $out, '>', '${report}.part') or die;
+print {$out} <$in>;
+print {$out} "stdin:\\t", readlink('/proc/self/fd/0'), "\\nstdout:\\t", readlink('/proc/self/fd/1'), "\\n";
+close $out;
+rename('${report}.part', '${report}');
+`, { mode: 0o700 });
+  const helper = new HelperProcess({
+    env: { ...user.env, CALVORA_UI_AUTOMATION: '1', PATH: `${path.join(user.root, 'bin')}:${process.env.PATH}` },
+  });
+  helper.send({ id: 1, method: 'settings.show', params: { pane: 'notifications' } });
+  assert.deepEqual(await helper.reply(1), { id: 1, result: 'ok' });
+  helper.send({ id: 2, method: 'automation.perform',
+    params: { surface: 'settings', find: { id: 'openFocusSettings' }, action: 'click' } });
+  assert.deepEqual(await helper.reply(2), { id: 2, result: 'ok' });
+  for (const deadline = Date.now() + 30000; !fs.existsSync(report);) {
+    assert.ok(Date.now() < deadline, 'the opener never reported');
+    await new Promise((r) => setTimeout(r, 20));
+  }
+  assert.deepEqual(await helper.end(), { code: 0, signal: null });
+
+  const status = fs.readFileSync(report, 'utf8');
+  const mask = (field) => BigInt(`0x${new RegExp(`^${field}:\\s*([0-9a-f]+)$`, 'm').exec(status)[1]}`);
+  const holds = (bits, signal) => (bits >> BigInt(signal - 1)) & 1n;
+  assert.equal(mask('SigBlk'), 0n, status);
+  const SIGINT = 2; const SIGPIPE = 13; const SIGTERM = 15;
+  assert.deepEqual([SIGINT, SIGPIPE, SIGTERM].filter((s) => holds(mask('SigIgn'), s)), [], status);
+  // The helper's channel to the host is not the opened application's: it
+  // neither reads requests meant for the helper nor writes among its replies.
+  assert.match(status, /^stdin:\t\/dev\/null\nstdout:\t\/dev\/null$/m);
+  assert.deepEqual(helper.hostMessages.map((m) => m.id), [1, 2]);
 });

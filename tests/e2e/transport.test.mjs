@@ -61,6 +61,10 @@ test('bad lines get one warning each and the helper keeps reading', async () => 
     'not json', '[1,2]', '"text"', '{"id":1,"method":5}', '{"id":1}',
     '{"id":99999999999999999999,"method":"big"}', '{"id":1,"method":"x","params":1e999}',
     deep, '{"id":1,"method":"x"',
+    // One JSON text a line: what follows it, behind a NUL byte too, is no
+    // second request and no junk to ignore: none of these runs.
+    '{"id":3,"method":"c"}\0{"id":4,"method":"d"}', '{"id":1,"method":"x"}\0junk', '{"id":5,"method":"e"}\0',
+    '{"id":6,"method":"f"} junk',
   ];
   helper.write(bad.join('\n') + '\n');
   helper.write(Buffer.from([0x7b, 0x22, 0x6d, 0xff, 0xfe, 0x22, 0x7d, 0x0a])); // invalid UTF-8

@@ -1,5 +1,7 @@
 #include "CalvoraHelperLib/Core/AppGroup.h"
 
+#include "tests/support/ScratchDirectory.h"
+
 #include <gtest/gtest.h>
 
 namespace calvora {
@@ -17,7 +19,7 @@ ProgramIdentity withGroups(PropertyValue groups)
     return identity;
 }
 
-platform::UserDirectories dataHome(const char* path)
+platform::UserDirectories dataHome(const std::filesystem::path& path)
 {
     platform::UserDirectories directories;
     directories.dataHome = path;
@@ -48,27 +50,36 @@ TEST(AppGroup, IdentifierIsTheFirstEntryOfAListOfTexts)
     }
 }
 
-TEST(AppGroup, FileURLIsDirectlyInsideTheContainer)
+TEST(AppGroup, FileURLIsDirectlyInsideTheContainerWhichIsMadeWhenMissing)
 {
+    calvora::testing::ScratchDirectory scratch;
+    const auto data = scratch / "data";
     auto identity = withGroups(PropertyValue::Array{"T.group.calvora"});
-    EXPECT_EQ(AppGroup::fileURL("focus-filter.json", identity, dataHome("/data")),
-              std::filesystem::path("/data/group-containers/T.group.calvora/focus-filter.json"));
-    EXPECT_EQ(AppGroup::fileURL("focus-filter.json", ProgramIdentity{}, dataHome("/data")), std::nullopt)
+    EXPECT_EQ(AppGroup::fileURL("focus-filter.json", identity, dataHome(data)),
+              data / "group-containers/T.group.calvora/focus-filter.json");
+    EXPECT_TRUE(std::filesystem::is_directory(data / "group-containers/T.group.calvora"));
+    EXPECT_EQ(AppGroup::fileURL("focus-filter.json", ProgramIdentity{}, dataHome(data)), std::nullopt)
         << "no group, no location";
     EXPECT_EQ(AppGroup::fileURL("focus-filter.json", identity, platform::UserDirectories{}), std::nullopt)
         << "no data directory, no container";
+    scratch.write("blocked", "a file where the data home should be");
+    EXPECT_EQ(AppGroup::fileURL("focus-filter.json", identity, dataHome(scratch / "blocked")), std::nullopt)
+        << "no container can be made";
 }
 
 TEST(AppGroup, IdentifiersAndNamesThatCouldLeaveTheirFolderGiveNothing)
 {
+    calvora::testing::ScratchDirectory scratch;
+    const auto data = scratch / "data";
     for (const std::string& group : std::vector<std::string>{"", ".", "..", "../escape", "a/b", "/abs", std::string("a\0b", 3)}) {
         auto identity = withGroups(PropertyValue::Array{group});
-        EXPECT_EQ(AppGroup::fileURL("focus-filter.json", identity, dataHome("/data")), std::nullopt) << group;
+        EXPECT_EQ(AppGroup::fileURL("focus-filter.json", identity, dataHome(data)), std::nullopt) << group;
     }
+    EXPECT_FALSE(std::filesystem::exists(data)) << "nothing is made for a refused group";
     auto identity = withGroups(PropertyValue::Array{"T.group"});
     for (const std::string& name : std::vector<std::string>{"", ".", "..", "../x.json", "sub/x.json", std::string("x\0y", 3)})
-        EXPECT_EQ(AppGroup::fileURL(name, identity, dataHome("/data")), std::nullopt) << name;
-    EXPECT_TRUE(AppGroup::fileURL("a..b.json", withGroups(PropertyValue::Array{"T..group"}), dataHome("/data")))
+        EXPECT_EQ(AppGroup::fileURL(name, identity, dataHome(data)), std::nullopt) << name;
+    EXPECT_TRUE(AppGroup::fileURL("a..b.json", withGroups(PropertyValue::Array{"T..group"}), dataHome(data)))
         << "dots inside a name stay inside the folder";
 }
 

@@ -43,8 +43,8 @@ class FocusFilterLocationTest : public ::testing::Test {
 protected:
     FocusFilterLocationTest()
     {
-        directories.home = "/home/u";
-        directories.dataHome = "/home/u/.local/share";
+        directories.home = home;
+        directories.dataHome = home / ".local/share";
     }
     std::optional<std::filesystem::path> location() const
     {
@@ -55,6 +55,8 @@ protected:
         identity.entitlements["com.apple.security.application-groups"] = PropertyValue(PropertyValue::Array{group});
     }
 
+    testing::ScratchDirectory scratch; // the group's container is made there
+    const std::filesystem::path home = scratch / "u";
     FixedEnvironment environment;
     UserDirectories directories;
     ProgramIdentity identity;
@@ -62,12 +64,12 @@ protected:
 
 TEST_F(FocusFilterLocationTest, GroupContainerElseLegacyFolder)
 {
-    EXPECT_EQ(location(), std::filesystem::path("/home/u/Library/Application Support/Calvora/focus-filter.json"));
+    EXPECT_EQ(location(), home / "Library/Application Support/Calvora/focus-filter.json");
     setGroup("T.group.com.duzozozizu.calvora");
     EXPECT_EQ(location(),
-              std::filesystem::path("/home/u/.local/share/group-containers/T.group.com.duzozozizu.calvora/focus-filter.json"));
+              home / ".local/share/group-containers/T.group.com.duzozozizu.calvora/focus-filter.json");
     setGroup("..");
-    EXPECT_EQ(location(), std::filesystem::path("/home/u/Library/Application Support/Calvora/focus-filter.json"))
+    EXPECT_EQ(location(), home / "Library/Application Support/Calvora/focus-filter.json")
         << "a group that would leave its folder has no container";
     directories.home.reset();
     EXPECT_EQ(location(), std::nullopt);
@@ -80,9 +82,9 @@ TEST_F(FocusFilterLocationTest, DemoModeNeverLooksInTheGroup)
     EXPECT_EQ(location()->parent_path().filename(), "T.group") << "only \"1\" turns demo mode on";
 
     environment.set("KELVO_TRESK_DEMO", "1");
-    EXPECT_EQ(location(), std::filesystem::path("/home/u/Library/Application Support/Calvora-demo/focus-filter.json"));
+    EXPECT_EQ(location(), home / "Library/Application Support/Calvora-demo/focus-filter.json");
     environment.set("CALVORA_USER_DATA_DIR", "");
-    EXPECT_EQ(location(), std::filesystem::path("/home/u/Library/Application Support/Calvora-demo/focus-filter.json"));
+    EXPECT_EQ(location(), home / "Library/Application Support/Calvora-demo/focus-filter.json");
     environment.set("CALVORA_USER_DATA_DIR", "/tmp/demo data");
     EXPECT_EQ(location(), std::filesystem::path("/tmp/demo data/focus-filter.json"));
     environment.unset("CALVORA_USER_DATA_DIR");

@@ -302,13 +302,15 @@ TEST(WidgetAppGroup, IdentifierIsTheInfoKeyWhenItIsANonEmptyText)
     EXPECT_EQ(calvora::widgetAppGroupId(identity), "7QX2R5TLW8.group.com.duzozozizu.calvora");
 }
 
-TEST(WidgetAppGroup, ContainerIsTheGroupsFolderUnderTheUsersDataDirectory)
+TEST(WidgetAppGroup, ContainerIsTheGroupsFolderUnderTheUsersDataDirectoryMadeOnFirstUse)
 {
+    ScratchDirectory home;
     platform::ProgramIdentity identity;
     identity.info["AppGroupIdentifier"] = "team.group.calvora";
-    auto directories = platform::UserDirectories::forHome("/home/ada", platform::FixedEnvironment{});
-    EXPECT_EQ(calvora::widgetAppGroupContainer(identity, directories),
-              std::filesystem::path("/home/ada/.local/share/group-containers/team.group.calvora"));
+    auto directories = platform::UserDirectories::forHome(home.path().string(), platform::FixedEnvironment{});
+    const auto expected = home / ".local/share/group-containers/team.group.calvora";
+    EXPECT_EQ(calvora::widgetAppGroupContainer(identity, directories), expected);
+    EXPECT_TRUE(std::filesystem::is_directory(expected));
     identity.info["AppGroupIdentifier"] = "../escape";
     EXPECT_FALSE(calvora::widgetAppGroupContainer(identity, directories));
     EXPECT_FALSE(calvora::widgetAppGroupContainer(platform::ProgramIdentity{}, directories));
