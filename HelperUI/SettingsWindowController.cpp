@@ -185,6 +185,11 @@ platform::ui::AutomationSurface SettingsWindowController::automationSurface()
         return ActionResult{};
     };
     surface.window = [this]() -> const platform::Window* { return window_.get(); };
+    // A context menu goes with the tab it was opened on.
+    surface.presentation = [this]() -> std::weak_ptr<const void> {
+        auto* view = selectedTabView();
+        return view ? view->presentation() : std::weak_ptr<const void>();
+    };
     return surface;
 }
 

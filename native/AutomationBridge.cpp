@@ -34,8 +34,13 @@ platform::ui::AutomationRegistry& registry()
 {
     auto& shared = platform::ui::AutomationRegistry::shared();
     static bool registered = [&] {
-        shared.add("sidebar", platform::ui::AutomationSurface{
-                                  [] { return SidebarManager::shared().shownTree(); }, {}});
+        platform::ui::AutomationSurface sidebar;
+        sidebar.tree = [] { return SidebarManager::shared().shownTree(); };
+        sidebar.presentation = []() -> std::weak_ptr<const void> {
+            const auto& view = SidebarManager::shared().hostingView();
+            return view ? view->hosting().presentation() : std::weak_ptr<const void>();
+        };
+        shared.add("sidebar", std::move(sidebar));
         shared.add("toolbar", toolbarSurface(ToolbarManager::shared()));
         // The sidebar's delete confirmation, and the refusal of other
         // actions while it is up.

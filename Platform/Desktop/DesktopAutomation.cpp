@@ -141,6 +141,7 @@ ui::AutomationSurface menuSurface(std::function<std::shared_ptr<Menu>()> menu)
             open->dismiss();
         return done();
     };
+    surface.isMenu = true;
     return surface;
 }
 
@@ -159,6 +160,10 @@ ui::AutomationSurface popoverSurface(std::function<std::shared_ptr<Popover>()> p
         if (auto shown = popover())
             shown->clickOutside();
         return done();
+    };
+    surface.presentation = [popover]() -> std::weak_ptr<const void> {
+        auto shown = popover();
+        return shown && shown->content ? shown->content->presentation() : std::weak_ptr<const void>();
     };
     return surface;
 }

@@ -29,10 +29,12 @@ ui::ViewNode menuNode(const std::shared_ptr<Menu>& menu);
 // Actions: "click" (with "modifiers":["control"] a Control-click),
 // "rightClick" and "secondaryClick" (the right button).
 ui::AutomationSurface statusItemSurface(std::function<std::shared_ptr<StatusItem>()> item);
-// Shown while the menu is open.
+// Shown while the menu is open; a menu surface (an action on another
+// surface closes it). Action "close": the menu is dismissed.
 ui::AutomationSurface menuSurface(std::function<std::shared_ptr<Menu>()> menu);
-// Shown while the popover is; its content's tree. Action "close": a click
-// outside it.
+// Shown while the popover is; its content's tree and presentation (a
+// context menu goes when the popover closes or shows newer data). Action
+// "close": a click outside it.
 ui::AutomationSurface popoverSurface(std::function<std::shared_ptr<Popover>()> popover);
 
 } // namespace platform

@@ -34,6 +34,12 @@ void StatusBarButton::performClick()
 
 void StatusBarButton::mouseDown(EventType type, std::uint64_t modifierFlags)
 {
+    // An open menu tracks the mouse: a press anywhere but on one of its
+    // items closes it and goes no further.
+    if (auto open = item_.openMenu()) {
+        open->dismiss();
+        return;
+    }
     ScopedCurrentEvent current(Event{type, modifierFlags});
     if (item_.menu) {
         item_.popUpMenu();
@@ -47,6 +53,8 @@ void StatusBarButton::mouseDown(EventType type, std::uint64_t modifierFlags)
 
 void StatusItem::popUpMenu()
 {
+    if (openMenu_ && openMenu_ != menu)
+        openMenu_->dismiss(); // one menu tracks at a time
     openMenu_ = menu;
     openMenu_->popUp();
 }
@@ -71,6 +79,8 @@ void StatusBar::removeStatusItem(const std::shared_ptr<StatusItem>& item)
     if (found == items_.end())
         return;
     items_.erase(found);
+    if (auto open = item->openMenu())
+        open->dismiss(); // its menu goes with it
     if (presenter_)
         presenter_->statusItemRemoved(item);
 }

@@ -53,9 +53,10 @@ public:
     // As a click in code: opens the item's menu when it has one, else sends
     // the action with whatever event is current.
     void performClick();
-    // The user presses a mouse button on it: the menu opens when the item
-    // has one; otherwise, when the button acts on that kind of event, the
-    // action runs with the event current.
+    // The user presses a mouse button on it: while the item's menu is open
+    // the press only closes it; else the menu opens when the item has one;
+    // otherwise, when the button acts on that kind of event, the action runs
+    // with the event current.
     void mouseDown(EventType type, std::uint64_t modifierFlags = 0);
 
 private:
@@ -113,6 +114,7 @@ public:
     static StatusBar& system();
 
     std::shared_ptr<StatusItem> statusItem(double length);
+    // Takes the item off the bar; a menu it opened closes.
     void removeStatusItem(const std::shared_ptr<StatusItem>& item);
     // The items shown, oldest first.
     const std::vector<std::shared_ptr<StatusItem>>& items() const { return items_; }

@@ -20,6 +20,8 @@ bool needsValue(const std::string& action)
     return action == "choose" || action == "type" || action == "scroll" || action == "move" || action == "key";
 }
 
+bool isPointerMove(const std::string& action) { return action == "hover" || action == "unhover"; }
+
 bool isTreeAction(const std::string& action)
 {
     static const char* const actions[] = {"click", "secondaryClick", "hover", "unhover",
@@ -94,6 +96,7 @@ AutomationSurface hostedSurface(HostingView& view, std::function<bool()> isShown
             return nullptr;
         return &view.tree();
     };
+    surface.presentation = [&view] { return view.presentation(); };
     return surface;
 }
 
@@ -105,12 +108,36 @@ AutomationRegistry& AutomationRegistry::shared()
 
 void AutomationRegistry::add(const std::string& name, AutomationSurface surface)
 {
-    surfaces_[name] = Entry{std::move(surface), std::nullopt};
+    if (contextMenu_ && contextMenu_->surface == name)
+        contextMenu_.reset();
+    surfaces_[name] = std::move(surface);
 }
 
 void AutomationRegistry::remove(const std::string& name)
 {
+    if (contextMenu_ && contextMenu_->surface == name)
+        contextMenu_.reset();
     surfaces_.erase(name);
+}
+
+const AutomationRegistry::ContextMenu* AutomationRegistry::contextMenu() const
+{
+    if (!contextMenu_)
+        return nullptr;
+    if (contextMenu_->bound && contextMenu_->presentation.expired())
+        return nullptr;
+    auto found = surfaces_.find(contextMenu_->surface);
+    if (found == surfaces_.end() || !found->second.tree || !found->second.tree())
+        return nullptr;
+    return &*contextMenu_;
+}
+
+const std::string* AutomationRegistry::openMenuSurface(const std::string& except) const
+{
+    for (const auto& [name, surface] : surfaces_)
+        if (surface.isMenu && name != except && surface.tree && surface.tree())
+            return &name;
+    return nullptr;
 }
 
 bool AutomationRegistry::contains(const std::string& name) const
@@ -121,7 +148,7 @@ bool AutomationRegistry::contains(const std::string& name) const
 std::vector<std::string> AutomationRegistry::names() const
 {
     std::vector<std::string> out;
-    for (const auto& [name, entry] : surfaces_)
+    for (const auto& [name, surface] : surfaces_)
         out.push_back(name);
     return out;
 }
@@ -129,14 +156,14 @@ std::vector<std::string> AutomationRegistry::names() const
 nlohmann::json AutomationRegistry::tree(const std::string& surface) const
 {
     auto found = surfaces_.find(surface);
-    if (found == surfaces_.end() || !found->second.surface.tree)
+    if (found == surfaces_.end() || !found->second.tree)
         return nullptr;
-    const ViewNode* tree = found->second.surface.tree();
+    const ViewNode* tree = found->second.tree();
     if (!tree)
         return nullptr;
     nlohmann::json json = toJSON(*tree);
-    if (json.is_object() && found->second.openMenu)
-        json["contextMenu"] = toJSON(*found->second.openMenu);
+    if (const ContextMenu* open = contextMenu(); json.is_object() && open && open->surface == surface)
+        json["contextMenu"] = toJSON(open->menu);
     return json;
 }
 
@@ -204,55 +231,76 @@ ActionResult AutomationRegistry::perform(const AutomationRequest& request)
     if (found == surfaces_.end())
         return {"Unknown surface " + quotedName(request.surface), std::nullopt};
     // Copies: the surface's actions may add or remove surfaces.
-    AutomationSurface surface = found->second.surface;
+    AutomationSurface surface = found->second;
     if (gate_ && !surface.actsWhileModal)
         if (auto refused = gate_(surface.window ? surface.window() : nullptr))
             return {*refused, std::nullopt};
-    if (surface.perform)
-        if (auto outcome = surface.perform(request)) {
-            if (auto again = surfaces_.find(request.surface); again != surfaces_.end())
-                again->second.openMenu.reset();
-            return *outcome;
+
+    // A context menu whose surface hid or shows a newer model state is gone.
+    if (contextMenu_ && !contextMenu())
+        contextMenu_.reset();
+    const bool treeAction = isTreeAction(request.action);
+    const bool hasValue = !needsValue(request.action) || request.value;
+
+    // The open context menu is in front: a find that reaches into it acts there.
+    if (contextMenu_ && contextMenu_->surface == request.surface && treeAction && hasValue
+        && find(contextMenu_->menu, request.find)) {
+        ContextMenu open = std::move(*contextMenu_);
+        contextMenu_.reset();
+        ActionResult outcome = runTreeAction(open.menu, request);
+        // Only a click that reached an item closes the menu.
+        if ((!outcome || request.action != "click") && !contextMenu_ && surfaces_.count(open.surface))
+            contextMenu_ = std::move(open);
+        return outcome;
+    }
+
+    // A menu tracks: a user's action anywhere else (a shown surface, a place
+    // on it) closes it and goes no further; the pointer stays with it.
+    const std::string* menuSurface = openMenuSurface(request.surface);
+    if ((contextMenu_ || menuSurface) && hasValue
+        && (treeAction || request.action == "close" || request.action == "rightClick")) {
+        const ViewNode* tree = surface.tree ? surface.tree() : nullptr;
+        if (tree && (!treeAction || find(*tree, request.find))) {
+            if (isPointerMove(request.action))
+                return {kMenuTracksPointer, std::nullopt};
+            contextMenu_.reset();
+            if (menuSurface) {
+                std::string name = *menuSurface;
+                AutomationSurface menu = surfaces_.at(name);
+                if (menu.perform)
+                    menu.perform(AutomationRequest{name, {}, "close", std::nullopt, {}});
+            }
+            return {kMenuDismissed, std::nullopt};
         }
-    if (!isTreeAction(request.action))
+    }
+
+    if (surface.perform)
+        if (auto outcome = surface.perform(request))
+            return *outcome;
+    if (!treeAction)
         return {"Unknown action " + quotedName(request.action), std::nullopt};
-    if (needsValue(request.action) && !request.value)
+    if (!hasValue)
         return {"Missing value", std::nullopt};
 
     const ViewNode* tree = surface.tree ? surface.tree() : nullptr;
-    if (!tree) {
-        found->second.openMenu.reset(); // a menu leaves with its surface
+    if (!tree)
         return {"Surface " + quotedName(request.surface) + " is not shown", std::nullopt};
-    }
 
-    // An open context menu is in front: a find that reaches into it acts
-    // there; anything else closes it first, as a click elsewhere would.
-    if (found->second.openMenu) {
-        ViewNode menu = std::move(*found->second.openMenu);
-        found->second.openMenu.reset();
-        if (find(menu, request.find)) {
-            ActionResult outcome = runTreeAction(menu, request);
-            // Only a click that reached an item closes the menu.
-            if (!outcome || request.action != "click")
-                if (auto again = surfaces_.find(request.surface); again != surfaces_.end())
-                    again->second.openMenu = std::move(menu);
-            return outcome;
-        }
-    }
-
+    // The menu a secondary click opens belongs to what the surface shows now.
+    std::weak_ptr<const void> presentation = surface.presentation ? surface.presentation() : std::weak_ptr<const void>();
     ActionResult outcome;
     if (request.action == "hover")
         outcome = pointer_.hover(request.surface, *tree, request.find, [this](const std::string& name) {
             auto shown = surfaces_.find(name);
-            return shown != surfaces_.end() && shown->second.surface.tree ? shown->second.surface.tree() : nullptr;
+            return shown != surfaces_.end() && shown->second.tree ? shown->second.tree() : nullptr;
         });
     else if (request.action == "unhover")
         outcome = pointer_.unhover(request.surface, *tree, request.find);
     else
         outcome = runTreeAction(*tree, request);
     if (outcome.menu) {
-        if (auto again = surfaces_.find(request.surface); again != surfaces_.end())
-            again->second.openMenu = std::move(*outcome.menu);
+        if (surfaces_.count(request.surface))
+            contextMenu_ = ContextMenu{request.surface, std::move(*outcome.menu), presentation, !presentation.expired()};
         outcome.menu.reset(); // kept here: the surface's tree shows it
     }
     return outcome;

@@ -8,15 +8,18 @@
 // type, submit, scroll (value: the offset, a number or its text), move
 // (value: {"from":i,"to":j}, a list row dragged before row j) and key
 // (value: the key's name, "delete"). A secondary click opens the node's
-// context menu; until an item of it is clicked or something else is acted
-// on, the menu is part of the surface (its tree shows it under
-// "contextMenu" and a find looks in it first). While a modal alert is in
-// front of a surface, the registry's modal gate refuses every action on it
-// with the gate's error. The registry's surfaces share one pointer
-// (ViewActions.h's `Pointer`): hovering a node ends the hover of what the
-// pointer was over before. Programs decide whether to offer it at all. Main
-// thread only: callers post incoming requests to the main loop like a
-// user's events.
+// context menu; until an item of it is clicked, the menu is part of the
+// surface (its tree shows it under "contextMenu" and a find looks in it
+// first). A menu tracks until it is chosen or dismissed, and one tracks at
+// a time (a context menu, or a surface that is a menu): an action anywhere
+// else dismisses it and goes no further, a pointer move elsewhere is
+// refused, and a context menu goes when its surface hides or shows a newer
+// model state. While a modal alert is in front of a surface, the
+// registry's modal gate refuses every action on it with the gate's error.
+// The registry's surfaces share one pointer (ViewActions.h's `Pointer`):
+// hovering a node ends the hover of what the pointer was over before.
+// Programs decide whether to offer it at all. Main thread only: callers
+// post incoming requests to the main loop like a user's events.
 #pragma once
 
 #include "Platform/UI/HostingView.h"
@@ -59,10 +62,19 @@ struct AutomationSurface {
     std::function<const Window*()> window;
     // The modal alert itself: it takes actions while it is in front.
     bool actsWhileModal = false;
+    // What the surface shows now, as a token that lives as long as that
+    // presentation (HostingView::presentation()): a context menu opened on
+    // the surface goes when its token does. Empty: the menu lasts while the
+    // surface is shown.
+    std::function<std::weak_ptr<const void>()> presentation;
+    // The surface is itself a menu, shown while it is open: while it is, an
+    // action on another surface closes it with its action "close".
+    bool isMenu = false;
 };
 
 // A surface that shows `view`'s tree while `isShown()` answers true (always
-// when it is empty). The view must stay registered no longer than it lives.
+// when it is empty), with the view's presentation. The view must stay
+// registered no longer than it lives.
 AutomationSurface hostedSurface(HostingView& view, std::function<bool()> isShown = {});
 
 class AutomationRegistry {
@@ -89,6 +101,7 @@ public:
     // Decodes and performs a request; an empty error means done ("ok"). An
     // opened context menu stays with the registry (the result holds none).
     // Errors: "Unknown surface \"S\"", "Surface \"S\" is not shown",
+    // kMenuDismissed and kMenuTracksPointer (a menu was open elsewhere),
     // "Unknown action \"A\"", "Invalid match" (a find that is not an object
     // or has a member that is not text), "Missing value", "Invalid move"
     // (a value without whole numbers "from" and "to"), the modal gate's,
@@ -102,13 +115,29 @@ public:
     static std::optional<AutomationRequest> decode(const nlohmann::json& params, std::string& error);
 
 private:
-    struct Entry {
-        AutomationSurface surface;
-        std::optional<ViewNode> openMenu;
+    struct ContextMenu {
+        std::string surface;
+        ViewNode menu;
+        std::weak_ptr<const void> presentation;
+        bool bound = false; // the surface gave a presentation to outlive
     };
-    std::map<std::string, Entry> surfaces_;
+    // The context menu while it is open: its surface is shown with the
+    // presentation the menu was opened on.
+    const ContextMenu* contextMenu() const;
+    // The surface that is a menu and open, other than `except`; none when
+    // there is none.
+    const std::string* openMenuSurface(const std::string& except) const;
+
+    std::map<std::string, AutomationSurface> surfaces_;
+    std::optional<ContextMenu> contextMenu_;
     ModalGate gate_;
     Pointer pointer_;
 };
+
+// A user's action on a place outside the menu that was open: the menu
+// closed, and the action did nothing else.
+inline constexpr const char* kMenuDismissed = "The open menu was dismissed; the action went no further";
+// A hover or unhover outside an open menu: the menu keeps the pointer.
+inline constexpr const char* kMenuTracksPointer = "A menu is open: it tracks the pointer";
 
 } // namespace platform::ui

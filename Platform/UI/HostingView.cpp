@@ -77,8 +77,10 @@ void HostingView::observe(ObjectWillChangePublisher& publisher)
 {
     auto token = token_;
     auto subscription = publisher.subscribe([token] {
-        if (token->view)
-            token->view->invalidate();
+        if (!token->view)
+            return;
+        token->view->renewPresentation();
+        token->view->invalidate();
     });
     observed_.emplace_back(&publisher, subscription);
 }
@@ -164,6 +166,7 @@ void HostingView::disappear()
     if (!shown_)
         return;
     shown_ = false;
+    renewPresentation();
     auto leaving = std::move(appeared_);
     appeared_.clear();
     for (auto& [place, onDisappear] : leaving)

@@ -117,6 +117,13 @@ public:
     void disappear();
     bool isShown() const { return shown_; }
 
+    // Lives while the view shows the same model state and stays shown: a new
+    // one at every "will change" of an observed model and at every hide, and
+    // none once the view is gone. What the user opened from the view (a
+    // context menu) keeps it weakly and acts only while it lives. Changes of
+    // the view's own states (hover, drafts) keep it.
+    std::weak_ptr<const void> presentation() const { return presentation_; }
+
     // Called after each evaluation (for a surface that pushes its tree out).
     void setOnUpdate(std::function<void()> onUpdate) { onUpdate_ = std::move(onUpdate); }
     int evaluationCount() const { return evaluations_; }
@@ -142,6 +149,7 @@ private:
         return made;
     }
     void syncAppearances();
+    void renewPresentation() { presentation_ = std::make_shared<int>(0); }
 
     MainLoop& loop_;
     Body body_;
@@ -158,6 +166,7 @@ private:
     // Nodes with appearance actions seen while shown, by their place in the tree.
     std::map<std::string, Action<void()>> appeared_;
     std::function<void()> onUpdate_;
+    std::shared_ptr<const void> presentation_ = std::make_shared<int>(0);
 };
 
 } // namespace platform::ui

@@ -158,3 +158,51 @@ test('hovering cards one after another leaves the card before', async () => {
   assert.equal(await shownJoins(), before + 1, 'only the last card hovered shows its Join');
   await helper.end();
 });
+
+// A card's context menu belongs to the snapshot the popover showed when it
+// opened: a "tray.update" written right before a click on its item closes
+// it, so the click finds no item and nothing is sent for the old snapshot.
+test('a card\'s context menu never acts after a newer snapshot', async () => {
+  const helper = new HelperProcess({ env: { CALVORA_UI_AUTOMATION: '1', TZ: 'UTC' } });
+  let id = 0;
+  const call = async (method, params) => {
+    helper.send({ id: ++id, method, params });
+    return helper.reply(id);
+  };
+  const start = Date.now() + 30 * 60000;
+  const snapshot = (minutes) => ({
+    accounts: [{ id: 'a', name: 'Work', color: '#ff0000' }],
+    events: [{ id: 'standup', accountId: 'a', summary: 'Standup', startTime: start, endTime: start + minutes * 60000 }],
+  });
+  const focusEvents = () => helper.hostMessages.filter((m) => m.method === 'tray.focusEvent');
+  const openCardMenu = { surface: 'popover', find: { text: 'Standup' }, action: 'secondaryClick' };
+  const openInCalvora = { surface: 'popover', find: { text: 'Open in Calvora' }, action: 'click' };
+
+  await call('tray.create', {});
+  await call('tray.update', snapshot(30));
+  await call('automation.perform', { surface: 'statusItem', action: 'click' });
+  await new Promise((resolve) => setTimeout(resolve, 400)); // the agenda settles
+  // Nothing in between: the item acts.
+  assert.deepEqual(await call('automation.perform', openCardMenu), { id, result: 'ok' });
+  assert.deepEqual(await call('automation.perform', openInCalvora), { id, result: 'ok' });
+  assert.deepEqual(focusEvents().map((m) => m.params), [{ accountId: 'a', eventId: 'standup' }]);
+
+  await new Promise((resolve) => setTimeout(resolve, 300)); // past the click that closed it
+  await call('automation.perform', { surface: 'statusItem', action: 'click' });
+  await new Promise((resolve) => setTimeout(resolve, 400));
+  assert.deepEqual(await call('automation.perform', openCardMenu), { id, result: 'ok' });
+  const first = id + 1;
+  for (const [method, params] of [
+    ['tray.update', snapshot(45)],
+    ['automation.perform', openInCalvora],
+    ['automation.tree', { surface: 'popover' }],
+  ]) helper.send({ id: ++id, method, params });
+  const tree = await helper.reply(id);
+  assert.deepEqual(helper.messages.filter((m) => m.id === first || m.id === first + 1), [
+    { id: first, result: 'ok' },
+    { id: first + 1, error: 'No node matches {"text":"Open in Calvora"}' },
+  ]);
+  assert.equal('contextMenu' in tree.result, false);
+  assert.equal(focusEvents().length, 1, 'nothing sent for the old snapshot');
+  await helper.end();
+});

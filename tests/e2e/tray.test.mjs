@@ -130,3 +130,33 @@ test('clicks through automation: the popover, the quick menu and its items', asy
   assert.deepEqual(step.reply, { id, error: 'Surface "quickMenu" is not shown' });
   await helper.end();
 });
+
+// A menu tracks until it is chosen or dismissed: with the quick menu open, a
+// click on the status item closes it and goes no further, so no popover
+// opens and "Refresh Calendars" can no longer be chosen. The requests are
+// written in one go, as a busy host does.
+test('a click on the status item while the quick menu is open only closes the menu', async (t) => {
+  const helper = new HelperProcess({ env: { ...sandbox(t), CALVORA_UI_AUTOMATION: '1' } });
+  const requests = [
+    { method: 'tray.create', params: {} },
+    { method: 'automation.perform', params: { surface: 'statusItem', action: 'rightClick' } },
+    { method: 'automation.perform', params: { surface: 'statusItem', action: 'click' } },
+    { method: 'automation.perform', params: { surface: 'quickMenu', find: { text: 'Refresh Calendars' }, action: 'click' } },
+    { method: 'automation.tree', params: { surface: 'popover' } },
+    { method: 'automation.tree', params: { surface: 'quickMenu' } },
+  ];
+  requests.forEach((request, index) => helper.send({ id: index + 1, ...request }));
+  await helper.reply(requests.length);
+  await helper.end();
+  const replies = helper.hostMessages.filter((m) => m.id !== undefined);
+  assert.deepEqual(replies, [
+    { id: 1, result: 'ok' },
+    { id: 2, result: 'ok' },
+    { id: 3, error: 'The open menu was dismissed; the action went no further' },
+    { id: 4, error: 'Surface "quickMenu" is not shown' },
+    { id: 5, result: null },
+    { id: 6, result: null },
+  ]);
+  assert.deepEqual(helper.hostMessages.filter((m) => m.method).map((m) => m.method), [],
+    'neither "tray.popoverOpened" nor "tray.refresh"');
+});

@@ -108,6 +108,23 @@ TEST_F(ClickRouting, RightAndControlClicksOpenTheQuickMenuAndCloseThePopover)
     }
 }
 
+// The quick menu tracks the mouse: a left click on the status item while
+// it is open closes it and opens no popover; the next click does.
+TEST_F(ClickRouting, ALeftClickWhileTheQuickMenuIsOpenOnlyClosesIt)
+{
+    button().mouseDown(EventType::rightMouseDown);
+    auto menu = controller.openQuickMenu();
+    ASSERT_TRUE(menu);
+    advance(1);
+    leftClick();
+    EXPECT_FALSE(shown());
+    EXPECT_FALSE(menu->isOpen());
+    EXPECT_FALSE(menu->choose(*menu->indexOfItem("Refresh Calendars")));
+    EXPECT_THAT(takeMethods(), IsEmpty());
+    leftClick();
+    EXPECT_TRUE(shown());
+}
+
 TEST_F(ClickRouting, QuickMenuWithoutAMeetingStartsWithOpenCalendar)
 {
     button().mouseDown(EventType::rightMouseDown);

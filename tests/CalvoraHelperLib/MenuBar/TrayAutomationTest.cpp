@@ -75,6 +75,11 @@ TEST_F(TrayAutomation, ErrorsNameWhyNothingHappened)
 {
     updateEvents({eventJSON("m", "a", at("2026-03-10T09:05:00Z"), at("2026-03-10T09:30:00Z"),
                             R"("conferenceUrl":"https://meet.example/x")")});
+    EXPECT_EQ(rpc::toJSONText(request("automation.perform", R"({"surface":"statusItem","action":"toggle"})")),
+              R"([{"error":"Unknown action \"toggle\"","id":9}])");
+    // With the quick menu open: a request that names no action, place or
+    // surface is refused and leaves the menu open (a toggle on the status
+    // item would be a click on it, which closes the menu).
     request("automation.perform", R"({"surface":"statusItem","action":"rightClick"})");
     struct Case {
         std::string params;
@@ -88,7 +93,7 @@ TEST_F(TrayAutomation, ErrorsNameWhyNothingHappened)
                         R"(No node matches {"text":"Nope"})"},
                    Case{R"({"surface":"popover","action":"click"})", R"(Surface "popover" is not shown)"},
                    Case{R"({"surface":"dock","action":"click"})", R"(Unknown surface "dock")"},
-                   Case{R"({"surface":"statusItem","action":"toggle"})", R"(Unknown action "toggle")"}}) {
+                   Case{R"({"surface":"statusItem","action":"smash"})", R"(Unknown action "smash")"}}) {
         auto replies = request("automation.perform", c.params);
         ASSERT_TRUE(controller.openQuickMenu()) << "an error leaves the menu open";
         ASSERT_FALSE(replies.empty()) << c.params;
@@ -142,6 +147,74 @@ TEST_F(TrayAutomation, TheDeleteConfirmationIsApplicationModal)
     ASSERT_EQ(perform(openCardMenu), ok({}));
     EXPECT_EQ(perform(R"({"surface":"popover","find":{"text":"Yes"},"action":"click"})"),
               ok({R"({"method":"tray.rsvp","params":{"accountId":"a","eventId":"m","response":"yes"}})"}));
+}
+
+// The quick menu tracks until chosen or dismissed: a click on the status
+// item while it is open closes it and goes no further (no popover), and
+// its items are gone with it.
+TEST_F(TrayAutomation, AClickOnTheStatusItemWhileTheQuickMenuIsOpenOnlyClosesIt)
+{
+    for (const char* press : {R"("action":"click")", R"("action":"rightClick")"}) {
+        advance(1);
+        request("automation.perform", R"({"surface":"statusItem","action":"rightClick"})");
+        ASSERT_TRUE(controller.openQuickMenu()) << press;
+        auto replies = request("automation.perform", std::string(R"({"surface":"statusItem",)") + press + "}");
+        EXPECT_EQ(rpc::toJSONText(replies),
+                  rpc::toJSONText(rpc::JSONList{rpc::JSONDict{{"id", 9}, {"error", std::string(platform::ui::kMenuDismissed)}}}))
+            << press;
+        EXPECT_FALSE(controller.popover()->isShown()) << press;
+        EXPECT_TRUE(tree("quickMenu").isNull()) << press;
+        replies = request("automation.perform",
+                          R"({"surface":"quickMenu","find":{"text":"Refresh Calendars"},"action":"click"})");
+        EXPECT_EQ(rpc::toJSONText(replies),
+                  R"([{"error":"Surface \"quickMenu\" is not shown","id":9}])")
+            << press;
+    }
+}
+
+// A card's context menu belongs to the popover as it was when the menu
+// opened: a newer snapshot, or the popover closing and opening again,
+// closes it, so "Open in Calvora" never acts on an event the popover no
+// longer shows.
+TEST_F(TrayAutomation, ACardsContextMenuNeverActsOnWhatThePopoverNoLongerShows)
+{
+    auto standup = [&](const char* end) {
+        updateEvents({eventJSON("m", "a", at("2026-03-10T09:05:00Z"), at(end), R"("summary":"Standup")")});
+    };
+    standup("2026-03-10T09:30:00Z");
+    struct Case {
+        const char* between;
+        std::function<void()> run;
+        bool acts;
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, true},
+        {"the popover closed and opened again",
+         [&] {
+             controller.dismissPopover();
+             advance(1);
+             controller.showPopover();
+         },
+         false},
+        {"a newer snapshot", [&] { standup("2026-03-10T09:45:00Z"); }, false},
+    };
+    for (const auto& c : cases) {
+        advance(1);
+        if (!controller.popover()->isShown())
+            request("automation.perform", R"({"surface":"statusItem","action":"click"})");
+        advance(1);
+        ASSERT_EQ(rpc::toJSONText(request("automation.perform",
+                                          R"({"surface":"popover","find":{"text":"Standup"},"action":"secondaryClick"})")),
+                  R"([{"id":9,"result":"ok"}])")
+            << c.between;
+        c.run();
+        auto replies =
+            request("automation.perform", R"({"surface":"popover","find":{"text":"Open in Calvora"},"action":"click"})");
+        EXPECT_EQ(rpc::toJSONText(replies),
+                  c.acts ? R"([{"method":"tray.focusEvent","params":{"accountId":"a","eventId":"m"}},{"id":9,"result":"ok"}])"
+                         : R"([{"error":"No node matches {\"text\":\"Open in Calvora\"}","id":9}])")
+            << c.between;
+    }
 }
 
 TEST_F(TrayAutomation, TheStatusItemShowsItsImageAndTitleRuns)

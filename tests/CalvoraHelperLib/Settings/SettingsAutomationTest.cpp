@@ -180,6 +180,27 @@ TEST_F(SettingsAutomationTest, RequestsWrittenInOneGoActOnTheViewAsItIsNow)
     }
 }
 
+// An account row's context menu belongs to the accounts it was opened on:
+// once the host sends newer ones, "Remove Account" is gone with the menu.
+TEST_F(SettingsAutomationTest, ARowsContextMenuGoesWhenTheHostSendsNewerAccounts)
+{
+    settings.transport = harness.transport;
+    settings.setAccounts({rpc::JSONDict{{"id", "a1"}, {"name", "Work"}}, rpc::JSONDict{{"id", "a2"}, {"name", "Home"}}});
+    window.show(harness.transport, std::string("accounts"));
+    const char* remove = R"({"surface":"settings","find":{"kind":"menuItem","text":"Remove Account"},"action":"click"})";
+    for (bool newer : {false, true}) {
+        ASSERT_EQ(perform(R"({"surface":"settings","find":{"id":"account.a2"},"action":"secondaryClick"})"), "");
+        if (newer)
+            settings.setAccounts({rpc::JSONDict{{"id", "a2"}, {"name", "Home"}},
+                                  rpc::JSONDict{{"id", "a1"}, {"name", "Work"}}});
+        EXPECT_EQ(tree("settings").contains("contextMenu"), !newer);
+        EXPECT_EQ(perform(remove), newer ? R"(No node matches {"kind":"menuItem","text":"Remove Account"})" : "");
+        EXPECT_EQ(sent(), newer ? std::vector<rpc::AnyCodable>{}
+                                : std::vector<rpc::AnyCodable>{testing::json(
+                                      R"({"method":"account.remove","params":{"accountId":"a2"}})")});
+    }
+}
+
 TEST_F(SettingsAutomationTest, AlertSurfaceAnswersTheResetConfirmation)
 {
     settings.setAccounts({rpc::JSONDict{{"id", "a1"}, {"name", "Work"}}, rpc::JSONDict{{"id", "a2"}, {"name", "Home"}}});

@@ -82,6 +82,40 @@ TEST(DesktopStatusBar, AMenuSetOnTheItemOpensInsteadOfTheActionAndStaysOpenAfter
     EXPECT_TRUE(bar.items().empty());
 }
 
+// An open menu tracks the mouse: a press on the item, whichever button,
+// closes it and sends nothing; the next press acts again. Taking the item
+// off the bar closes its menu.
+TEST(DesktopStatusBar, APressWhileTheItemsMenuIsOpenOnlyClosesIt)
+{
+    StatusBar bar;
+    auto item = bar.statusItem(StatusItem::variableLength);
+    std::vector<EventType> actions;
+    item->button()->setAction([&] { actions.push_back(currentEvent()->type); });
+    item->button()->sendActionOn(eventMask(EventType::leftMouseDown) | eventMask(EventType::rightMouseDown));
+    auto menu = std::make_shared<Menu>();
+    auto open = [&] {
+        item->menu = menu;
+        item->button()->performClick();
+        item->menu = nullptr;
+        ASSERT_EQ(item->openMenu(), menu);
+    };
+    for (auto press : {std::pair{EventType::leftMouseDown, std::uint64_t{0}},
+                       std::pair{EventType::leftMouseDown, ModifierFlags::control},
+                       std::pair{EventType::rightMouseDown, std::uint64_t{0}}}) {
+        open();
+        item->button()->mouseDown(press.first, press.second);
+        EXPECT_FALSE(menu->isOpen());
+        EXPECT_TRUE(actions.empty());
+        item->button()->mouseDown(press.first, press.second);
+        EXPECT_THAT(actions, ElementsAre(press.first));
+        actions.clear();
+    }
+
+    open();
+    bar.removeStatusItem(item);
+    EXPECT_FALSE(menu->isOpen());
+}
+
 class RecordingDelegate : public PopoverDelegate {
 public:
     std::vector<std::string> calls;

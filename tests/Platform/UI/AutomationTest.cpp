@@ -153,10 +153,140 @@ TEST_F(AutomationTest, AContextMenuStaysInFrontUntilAnItemIsClicked)
     EXPECT_EQ(perform({{"surface", "popover"}, {"find", {{"text", "Yes"}}}, {"action", "click"}}),
               R"(No node matches {"text":"Yes"})");
 
-    // Acting elsewhere closes it.
+    // Acting elsewhere closes it, and does nothing else.
     perform({{"surface", "popover"}, {"find", {{"text", "Standup"}}}, {"action", "secondaryClick"}});
-    EXPECT_EQ(perform({{"surface", "popover"}, {"find", {{"text", "Standup"}}}, {"action", "click"}}), "");
+    EXPECT_EQ(perform({{"surface", "popover"}, {"find", {{"text", "Standup"}}}, {"action", "click"}}), kMenuDismissed);
     EXPECT_FALSE(registry.tree("popover").contains("contextMenu"));
+    EXPECT_EQ(log, std::vector<std::string>{"yes"});
+}
+
+// While a menu is open, a user's action on any other place closes it and
+// goes no further (a click on a disabled button too: the user clicked);
+// the pointer moving elsewhere is refused and leaves it open; requests that
+// name no place (no such node, a surface not shown, a malformed request)
+// are refused as always and leave it open.
+TEST_F(AutomationTest, AnOpenMenuTakesEveryActionElsewhere)
+{
+    registry.add("other", {[this]() -> const ViewNode* { return &tree; }, {}});
+    struct Case {
+        json params;
+        std::string error;
+        bool menuStays;
+    };
+    const Case cases[] = {
+        {{{"find", {{"text", "Standup"}}}, {"action", "click"}}, kMenuDismissed, false},
+        {{{"find", {{"text", "Save"}}}, {"action", "click"}}, kMenuDismissed, false},
+        {{{"find", {{"text", "Standup"}}}, {"action", "secondaryClick"}}, kMenuDismissed, false},
+        {{{"find", {{"kind", "textField"}}}, {"action", "type"}, {"value", "Ann"}}, kMenuDismissed, false},
+        {{{"find", {{"kind", "list"}}}, {"action", "key"}, {"value", "delete"}}, kMenuDismissed, false},
+        {{{"find", {{"text", "Row"}}}, {"action", "scroll"}, {"value", 40}}, kMenuDismissed, false},
+        {{{"action", "close"}}, kMenuDismissed, false},
+        {{{"surface", "other"}, {"find", {{"text", "Standup"}}}, {"action", "click"}}, kMenuDismissed, false},
+        {{{"find", {{"text", "Standup"}}}, {"action", "hover"}}, kMenuTracksPointer, true},
+        {{{"surface", "other"}, {"find", {{"text", "Standup"}}}, {"action", "unhover"}}, kMenuTracksPointer, true},
+        {{{"find", {{"text", "Nope"}}}, {"action", "click"}}, R"(No node matches {"text":"Nope"})", true},
+        {{{"find", {{"text", "Standup"}}}, {"action", "smash"}}, R"(Unknown action "smash")", true},
+        {{{"find", {{"kind", "textField"}}}, {"action", "type"}}, "Missing value", true},
+        {{{"surface", "nowhere"}, {"action", "click"}}, R"(Unknown surface "nowhere")", true},
+        {{{"surface", "hidden"}, {"find", {{"text", "Standup"}}}, {"action", "click"}}, R"(Surface "hidden" is not shown)",
+         true},
+    };
+    registry.add("hidden", {[]() -> const ViewNode* { return nullptr; }, {}});
+    for (const auto& c : cases) {
+        log.clear();
+        ASSERT_EQ(perform({{"surface", "popover"}, {"find", {{"text", "Standup"}}}, {"action", "secondaryClick"}}), "");
+        json params = c.params;
+        if (!params.contains("surface"))
+            params["surface"] = "popover";
+        EXPECT_EQ(perform(params), c.error) << params.dump();
+        EXPECT_TRUE(log.empty()) << params.dump();
+        EXPECT_TRUE(shown) << params.dump();
+        EXPECT_EQ(registry.tree("popover").contains("contextMenu"), c.menuStays) << params.dump();
+        if (c.menuStays)
+            EXPECT_EQ(perform({{"surface", "other"}, {"find", {{"text", "Standup"}}}, {"action", "click"}}), kMenuDismissed);
+    }
+}
+
+// A surface that is itself a menu tracks the same way: an action on another
+// surface closes it through its "close" and goes no further; its own items
+// still take clicks.
+TEST_F(AutomationTest, AMenuSurfaceClosesOnAnActionElsewhere)
+{
+    bool menuOpen = true;
+    ViewNode quick = menu("", {menuItem("Refresh", [this] { log.push_back("refresh"); })});
+    AutomationSurface surface;
+    surface.tree = [&]() -> const ViewNode* { return menuOpen ? &quick : nullptr; };
+    surface.perform = [&](const AutomationRequest& request) -> std::optional<ActionResult> {
+        if (request.action != "close")
+            return std::nullopt;
+        menuOpen = false;
+        return ActionResult{};
+    };
+    surface.isMenu = true;
+    registry.add("quickMenu", surface);
+
+    EXPECT_EQ(perform({{"surface", "popover"}, {"find", {{"text", "Standup"}}}, {"action", "hover"}}), kMenuTracksPointer);
+    EXPECT_TRUE(menuOpen);
+    EXPECT_EQ(perform({{"surface", "popover"}, {"find", {{"text", "Standup"}}}, {"action", "click"}}), kMenuDismissed);
+    EXPECT_FALSE(menuOpen);
+    EXPECT_EQ(perform({{"surface", "quickMenu"}, {"find", {{"text", "Refresh"}}}, {"action", "click"}}),
+              R"(Surface "quickMenu" is not shown)");
+    EXPECT_EQ(perform({{"surface", "popover"}, {"find", {{"text", "Standup"}}}, {"action", "click"}}), "");
+    menuOpen = true;
+    EXPECT_EQ(perform({{"surface", "quickMenu"}, {"find", {{"text", "Refresh"}}}, {"action", "click"}}), "");
+    EXPECT_EQ(log, (std::vector<std::string>{"select", "refresh"}));
+}
+
+// A context menu belongs to what its surface showed when it opened: a new
+// model state or a hide (even if shown again) closes it, so it never acts
+// on data the surface no longer shows; the view's own state changing (a
+// hover) keeps it.
+TEST(ContextMenuLifetime, AMenuGoesWhenItsViewHidesOrShowsANewerModelState)
+{
+    platform::TestLoop loop;
+    platform::ObjectWillChangePublisher model;
+    std::string title = "Standup";
+    std::vector<std::string> opened;
+    HostingView view(loop, [&](HostingView& host) {
+        auto hovered = host.state<bool>("hover", false);
+        std::string shownTitle = title;
+        return text(shownTitle)
+            .onHover([hovered](bool inside) { hovered->set(inside); })
+            .contextMenu([&opened, shownTitle] {
+                return menu("", {menuItem("Open", [&opened, shownTitle] { opened.push_back(shownTitle); })});
+            });
+    });
+    view.observe(model);
+    view.appear();
+    AutomationRegistry registry;
+    registry.add("popover", hostedSurface(view, [&] { return view.isShown(); }));
+
+    struct Case {
+        const char* between;
+        std::function<void()> run;
+        bool menuActs;
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, true},
+        {"the view's own state", [&] { view.state<bool>("hover", false)->set(true); }, true},
+        {"a newer model state", [&] { title = "Retro"; model.send(); }, false},
+        {"a model change not yet drawn", [&] { model.send(); }, false},
+        {"a hide and a show", [&] { view.disappear(); view.appear(); }, false},
+    };
+    for (const auto& c : cases) {
+        opened.clear();
+        loop.runUntilIdle();
+        ASSERT_EQ(registry.perform(json{{"surface", "popover"}, {"find", {{"kind", "text"}}}, {"action", "secondaryClick"}}).error,
+                  "")
+            << c.between;
+        c.run();
+        if (std::string(c.between) != "a model change not yet drawn")
+            loop.runUntilIdle();
+        EXPECT_EQ(registry.tree("popover").contains("contextMenu"), c.menuActs) << c.between;
+        std::string error = registry.perform(json{{"surface", "popover"}, {"find", {{"text", "Open"}}}, {"action", "click"}}).error;
+        EXPECT_EQ(error, c.menuActs ? "" : R"(No node matches {"text":"Open"})") << c.between;
+        EXPECT_EQ(opened, c.menuActs ? std::vector<std::string>{title} : std::vector<std::string>{}) << c.between;
+    }
 }
 
 TEST_F(AutomationTest, AnOpenMenuLeavesWithItsSurface)
