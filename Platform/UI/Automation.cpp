@@ -10,26 +10,6 @@ namespace platform::ui {
 
 namespace {
 
-std::string quotedName(const std::string& text)
-{
-    return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
-
-bool needsValue(const std::string& action)
-{
-    return action == "choose" || action == "type" || action == "scroll" || action == "move" || action == "key";
-}
-
-bool isTreeAction(const std::string& action)
-{
-    static const char* const actions[] = {"click", "secondaryClick", "hover", "unhover",
-                                          "toggle", "choose", "type", "submit", "scroll", "move", "key"};
-    for (const char* known : actions)
-        if (action == known)
-            return true;
-    return false;
-}
-
 // A scroll's offset: the whole value as a decimal number, else NaN (refused).
 double offsetValue(const std::string& value)
 {
@@ -81,7 +61,7 @@ ActionResult runTreeAction(const ViewNode& tree, const AutomationRequest& reques
             return {"Invalid move", std::nullopt};
         return move(tree, match, rows->first, rows->second);
     }
-    return {"Unknown action " + quotedName(a), std::nullopt};
+    return {"Unknown action " + quotedText(a), std::nullopt};
 }
 
 } // namespace
@@ -202,7 +182,7 @@ ActionResult AutomationRegistry::perform(const AutomationRequest& request)
 {
     auto found = surfaces_.find(request.surface);
     if (found == surfaces_.end())
-        return {"Unknown surface " + quotedName(request.surface), std::nullopt};
+        return {"Unknown surface " + quotedText(request.surface), std::nullopt};
     // Copies: the surface's actions may add or remove surfaces.
     AutomationSurface surface = found->second.surface;
     if (gate_ && !surface.actsWhileModal)
@@ -214,15 +194,16 @@ ActionResult AutomationRegistry::perform(const AutomationRequest& request)
                 again->second.openMenu.reset();
             return *outcome;
         }
-    if (!isTreeAction(request.action))
-        return {"Unknown action " + quotedName(request.action), std::nullopt};
-    if (needsValue(request.action) && !request.value)
+    const NodeAction* action = nodeAction(request.action);
+    if (!action)
+        return {"Unknown action " + quotedText(request.action), std::nullopt};
+    if (action->needsValue && !request.value)
         return {"Missing value", std::nullopt};
 
     const ViewNode* tree = surface.tree ? surface.tree() : nullptr;
     if (!tree) {
         found->second.openMenu.reset(); // a menu leaves with its surface
-        return {"Surface " + quotedName(request.surface) + " is not shown", std::nullopt};
+        return {"Surface " + quotedText(request.surface) + " is not shown", std::nullopt};
     }
 
     // An open context menu is in front: a find that reaches into it acts

@@ -7,10 +7,11 @@
 // with the actions click, secondaryClick, hover, unhover, toggle, choose,
 // type, submit, scroll (value: the offset, a number or its text), move
 // (value: {"from":i,"to":j}, a list row dragged before row j) and key
-// (value: the key's name, "delete"). A secondary click opens the node's
-// context menu; until an item of it is clicked or something else is acted
-// on, the menu is part of the surface (its tree shows it under
-// "contextMenu" and a find looks in it first). While a modal alert is in
+// (value: the key's name, "delete"): the names a tree lists as each node's
+// "actions" (ViewActions.h keeps the one list). A secondary click opens
+// the node's context menu; until an item of it is clicked or something
+// else is acted on, the menu is part of the surface (its tree shows it as
+// the top-level member "contextMenu" and a find looks in it first). While a modal alert is in
 // front of a surface, the registry's modal gate refuses every action on it
 // with the gate's error. Programs decide whether to offer it at all. Main
 // thread only: callers post incoming requests to the main loop like a

@@ -15,6 +15,26 @@ using Path = std::vector<const ViewNode*>;
 // Where `refuseAction` leaves its reason while an action runs (main thread only).
 std::string* runningRefusal = nullptr;
 
+bool takesClick(const Actions& a) { return a.click || a.toggle; }
+bool takesContextMenu(const Actions& a) { return bool(a.contextMenu); }
+bool tracksPointer(const Actions& a) { return bool(a.hover); }
+bool takesToggle(const Actions& a) { return bool(a.toggle); }
+bool takesChoice(const Actions& a) { return bool(a.choose); }
+bool takesText(const Actions& a) { return bool(a.type); }
+bool takesSubmit(const Actions& a) { return bool(a.submit); }
+bool scrolls(const Actions& a) { return bool(a.scroll); }
+bool reorders(const Actions& a) { return bool(a.move); }
+bool takesKey(const Actions& a) { return bool(a.deleteCommand); }
+
+constexpr NodeAction kNodeActions[] = {
+    {"click", takesClick, false},   {"secondaryClick", takesContextMenu, false},
+    {"hover", tracksPointer, false}, {"unhover", tracksPointer, false},
+    {"toggle", takesToggle, false}, {"choose", takesChoice, true},
+    {"type", takesText, true},      {"submit", takesSubmit, false},
+    {"scroll", scrolls, true},      {"move", reorders, true},
+    {"key", takesKey, true},
+};
+
 // Visits nodes in pre-order with the path from the root; stops when `visit`
 // answers true.
 bool walk(const ViewNode& node, Path& path, const std::function<bool(const Path&)>& visit)
@@ -120,6 +140,23 @@ const ViewNode* findOption(const ViewNode& picker, const std::string& value)
 
 } // namespace
 
+const NodeAction* nodeAction(std::string_view name)
+{
+    for (const auto& action : kNodeActions)
+        if (name == action.name)
+            return &action;
+    return nullptr;
+}
+
+std::vector<std::string> actionNames(const Actions& actions)
+{
+    std::vector<std::string> names;
+    for (const auto& action : kNodeActions)
+        if (action.takes(actions))
+            names.emplace_back(action.name);
+    return names;
+}
+
 bool Match::matches(const ViewNode& node) const
 {
     return (!kind || *kind == node.kind) && (!text || *text == node.text) && (!label || *label == node.label) &&
@@ -145,6 +182,11 @@ void refuseAction(std::string reason)
 {
     if (runningRefusal)
         *runningRefusal = std::move(reason);
+}
+
+std::string quotedText(std::string_view text)
+{
+    return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 std::string noNodeMatches(const Match& match)
@@ -186,7 +228,7 @@ std::vector<std::string> texts(const ViewNode& tree)
 ActionResult click(const ViewNode& tree, const Match& match)
 {
     return act(
-        tree, match, [](const Actions& a) { return a.click || a.toggle; }, true, "Node takes no clicks",
+        tree, match, takesClick, true, "Node takes no clicks",
         [](const ViewNode& target) -> ActionResult {
             if (target.actions.click) {
                 auto action = target.actions.click;
@@ -202,7 +244,7 @@ ActionResult click(const ViewNode& tree, const Match& match)
 ActionResult secondaryClick(const ViewNode& tree, const Match& match)
 {
     return act(
-        tree, match, [](const Actions& a) { return bool(a.contextMenu); }, true, "Node has no context menu",
+        tree, match, takesContextMenu, true, "Node has no context menu",
         [](const ViewNode& target) -> ActionResult {
             auto builder = target.actions.contextMenu;
             return {{}, builder()};
@@ -216,7 +258,7 @@ ActionResult hover(const ViewNode& tree, const Match& match, bool inside)
         return {noNodeMatches(match), std::nullopt};
     if (disabledOnPath(*path))
         return {kNodeDisabled, std::nullopt};
-    const auto tracks = [](const ViewNode& node) { return bool(node.actions.hover); };
+    const auto tracks = [](const ViewNode& node) { return tracksPointer(node.actions); };
     // Entering: the pointer is over the innermost tracker and every tracker
     // around it, entered outermost first. Leaving: the innermost tracker and
     // every tracker inside it, innermost first; those around it keep the pointer.
@@ -225,7 +267,7 @@ ActionResult hover(const ViewNode& tree, const Match& match, bool inside)
         for (const auto* node : *path)
             if (tracks(*node))
                 actions.push_back(node->actions.hover);
-    } else if (const ViewNode* target = innermost(*path, [](const Actions& a) { return bool(a.hover); }, false)) {
+    } else if (const ViewNode* target = innermost(*path, tracksPointer, false)) {
         for (const auto* node : findAll(*target, tracks))
             actions.push_back(node->actions.hover);
         std::reverse(actions.begin(), actions.end());
@@ -246,7 +288,7 @@ ActionResult unhover(const ViewNode& tree, const Match& match)
 ActionResult toggle(const ViewNode& tree, const Match& match)
 {
     return act(
-        tree, match, [](const Actions& a) { return bool(a.toggle); }, true, "Node is not a toggle",
+        tree, match, takesToggle, true, "Node is not a toggle",
         [](const ViewNode& target) -> ActionResult {
             auto action = target.actions.toggle;
             action(!target.isOn.value_or(false));
@@ -257,13 +299,11 @@ ActionResult toggle(const ViewNode& tree, const Match& match)
 ActionResult choose(const ViewNode& tree, const Match& match, const std::string& value)
 {
     return act(
-        tree, match, [](const Actions& a) { return bool(a.choose); }, true, "Node is not a picker",
+        tree, match, takesChoice, true, "Node is not a picker",
         [&value](const ViewNode& target) -> ActionResult {
             const ViewNode* option = findOption(target, value);
             if (!option)
-                return {"No option " + nlohmann::json(value).dump(-1, ' ', false,
-                                                                  nlohmann::json::error_handler_t::replace),
-                        std::nullopt};
+                return {"No option " + quotedText(value), std::nullopt};
             if (option->disabledValue)
                 return {kNodeDisabled, std::nullopt};
             std::string chosen = option == &target ? value : option->tag.value_or(value);
@@ -276,7 +316,7 @@ ActionResult choose(const ViewNode& tree, const Match& match, const std::string&
 ActionResult type(const ViewNode& tree, const Match& match, const std::string& value)
 {
     return act(
-        tree, match, [](const Actions& a) { return bool(a.type); }, true, "Node is not a text field",
+        tree, match, takesText, true, "Node is not a text field",
         [&value](const ViewNode& target) -> ActionResult {
             auto action = target.actions.type;
             action(value);
@@ -287,7 +327,7 @@ ActionResult type(const ViewNode& tree, const Match& match, const std::string& v
 ActionResult submit(const ViewNode& tree, const Match& match)
 {
     return act(
-        tree, match, [](const Actions& a) { return bool(a.submit); }, true, "Node takes no submit",
+        tree, match, takesSubmit, true, "Node takes no submit",
         [](const ViewNode& target) -> ActionResult {
             auto action = target.actions.submit;
             action();
@@ -298,7 +338,7 @@ ActionResult submit(const ViewNode& tree, const Match& match)
 ActionResult move(const ViewNode& tree, const Match& match, int from, int to)
 {
     return act(
-        tree, match, [](const Actions& a) { return bool(a.move); }, true, "Node cannot reorder",
+        tree, match, reorders, true, "Node cannot reorder",
         [from, to](const ViewNode& target) -> ActionResult {
             auto action = target.actions.move;
             action(from, to);
@@ -309,10 +349,9 @@ ActionResult move(const ViewNode& tree, const Match& match, int from, int to)
 ActionResult pressKey(const ViewNode& tree, const Match& match, const std::string& key)
 {
     if (key != "delete")
-        return {"Unknown key " + nlohmann::json(key).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
-                std::nullopt};
+        return {"Unknown key " + quotedText(key), std::nullopt};
     return act(
-        tree, match, [](const Actions& a) { return bool(a.deleteCommand); }, true, "Node takes no Delete",
+        tree, match, takesKey, true, "Node takes no Delete",
         [](const ViewNode& target) -> ActionResult {
             auto action = target.actions.deleteCommand;
             action();
@@ -323,7 +362,7 @@ ActionResult pressKey(const ViewNode& tree, const Match& match, const std::strin
 ActionResult scroll(const ViewNode& tree, const Match& match, double y)
 {
     return act(
-        tree, match, [](const Actions& a) { return bool(a.scroll); }, true, "Node does not scroll",
+        tree, match, scrolls, true, "Node does not scroll",
         [y](const ViewNode& target) -> ActionResult {
             if (!std::isfinite(y))
                 return {kInvalidScrollOffset, std::nullopt};

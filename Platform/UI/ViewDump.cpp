@@ -1,5 +1,7 @@
 #include "Platform/UI/ViewDump.h"
 
+#include "Platform/UI/ViewActions.h"
+
 #include <cmath>
 #include <cstdio>
 
@@ -49,23 +51,6 @@ std::string fontText(const Font& font)
     if (font.monospacedDigits)
         out += "/digits";
     return out;
-}
-
-std::vector<std::string> actionNames(const Actions& actions)
-{
-    std::vector<std::string> names;
-    if (actions.click) names.push_back("click");
-    if (actions.contextMenu) names.push_back("menu");
-    if (actions.hover) names.push_back("hover");
-    if (actions.toggle) names.push_back("toggle");
-    if (actions.choose) names.push_back("choose");
-    if (actions.type) names.push_back("type");
-    if (actions.submit) names.push_back("submit");
-    if (actions.move) names.push_back("move");
-    if (actions.deleteCommand) names.push_back("delete");
-    if (actions.scroll) names.push_back("scroll");
-    if (actions.appear) names.push_back("appear");
-    return names;
 }
 
 void frameFields(const Frame& frame, const auto& emit)
