@@ -57,8 +57,9 @@ public:
     void removeSelected();
     bool canRemoveSelected() const;
     // List positions (of listed accounts) moved before `destination`; the
-    // unlisted entries keep their slots. Out-of-range positions do nothing.
-    void move(const std::vector<int>& sourceOffsets, int destination);
+    // unlisted entries keep their slots. Out-of-range positions do nothing
+    // (false).
+    bool move(const std::vector<int>& sourceOffsets, int destination);
     void addAccount();
     // Asks for confirmation first; "Reset" sends the event.
     void resetSession(const std::string& id);
