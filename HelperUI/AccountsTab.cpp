@@ -156,7 +156,7 @@ void AccountsTab::signIn(const std::string& id)
 
 void AccountsTab::remove(const std::string& id)
 {
-    if (accountIds().size() <= 1 || id.empty())
+    if (model_.accounts().size() <= 1 || id.empty())
         return;
     send("account.remove", {{"accountId", id}});
     if (selected_ == id)
@@ -171,7 +171,7 @@ void AccountsTab::removeSelected()
 
 bool AccountsTab::canRemoveSelected() const
 {
-    return selected_.has_value() && accountIds().size() >= 2;
+    return selected_.has_value() && model_.accounts().size() >= 2;
 }
 
 bool AccountsTab::move(const std::vector<int>& sourceOffsets, int destination)

@@ -52,7 +52,8 @@ public:
     void update(const std::string& id, const std::string& name, const std::string& color,
                 const std::optional<std::string>& browserProfile = std::nullopt);
     void signIn(const std::string& id);
-    // Refused for an empty id and while fewer than two accounts are listed.
+    // Refused for an empty id and while the model holds fewer than two
+    // accounts (listed or not: the host keeps one whatever is removed).
     void remove(const std::string& id);
     void removeSelected();
     bool canRemoveSelected() const;

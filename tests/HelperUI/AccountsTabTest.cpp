@@ -153,17 +153,40 @@ TEST_F(AccountsTabTest, TheFirstListedAccountIsSelectedWhenShown)
     EXPECT_EQ(find(tree(), {.id = "accountList"})->selection, "a2");
 }
 
-TEST_F(AccountsTabTest, RemovingCountsListedAccountsAndClearsTheSelection)
+// Minus, Delete and "Remove Account" count the accounts the model holds,
+// listed or not: removing the one listed account still leaves the host one.
+TEST_F(AccountsTabTest, RemovingCountsTheAccountsTheModelHolds)
 {
-    accounts(R"([{"name":"no id"},{"id":"a1","name":"Work"}])");
-    host.appear();
-    EXPECT_EQ(click(tree(), {.id = "removeAccount"}).error, kNodeDisabled) << "one listed account";
-    ASSERT_TRUE(pressKey(tree(), {.id = "accountList"}, "delete"));
-    tab.remove("a1");
-    ASSERT_TRUE(secondaryClick(tree(), {.id = "account.a1"}).menu);
-    EXPECT_TRUE(sent().empty()) << "the only real account cannot be removed";
+    struct Case {
+        const char* accounts;
+        bool removable;
+    };
+    const Case cases[] = {
+        {R"([{"id":"a1","name":"Work"}])", false},
+        {R"([{"name":"no id"},{"id":"a1","name":"Work"}])", true},
+        {R"([{"id":7,"name":"Numbered"},{"id":"a1","name":"Work"}])", true},
+        {R"([{"id":"a1","name":"Work"},{"id":"a2","name":"Home"}])", true},
+    };
+    const auto removed = event("account.remove", R"({"accountId":"a1"})");
+    for (const auto& c : cases) {
+        accounts(c.accounts);
+        tab.select("a1");
+        EXPECT_EQ(find(tree(), {.id = "removeAccount"})->disabledValue, !c.removable) << c.accounts;
+        ASSERT_TRUE(pressKey(tree(), {.id = "accountList"}, "delete"));
+        tab.select("a1");
+        auto menu = secondaryClick(tree(), {.id = "account.a1"}).menu;
+        ASSERT_TRUE(menu);
+        ASSERT_TRUE(click(*menu, {.kind = kind::menuItem, .text = "Remove Account"}));
+        tab.select("a1");
+        tab.removeSelected();
+        EXPECT_EQ(sent(), c.removable ? std::vector<AnyCodable>(3, removed) : std::vector<AnyCodable>{}) << c.accounts;
+    }
+}
 
+TEST_F(AccountsTabTest, RemovingClearsTheSelection)
+{
     accounts(R"([{"id":"a1","name":"Work"},{"id":"a2","name":"Home"}])");
+    host.appear();
     tab.remove("");
     EXPECT_TRUE(sent().empty());
     ASSERT_TRUE(click(tree(), {.id = "removeAccount"}));

@@ -205,6 +205,20 @@ test('the account list refuses what it cannot do, names every node once and list
   await helper.end();
 });
 
+test('removing counts every account the host holds, also one whose id is not a text', async () => {
+  const helper = automatedHelper();
+  await helper.ask('settings.show', {
+    pane: 'accounts',
+    accounts: [{ id: 'a1', name: 'Work', color: '#a855f7' }, { id: 7, name: 'Numbered', color: '#3b82f6' }],
+  });
+  const tree = (await helper.ask('automation.tree', { surface: 'settings' })).reply.result;
+  assert.deepEqual(findNode(tree, (n) => n.id === 'accountList').children.map((n) => n.id), ['account.a1']);
+  assert.equal(findNode(tree, (n) => n.id === 'removeAccount').enabled, true);
+  const deleted = await helper.perform({ id: 'accountList' }, 'key', 'delete');
+  assert.deepEqual(deleted.events, [{ method: 'account.remove', params: { accountId: 'a1' } }]);
+  await helper.end();
+});
+
 test('a picker takes only its options; Return on a blank name shows the old name at once', async () => {
   const helper = automatedHelper();
   await helper.ask('settings.show', { pane: 'general', accounts: [{ id: 'a1', name: 'Work', color: '#a855f7' }] });
