@@ -3,6 +3,7 @@
 #include "HelperUI/HexColor.h"
 #include "Platform/Localization.h"
 #include "Platform/Text.h"
+#include "Platform/UI/ViewActions.h"
 
 #include <cctype>
 
@@ -81,8 +82,10 @@ ViewNode AccountRow::body(std::shared_ptr<AccountRowDraft> draft, std::function<
     well.set("supportsOpacity", false).set("labelHidden", true);
     well.actions.type = [latest, draft, changed](const std::string& value) {
         auto picked = pickableColor(value);
-        if (!picked)
+        if (!picked) {
+            refuseAction("Not a colour " + quotedText(value));
             return;
+        }
         draft->pickedColor = *picked;
         changed();
         latest().commit(*draft);

@@ -6,6 +6,7 @@
 #include "Platform/Desktop/Window.h"
 #include "Platform/Localization.h"
 #include "Platform/Text.h"
+#include "Platform/UI/ViewActions.h"
 
 #include <algorithm>
 #include <set>
@@ -29,6 +30,34 @@ std::string profileText(const AccountsTab::Profile& profile, const std::string& 
 {
     auto found = profile.find(key);
     return found == profile.end() ? std::string() : found->second;
+}
+
+// A part of a node id that holds two texts: "%" and "." written as
+// "%25" and "%2E", so the parts of "profile.<account>.<item>" cannot run
+// into each other whatever the host's ids hold.
+std::string idPart(std::string_view text)
+{
+    std::string out;
+    for (char c : text) {
+        if (c == '%')
+            out += "%25";
+        else if (c == '.')
+            out += "%2E";
+        else
+            out += c;
+    }
+    return out;
+}
+
+// A profile item's part of its id: its directory, with a leading "_"
+// written "%5F" so that it differs from the items named by the tab itself
+// ("_none", and "_<position>" for a profile without a directory).
+std::string profileItemPart(const std::string& directory)
+{
+    std::string part = idPart(directory);
+    if (!part.empty() && part.front() == '_')
+        part.replace(0, 1, "%5F");
+    return part;
 }
 
 } // namespace
@@ -133,7 +162,7 @@ void AccountsTab::signIn(const std::string& id)
 
 void AccountsTab::remove(const std::string& id)
 {
-    if (accountIds().size() <= 1 || id.empty())
+    if (model_.accounts().size() <= 1 || id.empty())
         return;
     send("account.remove", {{"accountId", id}});
     if (selected_ == id)
@@ -148,10 +177,10 @@ void AccountsTab::removeSelected()
 
 bool AccountsTab::canRemoveSelected() const
 {
-    return selected_.has_value() && accountIds().size() >= 2;
+    return selected_.has_value() && model_.accounts().size() >= 2;
 }
 
-void AccountsTab::move(const std::vector<int>& sourceOffsets, int destination)
+bool AccountsTab::move(const std::vector<int>& sourceOffsets, int destination)
 {
     auto accounts = model_.accounts();
     // The model index of each listed position.
@@ -161,11 +190,11 @@ void AccountsTab::move(const std::vector<int>& sourceOffsets, int destination)
             listed.push_back(index);
     const int count = static_cast<int>(listed.size());
     if (sourceOffsets.empty() || destination < 0 || destination > count)
-        return;
+        return false;
     std::set<int> moving;
     for (int offset : sourceOffsets) {
         if (offset < 0 || offset >= count)
-            return;
+            return false;
         moving.insert(offset);
     }
     // The listed entries in their new order: those before the destination,
@@ -190,6 +219,7 @@ void AccountsTab::move(const std::vector<int>& sourceOffsets, int destination)
     for (const auto& id : accountIds())
         ids.emplace_back(id);
     send("account.reorder", {{"accountIds", std::move(ids)}});
+    return true;
 }
 
 void AccountsTab::addAccount()
@@ -323,23 +353,26 @@ void AccountsTab::setProfile(const std::string& profileValue, const std::string&
 ViewNode AccountsTab::profileMenu(const std::string& id)
 {
     std::vector<ViewNode> items;
-    // Ids name the account and the value, as every row has the same titles.
-    auto profileToggle = [this, &id](std::string title, const std::string& value) {
+    // Ids name the account and the item, as every row has the same titles.
+    const std::string idPrefix = "profile." + idPart(id) + ".";
+    auto profileToggle = [this, &id, &idPrefix](std::string title, const std::string& value, const std::string& item) {
         return toggle(std::move(title),
                       {guarded([id, value](const AccountsTab& tab) { return tab.isProfileOn(value, id); }),
                        guarded([id, value](AccountsTab& tab, bool on) { tab.setProfile(value, id, on); })})
-            .withId("profile." + id + "." + value);
+            .withId(idPrefix + item);
     };
-    items.push_back(profileToggle(localized("None"), "_none"));
+    items.push_back(profileToggle(localized("None"), "_none", "_none"));
     auto profiles = profilesForBrowser(linkedBrowser());
     if (!profiles.empty())
         items.push_back(divider());
-    for (const auto& profile : profiles) {
+    for (size_t position = 0; position < profiles.size(); ++position) {
+        const auto& profile = profiles[position];
         std::string title = profileText(profile, "name");
         if (!profile.count("name"))
             title = profile.count("directory") ? profile.at("directory") : localized("Profile");
         std::string value = profileText(profile, "directory");
-        items.push_back(profileToggle(std::move(title), value));
+        std::string item = profile.count("directory") ? profileItemPart(value) : "_" + std::to_string(position);
+        items.push_back(profileToggle(std::move(title), value, item));
     }
     bool supported = supportsProfiles();
     return menu(profileSummary(id), std::move(items))
@@ -382,7 +415,11 @@ ViewNode AccountsTab::body(HostingView& host)
         node.onClick(guarded([id](AccountsTab& tab) { tab.select(id); }));
         list.add(std::move(node));
     }
-    list.onMove(guarded([](AccountsTab& tab, int from, int to) { tab.move({from}, to); }));
+    list.onMove(guarded([](AccountsTab& tab, int from, int to) {
+        if (!tab.move({from}, to))
+            refuseAction("No move from row " + std::to_string(from) + " to " + std::to_string(to) + ": the list has " +
+                         std::to_string(tab.accountIds().size()) + " rows");
+    }));
     list.onDeleteCommand(guarded([](AccountsTab& tab) { tab.deleteCommand(); }));
 
     bool hasSelection = selected_.has_value();

@@ -56,13 +56,15 @@ public:
     void update(const std::string& id, const std::string& name, const std::string& color,
                 const std::optional<std::string>& browserProfile = std::nullopt);
     void signIn(const std::string& id);
-    // Refused for an empty id and while fewer than two accounts are listed.
+    // Refused for an empty id and while the model holds fewer than two
+    // accounts (listed or not: the host keeps one whatever is removed).
     void remove(const std::string& id);
     void removeSelected();
     bool canRemoveSelected() const;
     // List positions (of listed accounts) moved before `destination`; the
-    // unlisted entries keep their slots. Out-of-range positions do nothing.
-    void move(const std::vector<int>& sourceOffsets, int destination);
+    // unlisted entries keep their slots. Out-of-range positions do nothing
+    // (false).
+    bool move(const std::vector<int>& sourceOffsets, int destination);
     void addAccount();
     // Asks for confirmation first; "Reset" sends the event.
     void resetSession(const std::string& id);

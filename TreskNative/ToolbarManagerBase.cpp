@@ -44,6 +44,11 @@ void ToolbarManagerBase::attach(const std::shared_ptr<platform::HostWindow>& tar
     if (!target)
         return;
     window = target;
+    std::weak_ptr<bool> alive = alive_;
+    closeObserver_ = target->addWillCloseObserver([this, alive] {
+        if (alive.lock())
+            detach();
+    });
     if (mouseNavigation) {
         mouseNavigation->sources = mouseNavigationSources();
         mouseNavigation->install(target);
@@ -64,8 +69,11 @@ void ToolbarManagerBase::detach()
 {
     if (mouseNavigation)
         mouseNavigation->remove();
-    if (auto held = window.lock())
+    if (auto held = window.lock()) {
+        held->removeObserver(closeObserver_);
         held->setToolbar(nullptr);
+    }
+    closeObserver_ = 0;
     toolbar.reset();
     window.reset();
 }

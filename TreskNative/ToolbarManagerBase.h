@@ -41,6 +41,7 @@ public:
     virtual void handleMouseNavigation(MouseNavigationMonitor::Direction direction,
                                        MouseNavigationMonitor::Sources source);
 
+    // The toolbar lives with its window: a window that closes detaches it.
     virtual void attach(const std::shared_ptr<platform::HostWindow>& window);
     virtual void detach();
     virtual void runCustomization();
@@ -64,6 +65,7 @@ protected:
     std::shared_ptr<platform::ToolbarItem> topLevelItem(const std::string& identifier) const;
 
 private:
+    platform::HostWindow::ObserverToken closeObserver_ = 0; // 0: none
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -2,6 +2,13 @@
 
 namespace platform {
 
+void SegmentedControl::setSegmentCount(std::size_t count)
+{
+    segments.resize(count);
+    if (selectedSegment >= 0 && static_cast<std::size_t>(selectedSegment) >= count)
+        selectedSegment = -1;
+}
+
 bool SegmentedControl::clickSegment(int index)
 {
     if (!isEnabled || index < 0 || static_cast<std::size_t>(index) >= segments.size()

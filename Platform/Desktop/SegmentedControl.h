@@ -38,7 +38,8 @@ public:
     // The control's action (target and selector in one).
     std::function<void()> action;
 
-    void setSegmentCount(std::size_t count) { segments.resize(count); }
+    // A selected segment that goes with the count leaves none selected.
+    void setSegmentCount(std::size_t count);
     void sizeToFit() { ++sizeToFitCount; }
     // A user's click on a segment: refused (false) when the control or the
     // segment is disabled or there is no such segment. Selects it, runs

@@ -10,27 +10,7 @@ namespace platform::ui {
 
 namespace {
 
-std::string quotedName(const std::string& text)
-{
-    return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
-
-bool needsValue(const std::string& action)
-{
-    return action == "choose" || action == "type" || action == "scroll" || action == "move" || action == "key";
-}
-
 bool isPointerMove(const std::string& action) { return action == "hover" || action == "unhover"; }
-
-bool isTreeAction(const std::string& action)
-{
-    static const char* const actions[] = {"click", "secondaryClick", "hover", "unhover",
-                                          "toggle", "choose", "type", "submit", "scroll", "move", "key"};
-    for (const char* known : actions)
-        if (action == known)
-            return true;
-    return false;
-}
 
 // A scroll's offset: the whole value as a decimal number, else NaN (refused).
 double offsetValue(const std::string& value)
@@ -83,7 +63,7 @@ ActionResult runTreeAction(const ViewNode& tree, const AutomationRequest& reques
             return {"Invalid move", std::nullopt};
         return move(tree, match, rows->first, rows->second);
     }
-    return {"Unknown action " + quotedName(a), std::nullopt};
+    return {"Unknown action " + quotedText(a), std::nullopt};
 }
 
 } // namespace
@@ -229,7 +209,7 @@ ActionResult AutomationRegistry::perform(const AutomationRequest& request)
 {
     auto found = surfaces_.find(request.surface);
     if (found == surfaces_.end())
-        return {"Unknown surface " + quotedName(request.surface), std::nullopt};
+        return {"Unknown surface " + quotedText(request.surface), std::nullopt};
     // Copies: the surface's actions may add or remove surfaces.
     AutomationSurface surface = found->second;
     if (gate_ && !surface.actsWhileModal)
@@ -239,8 +219,9 @@ ActionResult AutomationRegistry::perform(const AutomationRequest& request)
     // A context menu whose surface hid or shows a newer model state is gone.
     if (contextMenu_ && !contextMenu())
         contextMenu_.reset();
-    const bool treeAction = isTreeAction(request.action);
-    const bool hasValue = !needsValue(request.action) || request.value;
+    const NodeAction* action = nodeAction(request.action);
+    const bool treeAction = action != nullptr;
+    const bool hasValue = !action || !action->needsValue || request.value;
 
     // The open context menu is in front: a find that reaches into it acts there.
     if (contextMenu_ && contextMenu_->surface == request.surface && treeAction && hasValue
@@ -277,14 +258,14 @@ ActionResult AutomationRegistry::perform(const AutomationRequest& request)
     if (surface.perform)
         if (auto outcome = surface.perform(request))
             return *outcome;
-    if (!treeAction)
-        return {"Unknown action " + quotedName(request.action), std::nullopt};
+    if (!action)
+        return {"Unknown action " + quotedText(request.action), std::nullopt};
     if (!hasValue)
         return {"Missing value", std::nullopt};
 
     const ViewNode* tree = surface.tree ? surface.tree() : nullptr;
     if (!tree)
-        return {"Surface " + quotedName(request.surface) + " is not shown", std::nullopt};
+        return {"Surface " + quotedText(request.surface) + " is not shown", std::nullopt};
 
     // The menu a secondary click opens belongs to what the surface shows now.
     std::weak_ptr<const void> presentation = surface.presentation ? surface.presentation() : std::weak_ptr<const void>();

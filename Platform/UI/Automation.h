@@ -7,19 +7,21 @@
 // with the actions click, secondaryClick, hover, unhover, toggle, choose,
 // type, submit, scroll (value: the offset, a number or its text), move
 // (value: {"from":i,"to":j}, a list row dragged before row j) and key
-// (value: the key's name, "delete"). A secondary click opens the node's
-// context menu; until an item of it is clicked, the menu is part of the
-// surface (its tree shows it under "contextMenu" and a find looks in it
-// first). A menu tracks until it is chosen or dismissed, and one tracks at
-// a time (a context menu, or a surface that is a menu): an action anywhere
-// else dismisses it and goes no further, a pointer move elsewhere is
-// refused, and a context menu goes when its surface hides or shows a newer
-// model state. While a modal alert is in front of a surface, the
-// registry's modal gate refuses every action on it with the gate's error.
-// The registry's surfaces share one pointer (ViewActions.h's `Pointer`):
-// hovering a node ends the hover of what the pointer was over before.
-// Programs decide whether to offer it at all. Main thread only: callers
-// post incoming requests to the main loop like a user's events.
+// (value: the key's name, "delete"): the names a tree lists as each node's
+// "actions" (ViewActions.h keeps the one list). A secondary click opens the
+// node's context menu; until an item of it is clicked, the menu is part of
+// the surface (its tree shows it as the top-level member "contextMenu" and
+// a find looks in it first). A menu tracks until it is chosen or
+// dismissed, and one tracks at a time (a context menu, or a surface that is
+// a menu): an action anywhere else dismisses it and goes no further, a
+// pointer move elsewhere is refused, and a context menu goes when its
+// surface hides or shows a newer model state. While a modal alert is in
+// front of a surface, the registry's modal gate refuses every action on it
+// with the gate's error. The registry's surfaces share one pointer
+// (ViewActions.h's `Pointer`): hovering a node ends the hover of what the
+// pointer was over before. Programs decide whether to offer it at all.
+// Main thread only: callers post incoming requests to the main loop like a
+// user's events.
 #pragma once
 
 #include "Platform/UI/HostingView.h"

@@ -2,8 +2,6 @@
 
 #include "Platform/UI/ViewActions.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -189,7 +187,7 @@ bool LazyVStack::scrollTo(const std::string& id, Anchor anchor)
 void LazyVStack::chooseRow(const std::string& rowId)
 {
     if (!index_.count(rowId)) {
-        refuseAction("No row " + nlohmann::json(rowId).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+        refuseAction("No row " + quotedText(rowId));
         return;
     }
     scrollTo(rowId, Anchor::top);

@@ -17,6 +17,27 @@ using Path = std::vector<const ViewNode*>;
 // Where `refuseAction` leaves its reason while an action runs (main thread only).
 std::string* runningRefusal = nullptr;
 
+bool takesClick(const ViewNode& n) { return n.actions.click || n.actions.toggle; }
+bool takesContextMenu(const ViewNode& n) { return bool(n.actions.contextMenu); }
+bool tracksPointer(const ViewNode& n) { return bool(n.actions.hover); }
+bool takesToggle(const ViewNode& n) { return bool(n.actions.toggle); }
+bool takesChoice(const ViewNode& n) { return bool(n.actions.choose); }
+bool takesText(const ViewNode& n) { return bool(n.actions.type); }
+bool takesSubmit(const ViewNode& n) { return bool(n.actions.submit); }
+bool scrolls(const ViewNode& n) { return bool(n.actions.scroll); }
+bool reorders(const ViewNode& n) { return bool(n.actions.move); }
+// Delete: a node's Delete command, or a text field removing a character.
+bool takesKey(const ViewNode& n) { return n.actions.deleteCommand || (n.kind == kind::textField && n.actions.type); }
+
+constexpr NodeAction kNodeActions[] = {
+    {"click", takesClick, false},   {"secondaryClick", takesContextMenu, false},
+    {"hover", tracksPointer, false}, {"unhover", tracksPointer, false},
+    {"toggle", takesToggle, false}, {"choose", takesChoice, true},
+    {"type", takesText, true},      {"submit", takesSubmit, false},
+    {"scroll", scrolls, true},      {"move", reorders, true},
+    {"key", takesKey, true},
+};
+
 // Visits nodes in pre-order with the path from the root; stops when `visit`
 // answers true.
 bool walk(const ViewNode& node, Path& path, const std::function<bool(const Path&)>& visit)
@@ -188,6 +209,23 @@ const ViewNode* findOption(const ViewNode& picker, const std::string& value)
 
 } // namespace
 
+const NodeAction* nodeAction(std::string_view name)
+{
+    for (const auto& action : kNodeActions)
+        if (name == action.name)
+            return &action;
+    return nullptr;
+}
+
+std::vector<std::string> actionNames(const ViewNode& node)
+{
+    std::vector<std::string> names;
+    for (const auto& action : kNodeActions)
+        if (action.takes(node))
+            names.emplace_back(action.name);
+    return names;
+}
+
 bool Match::matches(const ViewNode& node) const
 {
     return (!kind || *kind == node.kind) && (!text || *text == node.text) && (!label || *label == node.label) &&
@@ -213,6 +251,11 @@ void refuseAction(std::string reason)
 {
     if (runningRefusal)
         *runningRefusal = std::move(reason);
+}
+
+std::string quotedText(std::string_view text)
+{
+    return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 std::string noNodeMatches(const Match& match)
@@ -254,8 +297,7 @@ std::vector<std::string> texts(const ViewNode& tree)
 ActionResult click(const ViewNode& tree, const Match& match)
 {
     return act(
-        tree, match, [](const ViewNode& n) { return n.actions.click || n.actions.toggle; }, true,
-        "Node takes no clicks",
+        tree, match, takesClick, true, "Node takes no clicks",
         [](const ViewNode& target) -> ActionResult {
             auto action = target.actions.click ? target.actions.click : target.actions.toggle;
             action();
@@ -266,7 +308,7 @@ ActionResult click(const ViewNode& tree, const Match& match)
 ActionResult secondaryClick(const ViewNode& tree, const Match& match)
 {
     return act(
-        tree, match, [](const ViewNode& n) { return bool(n.actions.contextMenu); }, true, "Node has no context menu",
+        tree, match, takesContextMenu, true, "Node has no context menu",
         [](const ViewNode& target) -> ActionResult {
             auto builder = target.actions.contextMenu;
             return {{}, builder()};
@@ -362,7 +404,7 @@ ActionResult Pointer::unhover(const std::string& surface, const ViewNode& tree, 
 ActionResult toggle(const ViewNode& tree, const Match& match)
 {
     return act(
-        tree, match, [](const ViewNode& n) { return bool(n.actions.toggle); }, true, "Node is not a toggle",
+        tree, match, takesToggle, true, "Node is not a toggle",
         [](const ViewNode& target) -> ActionResult {
             auto action = target.actions.toggle;
             action();
@@ -373,13 +415,11 @@ ActionResult toggle(const ViewNode& tree, const Match& match)
 ActionResult choose(const ViewNode& tree, const Match& match, const std::string& value)
 {
     return act(
-        tree, match, [](const ViewNode& n) { return bool(n.actions.choose); }, true, "Node is not a picker",
+        tree, match, takesChoice, true, "Node is not a picker",
         [&value](const ViewNode& target) -> ActionResult {
             const ViewNode* option = findOption(target, value);
             if (!option)
-                return {"No option " + nlohmann::json(value).dump(-1, ' ', false,
-                                                                  nlohmann::json::error_handler_t::replace),
-                        std::nullopt};
+                return {"No option " + quotedText(value), std::nullopt};
             if (option->disabledValue)
                 return {kNodeDisabled, std::nullopt};
             std::string chosen = option == &target ? value : option->tag.value_or(value);
@@ -392,7 +432,7 @@ ActionResult choose(const ViewNode& tree, const Match& match, const std::string&
 ActionResult type(const ViewNode& tree, const Match& match, const std::string& value)
 {
     return act(
-        tree, match, [](const ViewNode& n) { return bool(n.actions.type); }, true, "Node is not a text field",
+        tree, match, takesText, true, "Node is not a text field",
         [&value](const ViewNode& target) -> ActionResult {
             auto action = target.actions.type;
             action(value);
@@ -403,7 +443,7 @@ ActionResult type(const ViewNode& tree, const Match& match, const std::string& v
 ActionResult submit(const ViewNode& tree, const Match& match)
 {
     return act(
-        tree, match, [](const ViewNode& n) { return bool(n.actions.submit); }, true, "Node takes no submit",
+        tree, match, takesSubmit, true, "Node takes no submit",
         [](const ViewNode& target) -> ActionResult {
             auto action = target.actions.submit;
             action();
@@ -414,7 +454,7 @@ ActionResult submit(const ViewNode& tree, const Match& match)
 ActionResult move(const ViewNode& tree, const Match& match, int from, int to)
 {
     return act(
-        tree, match, [](const ViewNode& n) { return bool(n.actions.move); }, true, "Node cannot reorder",
+        tree, match, reorders, true, "Node cannot reorder",
         [from, to](const ViewNode& target) -> ActionResult {
             auto action = target.actions.move;
             action(from, to);
@@ -425,8 +465,7 @@ ActionResult move(const ViewNode& tree, const Match& match, int from, int to)
 ActionResult pressKey(const ViewNode& tree, const Match& match, const std::string& key)
 {
     if (key != "delete")
-        return {"Unknown key " + nlohmann::json(key).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
-                std::nullopt};
+        return {"Unknown key " + quotedText(key), std::nullopt};
     return act(tree, match, takesFocus, true, kTakesNoDelete, [](const ViewNode& target) -> ActionResult {
         if (target.actions.deleteCommand) {
             auto action = target.actions.deleteCommand;
@@ -448,7 +487,7 @@ ActionResult pressKey(const ViewNode& tree, const Match& match, const std::strin
 ActionResult scroll(const ViewNode& tree, const Match& match, double y)
 {
     return act(
-        tree, match, [](const ViewNode& n) { return bool(n.actions.scroll); }, true, "Node does not scroll",
+        tree, match, scrolls, true, "Node does not scroll",
         [y](const ViewNode& target) -> ActionResult {
             if (!std::isfinite(y))
                 return {kInvalidScrollOffset, std::nullopt};

@@ -17,9 +17,26 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform::ui {
+
+// The actions a node takes itself, by the names that the dumps list and
+// the automation interface performs, in the dumps' order: click,
+// secondaryClick, hover, unhover, toggle, choose, type, submit, scroll,
+// move, key. `takes` tells whether the node's own actions answer the name
+// (an action on a node that does not goes to the innermost node around it
+// that does); `needsValue`, whether a request must give a value.
+struct NodeAction {
+    const char* name;
+    bool (*takes)(const ViewNode& node);
+    bool needsValue;
+};
+// The entry of that name, or null.
+const NodeAction* nodeAction(std::string_view name);
+// The names of the actions the node takes itself.
+std::vector<std::string> actionNames(const ViewNode& node);
 
 // Every member given must be equal to the node's; an empty match matches
 // any node. `label` is the accessibility label, `symbol` the symbol name.
@@ -55,6 +72,9 @@ struct ActionResult {
 
 // Error texts.
 inline constexpr const char* kNodeDisabled = "Node is disabled";
+// A text as an error names it: in JSON quotes, bytes that are not UTF-8
+// replaced ("No option \"x\"").
+std::string quotedText(std::string_view text);
 // "No node matches " followed by the match's JSON text.
 std::string noNodeMatches(const Match& match);
 

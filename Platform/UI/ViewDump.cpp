@@ -1,5 +1,7 @@
 #include "Platform/UI/ViewDump.h"
 
+#include "Platform/UI/ViewActions.h"
+
 #include <cmath>
 #include <cstdio>
 
@@ -49,23 +51,6 @@ std::string fontText(const Font& font)
     if (font.monospacedDigits)
         out += "/digits";
     return out;
-}
-
-std::vector<std::string> actionNames(const Actions& actions)
-{
-    std::vector<std::string> names;
-    if (actions.click) names.push_back("click");
-    if (actions.contextMenu) names.push_back("menu");
-    if (actions.hover) names.push_back("hover");
-    if (actions.toggle) names.push_back("toggle");
-    if (actions.choose) names.push_back("choose");
-    if (actions.type) names.push_back("type");
-    if (actions.submit) names.push_back("submit");
-    if (actions.move) names.push_back("move");
-    if (actions.deleteCommand) names.push_back("delete");
-    if (actions.scroll) names.push_back("scroll");
-    if (actions.appear) names.push_back("appear");
-    return names;
 }
 
 void frameFields(const Frame& frame, const auto& emit)
@@ -128,7 +113,7 @@ void dumpNode(const ViewNode& node, int depth, const std::string& prefix, std::s
     if (node.tag) field("tag=" + quoted(*node.tag));
     for (const auto& [name, value] : node.extra)
         field(name + "=" + attributeText(value));
-    for (const auto& name : actionNames(node.actions))
+    for (const auto& name : actionNames(node))
         field("+" + name);
     out += "\n";
     for (const auto& child : node.children)
@@ -212,7 +197,7 @@ nlohmann::json nodeJSON(const ViewNode& node, bool parentDisabled)
         }
         json["attributes"] = extra;
     }
-    auto actions = actionNames(node.actions);
+    auto actions = actionNames(node);
     if (!actions.empty())
         json["actions"] = actions;
     json["children"] = layersJSON(node.children, disabled);

@@ -16,8 +16,8 @@ namespace platform::ui {
 // attributes in a fixed order: font=12/semibold/rounded/digits fg= bg=
 // opacity= frame(…) padding(t,l,b,r) spacing= align= lines= help="…"
 // disabled style= on= selection="…" tag="…", then the extra attributes by
-// name; actions as +click +menu +hover +toggle +choose +type +submit +move
-// +appear. Layers follow their node's children as "background:" and
+// name; then the actions the node takes, by the names automation performs
+// (ViewActions.h: +click +secondaryClick +hover +unhover …). Layers follow their node's children as "background:" and
 // "overlay:" lines.
 std::string dump(const ViewNode& tree);
 

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace calvora {
 namespace {
 
@@ -151,17 +153,40 @@ TEST_F(AccountsTabTest, TheFirstListedAccountIsSelectedWhenShown)
     EXPECT_EQ(find(tree(), {.id = "accountList"})->selection, "a2");
 }
 
-TEST_F(AccountsTabTest, RemovingCountsListedAccountsAndClearsTheSelection)
+// Minus, Delete and "Remove Account" count the accounts the model holds,
+// listed or not: removing the one listed account still leaves the host one.
+TEST_F(AccountsTabTest, RemovingCountsTheAccountsTheModelHolds)
 {
-    accounts(R"([{"name":"no id"},{"id":"a1","name":"Work"}])");
-    host.appear();
-    EXPECT_EQ(click(tree(), {.id = "removeAccount"}).error, kNodeDisabled) << "one listed account";
-    ASSERT_TRUE(pressKey(tree(), {.id = "accountList"}, "delete"));
-    tab.remove("a1");
-    ASSERT_TRUE(secondaryClick(tree(), {.id = "account.a1"}).menu);
-    EXPECT_TRUE(sent().empty()) << "the only real account cannot be removed";
+    struct Case {
+        const char* accounts;
+        bool removable;
+    };
+    const Case cases[] = {
+        {R"([{"id":"a1","name":"Work"}])", false},
+        {R"([{"name":"no id"},{"id":"a1","name":"Work"}])", true},
+        {R"([{"id":7,"name":"Numbered"},{"id":"a1","name":"Work"}])", true},
+        {R"([{"id":"a1","name":"Work"},{"id":"a2","name":"Home"}])", true},
+    };
+    const auto removed = event("account.remove", R"({"accountId":"a1"})");
+    for (const auto& c : cases) {
+        accounts(c.accounts);
+        tab.select("a1");
+        EXPECT_EQ(find(tree(), {.id = "removeAccount"})->disabledValue, !c.removable) << c.accounts;
+        ASSERT_TRUE(pressKey(tree(), {.id = "accountList"}, "delete"));
+        tab.select("a1");
+        auto menu = secondaryClick(tree(), {.id = "account.a1"}).menu;
+        ASSERT_TRUE(menu);
+        ASSERT_TRUE(click(*menu, {.kind = kind::menuItem, .text = "Remove Account"}));
+        tab.select("a1");
+        tab.removeSelected();
+        EXPECT_EQ(sent(), c.removable ? std::vector<AnyCodable>(3, removed) : std::vector<AnyCodable>{}) << c.accounts;
+    }
+}
 
+TEST_F(AccountsTabTest, RemovingClearsTheSelection)
+{
     accounts(R"([{"id":"a1","name":"Work"},{"id":"a2","name":"Home"}])");
+    host.appear();
     tab.remove("");
     EXPECT_TRUE(sent().empty());
     ASSERT_TRUE(click(tree(), {.id = "removeAccount"}));
@@ -257,6 +282,29 @@ TEST_F(AccountsTabTest, ReorderingMapsListPositionsOntoTheModel)
     accounts(R"([{"id":"a"},{"id":"b"},{"id":"c"}])");
     ASSERT_TRUE(move(tree(), {.id = "accountList"}, 2, 0));
     EXPECT_EQ(listedIds(), (std::vector<std::string>{"c", "a", "b"})) << "shown before the host answers";
+    sent();
+}
+
+// A drag the list cannot make is refused with the reason, as a picker
+// refuses a value that is not one of its options.
+TEST_F(AccountsTabTest, TheListRefusesAMoveOutOfRange)
+{
+    accounts(R"([{"id":"a"},{"id":"b"},{"id":7},{"id":"c"}])");
+    struct Case {
+        int from, to;
+        const char* error;
+    };
+    const Case cases[] = {
+        {-1, 0, "No move from row -1 to 0: the list has 3 rows"},
+        {0, 4, "No move from row 0 to 4: the list has 3 rows"},
+        {3, 0, "No move from row 3 to 0: the list has 3 rows"},
+        {0, -1, "No move from row 0 to -1: the list has 3 rows"},
+        {0, 3, ""}, // to the end
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(move(tree(), {.id = "accountList"}, c.from, c.to).error, c.error) << c.from << " to " << c.to;
+    EXPECT_EQ(listedIds(), (std::vector<std::string>{"b", "c", "a"}));
+    EXPECT_EQ(sent().size(), 1u) << "only the move that was made";
 }
 
 TEST_F(AccountsTabTest, ResetSessionAsksFirst)
@@ -338,7 +386,31 @@ TEST_F(AccountsTabTest, RenameAndRecolourThroughTheRow)
     ASSERT_TRUE(type(tree(), {.id = "accountColor.a2"}, "#ABCDEF"));
     EXPECT_EQ(sent(), std::vector<AnyCodable>{
                           event("account.update", R"({"accountId":"a2","color":"#abcdef","name":"Home"})")});
-    ASSERT_TRUE(type(tree(), {.id = "accountColor.a2"}, "not a colour"));
+}
+
+// A colour well takes only a colour: anything else is refused with the
+// reason and changes nothing.
+TEST_F(AccountsTabTest, AColourWellRefusesWhatIsNotAColour)
+{
+    accounts(R"([{"id":"a1","name":"Work","color":"#112233"}])");
+    host.appear();
+    struct Case {
+        const char* value;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"red", R"(Not a colour "red")"},
+        {"#12345G", R"(Not a colour "#12345G")"},
+        {"#1234567", R"(Not a colour "#1234567")"},
+        {"123456", R"(Not a colour "123456")"},
+        {"#123", R"(Not a colour "#123")"},
+        {"", R"(Not a colour "")"},
+        {"#12345\xff", "Not a colour \"#12345\xEF\xBF\xBD\""}, // a byte that is not UTF-8, replaced
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(type(tree(), {.id = "accountColor.a1"}, c.value).error, c.error) << c.value;
+        EXPECT_EQ(find(tree(), {.id = "accountColor.a1"})->text, "#112233") << c.value;
+    }
     EXPECT_TRUE(sent().empty());
 }
 
@@ -460,12 +532,40 @@ TEST_F(AccountsTabTest, EachProfileItemNamesItsAccount)
     std::vector<std::string> ids;
     for (const auto* item : findAll(*find(tree(), {.id = "profileMenu.a2"}), {.kind = kind::toggle}))
         ids.push_back(item->id);
-    EXPECT_EQ(ids, (std::vector<std::string>{"profile.a2._none", "profile.a2.Default", "profile.a2."}));
+    EXPECT_EQ(ids, (std::vector<std::string>{"profile.a2._none", "profile.a2.Default", "profile.a2._1"}));
     ASSERT_TRUE(toggle(tree(), {.id = "profile.a2.Default"}));
     ASSERT_TRUE(toggle(tree(), {.id = "profile.a2.Default"})); // on, so off again
     EXPECT_EQ(sent(), (std::vector<AnyCodable>{
                           event("account.update", R"({"accountId":"a2","browserProfile":"Default","color":"#445566","name":"Home"})"),
                           event("account.update", R"({"accountId":"a2","browserProfile":"_auto","color":"#445566","name":"Home"})"),
+                      }));
+}
+
+// Profile ids join an account and an item so that no two items share one,
+// whatever dots, percent signs or underscores the host's ids and
+// directories hold, and profiles without a directory have one each.
+TEST_F(AccountsTabTest, ProfileIdsNeverCollide)
+{
+    model.browserList = {rpc::JSONDict{{"id", "chromium"}, {"isChromium", true}}};
+    model.profiles = {{"chromium",
+                       {{{"directory", "b.c"}}, {{"directory", "c"}}, {{"name", "Loose"}}, {{"name", "Also loose"}},
+                        {{"directory", "_none"}}, {{"directory", "_2"}}, {{"directory", "%2E"}}, {{"directory", "."}}}}};
+    model.links = "chromium";
+    accounts(R"([{"id":"a","name":"A","color":"#112233"},{"id":"a.b","name":"AB","color":"#445566"}])");
+    std::vector<std::string> ids;
+    for (const auto* item : findAll(tree(), {.kind = kind::toggle}))
+        ids.push_back(item->id);
+    EXPECT_EQ(std::vector<std::string>(ids.begin(), ids.begin() + 9),
+              (std::vector<std::string>{"profile.a._none", "profile.a.b%2Ec", "profile.a.c", "profile.a._2",
+                                        "profile.a._3", "profile.a.%5Fnone", "profile.a.%5F2", "profile.a.%252E",
+                                        "profile.a.%2E"}));
+    EXPECT_EQ(ids[11], "profile.a%2Eb.c") << "not the first account's b.c";
+    EXPECT_EQ(std::set<std::string>(ids.begin(), ids.end()).size(), ids.size()) << "every id once";
+    ASSERT_TRUE(toggle(tree(), {.id = "profile.a.b%2Ec"}));
+    ASSERT_TRUE(toggle(tree(), {.id = "profile.a%2Eb.c"}));
+    EXPECT_EQ(sent(), (std::vector<AnyCodable>{
+                          event("account.update", R"({"accountId":"a","browserProfile":"b.c","color":"#112233","name":"A"})"),
+                          event("account.update", R"({"accountId":"a.b","browserProfile":"c","color":"#445566","name":"AB"})"),
                       }));
 }
 

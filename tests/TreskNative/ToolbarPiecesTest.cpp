@@ -124,6 +124,38 @@ TEST_F(ToolbarPiecesTest, TheSwitcherShowsNamesCountsDotsAndShortcutTooltips)
     EXPECT_EQ(emitted, (Emitted{{"switchAccount", "c"}}));
 }
 
+// An unknown active id leaves the selection as it was only while that
+// segment exists: one that went with fewer accounts is no selection.
+TEST_F(ToolbarPiecesTest, TheSwitcherKeepsNoSelectionPastItsLastSegment)
+{
+    auto accounts = [](std::initializer_list<const char*> ids) {
+        std::vector<ToolbarAccount> list;
+        for (const char* id : ids)
+            list.push_back(ToolbarAccount{.id = id, .name = id});
+        return list;
+    };
+    struct Case {
+        const char* name;
+        const char* activeBefore; // of a, b, c
+        std::vector<ToolbarAccount> after;
+        const char* activeAfter;
+        int selected;
+    };
+    const Case cases[] = {
+        {"the selected segment went", "c", accounts({"a", "b"}), "nobody", -1},
+        {"the selected segment stays", "b", accounts({"a", "b"}), "nobody", 1},
+        {"a known active id selects", "c", accounts({"a", "b"}), "a", 0},
+        {"no accounts at all", "a", accounts({}), "nobody", -1},
+    };
+    for (const auto& c : cases) {
+        AccountSegmentedControl control(false);
+        control.configure(accounts({"a", "b", "c"}), c.activeBefore);
+        control.configure(c.after, c.activeAfter);
+        EXPECT_EQ(control.selectedSegment, c.selected) << c.name;
+        EXPECT_EQ(control.segments.size(), c.after.size()) << c.name;
+    }
+}
+
 TEST_F(ToolbarPiecesTest, TheTenthAccountHasNoShortcutAndAMissingSymbolFallsBackToAnAmberDot)
 {
     std::string json = R"({"accounts":[)";

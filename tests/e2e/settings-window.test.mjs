@@ -172,6 +172,69 @@ test('accounts are reordered by dragging, removed with the Delete key, and pinne
   await helper.end();
 });
 
+// The names a tree lists as a node's actions: those automation.perform takes.
+const performed = ['click', 'secondaryClick', 'hover', 'unhover', 'toggle', 'choose', 'type', 'submit', 'scroll', 'move', 'key'];
+
+test('the account list refuses what it cannot do, names every node once and lists only actions it takes', async () => {
+  const helper = automatedHelper();
+  await helper.ask('settings.show', {
+    pane: 'accounts',
+    settings: { openLinksIn: 'chromium' },
+    accounts: [
+      { id: 'a', name: 'A', color: '#a855f7' },
+      { id: 'a.b', name: 'AB', color: '#3b82f6' },
+      { id: 'c', name: 'C', color: '#22c55e' },
+    ],
+    browsers: [{ id: 'chromium', name: 'Chromium', isChromium: true }],
+    browserProfiles: { chromium: [{ directory: 'b.c' }, { directory: 'c' }, { name: 'Loose' }, { name: 'Also loose' }] },
+  });
+  const tree = (await helper.ask('automation.tree', { surface: 'settings' })).reply.result;
+  const ids = [...nodes(tree)].map((n) => n.id).filter(Boolean);
+  assert.deepEqual(ids.filter((id, i) => ids.indexOf(id) !== i), [], 'every id once');
+  assert.ok(ids.includes('profile.a.b%2Ec') && ids.includes('profile.a%2Eb.c'));
+  const listed = new Set([...nodes(tree)].flatMap((n) => n.actions ?? []));
+  assert.deepEqual([...listed].filter((name) => !performed.includes(name)), []);
+  assert.deepEqual(findNode(tree, (n) => n.id === 'accountList').actions, ['move', 'key']);
+
+  const refusals = [
+    await helper.perform({ id: 'accountList' }, 'move', { from: -1, to: 0 }),
+    await helper.perform({ id: 'accountList' }, 'move', { from: 0, to: 4 }),
+    await helper.perform({ id: 'accountColor.a' }, 'type', 'red'),
+    await helper.perform({ id: 'accountColor.a' }, 'type', '#12345G'),
+  ];
+  assert.deepEqual(refusals.map((r) => r.reply.error), [
+    'No move from row -1 to 0: the list has 3 rows',
+    'No move from row 0 to 4: the list has 3 rows',
+    'Not a colour "red"',
+    'Not a colour "#12345G"',
+  ]);
+  assert.deepEqual(refusals.flatMap((r) => r.events), []);
+
+  // Each listed action works by its name: a row's context menu by
+  // secondaryClick, shown as the tree's "contextMenu" while it is open.
+  assert.ok(findNode(tree, (n) => n.id === 'account.a').actions.includes('secondaryClick'));
+  assert.deepEqual((await helper.perform({ id: 'account.a' }, 'secondaryClick')).reply.result, 'ok');
+  const menu = (await helper.ask('automation.tree', { surface: 'settings' })).reply.result.contextMenu;
+  assert.deepEqual(menu.children.map((n) => [n.kind, n.text]), [['menuItem', 'Remove Account']]);
+  const removed = await helper.perform({ kind: 'menuItem', text: 'Remove Account' }, 'click');
+  assert.deepEqual(removed.events, [{ method: 'account.remove', params: { accountId: 'a' } }]);
+  await helper.end();
+});
+
+test('removing counts every account the host holds, also one whose id is not a text', async () => {
+  const helper = automatedHelper();
+  await helper.ask('settings.show', {
+    pane: 'accounts',
+    accounts: [{ id: 'a1', name: 'Work', color: '#a855f7' }, { id: 7, name: 'Numbered', color: '#3b82f6' }],
+  });
+  const tree = (await helper.ask('automation.tree', { surface: 'settings' })).reply.result;
+  assert.deepEqual(findNode(tree, (n) => n.id === 'accountList').children.map((n) => n.id), ['account.a1']);
+  assert.equal(findNode(tree, (n) => n.id === 'removeAccount').enabled, true);
+  const deleted = await helper.perform({ id: 'accountList' }, 'key', 'delete');
+  assert.deepEqual(deleted.events, [{ method: 'account.remove', params: { accountId: 'a1' } }]);
+  await helper.end();
+});
+
 test('a picker takes only its options; Return on a blank name shows the old name at once', async () => {
   const helper = automatedHelper();
   await helper.ask('settings.show', { pane: 'general', accounts: [{ id: 'a1', name: 'Work', color: '#a855f7' }] });

@@ -219,3 +219,42 @@ test('side buttons, swipes and sideways scrolls navigate; over the sidebar card 
     ['swallowed', 'swallowed', 'delivered', 'swallowed', 'delivered', 'swallowed', 'delivered', 'Unknown event type']);
   assert.deepEqual(result.actions, [['goBack', ''], ['navNext', ''], ['sidebarSelectDate', '2025-03-13']]);
 });
+
+test('the switcher keeps no selection past its last segment; a closed window takes its toolbar along', async () => {
+  const { result } = await runHost(async (ctx) => {
+    const a = ctx.addon;
+    const auto = ctx.automation();
+    a.init(ctx.paths.library, ctx.callback);
+    const handle = auto.createWindow(1400, 900, 1440, 900);
+    a.attach(handle);
+    const switcher = () => {
+      const { control } = auto.state().toolbar.items.find((i) => i.id === 'accounts');
+      return { selected: control.selectedSegment, segments: control.segments.length };
+    };
+    const accounts = (ids, activeAccountId) =>
+      a.updateAccounts(JSON.stringify({ accounts: ids.map((id) => ({ id, name: id })), activeAccountId }));
+    accounts(['a', 'b', 'c'], 'c');
+    const three = switcher();
+    accounts(['a', 'b'], 'nobody');
+    const shrunk = switcher();
+    const perform = (find, action, value) =>
+      auto.perform({ surface: 'toolbar', find, action, ...(value === undefined ? {} : { value }) });
+    const open = perform({ id: 'addTask' }, 'click');
+    await ctx.waitForActions(1);
+    const closed = auto.perform({ action: 'closeWindow', window: Number(handle.readBigUInt64LE()) });
+    const after = auto.state().toolbar;
+    const clicks = [perform({ id: 'addTask' }, 'click'), perform({ id: 'accounts' }, 'choose', '0')];
+    // A new window gets the toolbar afresh, with the accounts it was given.
+    a.attach(auto.createWindow(1400, 900, 1440, 900));
+    const again = switcher();
+    return { three, shrunk, open, closed, after, clicks, again, actions: ctx.actions.slice() };
+  }, { env: env() });
+  assert.deepEqual(result.three, { selected: 2, segments: 3 });
+  assert.deepEqual(result.shrunk, { selected: -1, segments: 2 });
+  assert.deepEqual([result.open, result.closed], ['ok', 'ok']);
+  assert.deepEqual([result.after.window, result.after.identifier, result.after.items, result.after.tree],
+    [null, null, [], null]);
+  assert.deepEqual(result.clicks, Array(2).fill('Surface "toolbar" is not shown'));
+  assert.deepEqual(result.again, { selected: -1, segments: 2 });
+  assert.deepEqual(result.actions, [['quickAddTask', '']]);
+});

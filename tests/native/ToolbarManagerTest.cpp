@@ -7,6 +7,7 @@
 #include "Platform/Desktop/SegmentedControl.h"
 #include "TreskNative/ActionBridge.h"
 #include "TreskNative/ItemValidation.h"
+#include "native/ToolbarAutomation.h"
 
 #include <gtest/gtest.h>
 
@@ -251,6 +252,33 @@ TEST_F(ToolbarManagerTest, AttachingElsewhereMovesTheToolbarAndDetachStopsNaviga
     up.buttonNumber = 3;
     EXPECT_EQ(dispatch(up), "passed");
     EXPECT_TRUE(emitted.empty());
+}
+
+// The toolbar goes with its window: what a user can no longer see is no
+// longer shown to automation nor clickable, and the navigation monitor of
+// the closed window goes too. A window the toolbar already left closes
+// without touching the toolbar's new window.
+TEST_F(ToolbarManagerTest, AClosedWindowTakesItsToolbarAlong)
+{
+    auto shownItems = [this] { return toolbarState(manager).dictValue()->at("items").listValue()->size(); };
+    manager.attach(window);
+    ASSERT_TRUE(toolbarTree(manager));
+    window->close();
+    EXPECT_FALSE(manager.toolbar);
+    EXPECT_FALSE(toolbarTree(manager)) << "the surface is not shown";
+    EXPECT_EQ(shownItems(), 0u);
+    EXPECT_EQ(monitors.monitorCount(), 0u);
+
+    auto second = makeWindow();
+    manager.attach(second);
+    auto third = makeWindow();
+    manager.attach(third);
+    second->close();
+    EXPECT_TRUE(third->toolbar()) << "the toolbar stays in the window it moved to";
+    EXPECT_EQ(manager.window.lock(), third);
+    ASSERT_TRUE(toolbarTree(manager));
+    EXPECT_TRUE(platform::ui::click(*toolbarTree(manager), {.id = "addTask"}));
+    EXPECT_EQ(emitted, (Emitted{{"quickAddTask", ""}}));
 }
 
 TEST_F(ToolbarManagerTest, SideButtonsGoBackWhileSwipesPageTheCalendarUnlessTheCardOwnsThem)

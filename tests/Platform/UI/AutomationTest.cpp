@@ -128,6 +128,44 @@ TEST_F(AutomationTest, RequestsAnswerOkOrAnError)
     }
 }
 
+// What a tree lists as a node's actions is what perform takes on it: a node
+// with every action lists each name once, and performing each listed name
+// with a value of its kind reaches the node. A lifecycle hook (appear) is
+// not an action anyone performs, so it is not listed.
+TEST_F(AutomationTest, EveryListedActionIsOnePerformTakes)
+{
+    ViewNode node = container(kind::list).withId("all");
+    auto note = [this](std::string entry) { return [this, entry](auto&&...) { log.push_back(entry); }; };
+    node.actions.click = note("click");
+    node.actions.contextMenu = [] { return menu("", {menuItem("Item", [] {})}); };
+    node.actions.hover = note("hover");
+    node.actions.toggle = note("toggle");
+    node.actions.choose = note("choose");
+    node.actions.type = note("type");
+    node.actions.submit = note("submit");
+    node.actions.scroll = note("scroll");
+    node.actions.move = note("move");
+    node.actions.deleteCommand = note("key");
+    node.actions.appear = note("appear");
+    tree.add(std::move(node));
+
+    const json values = {{"choose", "x"}, {"type", "x"}, {"scroll", 5}, {"move", {{"from", 0}, {"to", 0}}},
+                         {"key", "delete"}};
+    json listed = registry.tree("popover")["children"].back()["actions"];
+    EXPECT_EQ(listed, json({"click", "secondaryClick", "hover", "unhover", "toggle", "choose", "type", "submit",
+                            "scroll", "move", "key"}));
+    for (const auto& name : listed) {
+        json params = {{"surface", "popover"}, {"find", {{"id", "all"}}}, {"action", name}};
+        if (values.contains(name))
+            params["value"] = values[name.get<std::string>()];
+        EXPECT_EQ(perform(params), "") << name;
+        if (name == "secondaryClick") // the menu it opened tracks until chosen
+            EXPECT_EQ(perform({{"surface", "popover"}, {"find", {{"text", "Item"}}}, {"action", "click"}}), "");
+    }
+    EXPECT_EQ(log, (std::vector<std::string>{"click", "hover", "hover", "toggle", "choose", "type", "submit",
+                                             "scroll", "move", "key"}));
+}
+
 TEST_F(AutomationTest, ASurfaceNotShownHasNoTreeAndTakesNoTreeActions)
 {
     EXPECT_EQ(registry.tree("popover")["kind"], "vstack");

@@ -175,7 +175,7 @@ TEST_F(HostingViewTest, AHiddenViewWaitsAndEvaluatesOnceWhenShownAgain)
 
     view->appear();
     EXPECT_EQ(view->evaluationCount(), 2) << "one evaluation on show";
-    EXPECT_EQ(dump(view->tree()), "vstack +appear\n  text \"c\" #c +hover +appear\n");
+    EXPECT_EQ(dump(view->tree()), "vstack\n  text \"c\" #c +hover +unhover\n");
     EXPECT_EQ(appeared, (std::map<std::string, int>{{"list", 2}, {"a", 1}, {"b", 1}, {"c", 1}}))
         << "onAppear once per appearance, for the shown rows";
     loop.runUntilIdle();
