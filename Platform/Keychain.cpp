@@ -3,6 +3,7 @@
 #include "Platform/UserDirectories.h"
 
 #include "Platform/FileDescriptor.h"
+#include "Platform/NoDestructor.h"
 #include "Platform/PercentEncoding.h"
 
 #include <cerrno>
@@ -21,8 +22,8 @@ namespace {
 // these names, so the rule never changes.
 std::string encodeName(const std::string& text)
 {
-    static const AllowedCharacters kPlain = AllowedCharacters::asciiAlphanumerics().adding("._-");
-    return percentEncoded(text, kPlain);
+    static const NoDestructor<AllowedCharacters> kPlain(AllowedCharacters::asciiAlphanumerics().adding("._-"));
+    return percentEncoded(text, *kPlain);
 }
 
 // Creates the store directory and any missing parents with mode 0700.
@@ -150,8 +151,8 @@ fs::path Keychain::defaultRoot(const Environment& environment, const ProgramName
 
 Keychain& Keychain::shared()
 {
-    static FileKeychain keychain(defaultRoot());
-    return keychain;
+    static NoDestructor<FileKeychain> keychain(defaultRoot());
+    return *keychain;
 }
 
 KeychainStatus InMemoryKeychain::copyData(const GenericPasswordItem& item, std::vector<std::uint8_t>& data)
