@@ -1,5 +1,7 @@
 #include "Platform/Application.h"
 
+#include "Platform/NoDestructor.h"
+
 #include <csignal>
 #include <pthread.h>
 #include <thread>
@@ -8,8 +10,8 @@ namespace platform {
 
 Application& Application::shared()
 {
-    static Application application(MainLoop::shared());
-    return application;
+    static NoDestructor<Application> application(MainLoop::shared());
+    return *application;
 }
 
 void Application::activate(bool ignoringOtherApps)

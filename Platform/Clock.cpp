@@ -1,5 +1,7 @@
 #include "Platform/Clock.h"
 
+#include "Platform/NoDestructor.h"
+
 #include <chrono>
 
 namespace platform {
@@ -18,8 +20,8 @@ double SystemClock::monotonic() const
 
 SystemClock& SystemClock::shared()
 {
-    static SystemClock clock;
-    return clock;
+    static NoDestructor<SystemClock> clock;
+    return *clock;
 }
 
 } // namespace platform

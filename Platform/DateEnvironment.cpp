@@ -1,6 +1,7 @@
 #include "Platform/DateEnvironment.h"
 
 #include "Platform/ICUSupport.h"
+#include "Platform/NoDestructor.h"
 
 #include <atomic>
 #include <cmath>
@@ -25,8 +26,8 @@ struct Environment {
 
 Environment& environment()
 {
-    static Environment env;
-    return env;
+    static NoDestructor<Environment> env;
+    return *env;
 }
 
 std::atomic<std::uint64_t> generation{1};
@@ -59,8 +60,8 @@ std::optional<TimeZone> TimeZone::named(std::string_view identifier)
 
 TimeZone TimeZone::utc()
 {
-    static const TimeZone zone = *named("UTC");
-    return zone;
+    static const NoDestructor<TimeZone> zone(*named("UTC"));
+    return *zone;
 }
 
 TimeZone TimeZone::fixedOffset(int seconds)

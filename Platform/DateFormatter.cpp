@@ -1,6 +1,7 @@
 #include "Platform/DateFormatter.h"
 
 #include "Platform/ICUSupport.h"
+#include "Platform/NoDestructor.h"
 
 #include <cmath>
 #include <cstdio>
@@ -100,7 +101,8 @@ std::string DateFormatter::patternForTemplate(std::string_view skeleton, const L
     // Building a pattern generator costs far more than formatting, and a
     // program asks for the same few templates again and again.
     static std::mutex mutex;
-    static std::map<std::pair<std::string, std::string>, std::string> cache;
+    static NoDestructor<std::map<std::pair<std::string, std::string>, std::string>> patterns;
+    auto& cache = *patterns;
     std::pair<std::string, std::string> key{locale.identifier(), std::string(skeleton)};
     {
         std::lock_guard lock(mutex);
@@ -236,8 +238,8 @@ struct Formats {
 
 Formats& formats()
 {
-    static Formats shared;
-    return shared;
+    static NoDestructor<Formats> shared;
+    return *shared;
 }
 
 bool isDigit(char c)

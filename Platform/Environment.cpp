@@ -1,5 +1,7 @@
 #include "Platform/Environment.h"
 
+#include "Platform/NoDestructor.h"
+
 #include <cstdlib>
 
 namespace platform {
@@ -20,8 +22,8 @@ public:
 
 const Environment& Environment::process()
 {
-    static const ProcessEnvironment environment;
-    return environment;
+    static const NoDestructor<ProcessEnvironment> environment;
+    return *environment;
 }
 
 std::optional<std::string> FixedEnvironment::value(std::string_view name) const

@@ -4,6 +4,7 @@
 
 #include "Platform/FileDescriptor.h"
 #include "Platform/FileIO.h"
+#include "Platform/NoDestructor.h"
 #include "Platform/PercentEncoding.h"
 
 #include <cerrno>
@@ -22,8 +23,8 @@ namespace {
 // these names, so the rule never changes.
 std::string encodeName(const std::string& text)
 {
-    static const AllowedCharacters kPlain = AllowedCharacters::asciiAlphanumerics().adding("._-");
-    return percentEncoded(text, kPlain);
+    static const NoDestructor<AllowedCharacters> kPlain(AllowedCharacters::asciiAlphanumerics().adding("._-"));
+    return percentEncoded(text, *kPlain);
 }
 
 bool writeAndSync(int fd, const std::vector<std::uint8_t>& data)
@@ -136,8 +137,8 @@ fs::path Keychain::defaultRoot(const Environment& environment, const ProgramName
 
 Keychain& Keychain::shared()
 {
-    static FileKeychain keychain(defaultRoot());
-    return keychain;
+    static NoDestructor<FileKeychain> keychain(defaultRoot());
+    return *keychain;
 }
 
 KeychainStatus InMemoryKeychain::copyData(const GenericPasswordItem& item, std::vector<std::uint8_t>& data)

@@ -1,6 +1,7 @@
 #include "Platform/Localization.h"
 
 #include "Platform/DateEnvironment.h"
+#include "Platform/NoDestructor.h"
 
 #include <mutex>
 #include <vector>
@@ -20,8 +21,8 @@ struct Tables {
 
 Tables& tables()
 {
-    static Tables shared;
-    return shared;
+    static NoDestructor<Tables> shared;
+    return *shared;
 }
 
 std::string write(const LocalizedArgument& argument)

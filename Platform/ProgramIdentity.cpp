@@ -1,6 +1,7 @@
 #include "Platform/ProgramIdentity.h"
 
 #include "Platform/FileAccess.h"
+#include "Platform/NoDestructor.h"
 
 #include <nlohmann/json.hpp>
 #include <system_error>
@@ -156,8 +157,8 @@ ProgramIdentity ProgramIdentity::fromEnvironment()
 
 ProgramIdentity& ProgramIdentity::shared()
 {
-    static ProgramIdentity identity = fromEnvironment();
-    return identity;
+    static NoDestructor<ProgramIdentity> identity(fromEnvironment());
+    return *identity;
 }
 
 } // namespace platform

@@ -1,5 +1,7 @@
 #include "Platform/ProgramNames.h"
 
+#include "Platform/NoDestructor.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -11,8 +13,8 @@ namespace {
 
 std::optional<ProgramNames>& storage()
 {
-    static std::optional<ProgramNames> names;
-    return names;
+    static NoDestructor<std::optional<ProgramNames>> names;
+    return *names;
 }
 
 } // namespace

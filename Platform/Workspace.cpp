@@ -1,5 +1,6 @@
 #include "Platform/Workspace.h"
 
+#include "Platform/NoDestructor.h"
 #include "Platform/UserDirectories.h"
 #include "Platform/XdgWorkspace.h"
 
@@ -20,8 +21,8 @@ namespace {
 
 std::unique_ptr<Workspace>& sharedSlot()
 {
-    static std::unique_ptr<Workspace> workspace;
-    return workspace;
+    static NoDestructor<std::unique_ptr<Workspace>> workspace;
+    return *workspace;
 }
 
 } // namespace

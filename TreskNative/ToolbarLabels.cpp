@@ -1,14 +1,15 @@
 #include "TreskNative/ToolbarLabels.h"
 
 #include "HelperRPC/JSON.h"
+#include "Platform/NoDestructor.h"
 
 namespace calvora {
 
 const std::string& ToolbarLabels::operator[](std::string_view key) const
 {
-    static const std::string kEmpty;
+    static const platform::NoDestructor<std::string> kEmpty;
     auto found = values.find(key);
-    return found == values.end() ? kEmpty : found->second;
+    return found == values.end() ? *kEmpty : found->second;
 }
 
 std::string ToolbarLabels::format(std::string_view key,

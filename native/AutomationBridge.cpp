@@ -20,6 +20,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string_view>
+#include <utility>
 
 using rpc::AnyCodable;
 using rpc::JSONDict;
@@ -49,6 +51,16 @@ platform::ui::AutomationRegistry& registry()
     }();
     (void)registered;
     return shared;
+}
+
+// The value paired with `name` in a table of names, or none.
+template <typename Value, std::size_t N>
+const Value* named(const std::pair<std::string_view, Value> (&table)[N], std::string_view name)
+{
+    for (const auto& [key, value] : table)
+        if (key == name)
+            return &value;
+    return nullptr;
 }
 
 // A view-layer JSON value as the state's JSON value.
@@ -204,13 +216,13 @@ AnyCodable stateJSON()
 std::optional<platform::Event> eventFrom(const JSONDict& fields)
 {
     namespace lenient = rpc::lenient;
-    static const std::map<std::string, platform::EventType, std::less<>> kTypes{
+    static constexpr std::pair<std::string_view, platform::EventType> kTypes[]{
         {"systemDefined", platform::EventType::systemDefined}, {"scrollWheel", platform::EventType::scrollWheel},
         {"otherMouseDown", platform::EventType::otherMouseDown}, {"otherMouseUp", platform::EventType::otherMouseUp},
         {"swipe", platform::EventType::swipe}};
     const auto* type = lenient::string(fields, "type");
-    auto found = type ? kTypes.find(*type) : kTypes.end();
-    if (found == kTypes.end())
+    auto found = type ? named(kTypes, *type) : nullptr;
+    if (!found)
         return std::nullopt;
     auto number = [&](const char* key) {
         auto member = fields.find(key);
@@ -221,18 +233,18 @@ std::optional<platform::Event> eventFrom(const JSONDict& fields)
         return static_cast<double>(member->second.intValue().value_or(0));
     };
     auto phases = [&](const char* key) {
-        static const std::map<std::string, std::uint32_t, std::less<>> kPhases{
+        static constexpr std::pair<std::string_view, std::uint32_t> kPhases[]{
             {"began", platform::EventPhase::began},     {"stationary", platform::EventPhase::stationary},
             {"changed", platform::EventPhase::changed}, {"ended", platform::EventPhase::ended},
             {"cancelled", platform::EventPhase::cancelled}, {"mayBegin", platform::EventPhase::mayBegin}};
         std::uint32_t mask = 0;
         for (const auto& name : lenient::stringList(fields, key).value_or(std::vector<std::string>{}))
-            if (auto phase = kPhases.find(name); phase != kPhases.end())
-                mask |= phase->second;
+            if (auto phase = named(kPhases, name))
+                mask |= *phase;
         return mask;
     };
     platform::Event event;
-    event.type = found->second;
+    event.type = *found;
     if (auto window = lenient::integer(fields, "window"))
         event.window = static_cast<std::uint64_t>(*window);
     event.locationX = number("x");

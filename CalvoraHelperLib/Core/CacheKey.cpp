@@ -1,17 +1,24 @@
 #include "CalvoraHelperLib/Core/CacheKey.h"
 
+#include "Platform/NoDestructor.h"
+
 #include <cstring>
 
 namespace calvora {
 
 using platform::SymmetricKey;
 
-const platform::GenericPasswordItem CacheKey::kItem{"hqy.buxpbxrjjh.zuclwen.cjqtdypack", "v1"};
+const platform::GenericPasswordItem& CacheKey::item()
+{
+    static const platform::NoDestructor<platform::GenericPasswordItem> item(
+        platform::GenericPasswordItem{"hqy.buxpbxrjjh.zuclwen.cjqtdypack", "v1"});
+    return *item;
+}
 
 CacheKey& CacheKey::shared()
 {
-    static CacheKey key(platform::Keychain::shared());
-    return key;
+    static platform::NoDestructor<CacheKey> key(platform::Keychain::shared());
+    return *key;
 }
 
 SecretFileResult<SymmetricKey> CacheKey::fileKey()
@@ -28,7 +35,7 @@ SecretFileResult<SymmetricKey> CacheKey::fileKey()
 std::optional<SymmetricKey> CacheKey::storedKey()
 {
     std::vector<std::uint8_t> data;
-    platform::KeychainStatus status = keychain_.copyData(kItem, data);
+    platform::KeychainStatus status = keychain_.copyData(item(), data);
     std::optional<SymmetricKey> key;
     if (status == platform::kKeychainSuccess && data.size() == kKeySize)
         key = SymmetricKey(data);
@@ -45,7 +52,7 @@ SecretFileResult<SymmetricKey> CacheKey::fetchOrCreateKey()
     if (!fresh)
         return SecretFileError::keyUnavailable(platform::kKeychainIOError);
     std::vector<std::uint8_t> data(fresh->rawBytes().begin(), fresh->rawBytes().end());
-    platform::KeychainStatus status = keychain_.add(kItem, data);
+    platform::KeychainStatus status = keychain_.add(item(), data);
     ::explicit_bzero(data.data(), data.size());
     if (status == platform::kKeychainSuccess)
         return *fresh;

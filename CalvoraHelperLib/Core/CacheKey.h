@@ -17,7 +17,7 @@ namespace calvora {
 class CacheKey {
 public:
     // The keychain item: a generic password with no other attributes.
-    static const platform::GenericPasswordItem kItem;
+    static const platform::GenericPasswordItem& item();
     static constexpr std::size_t kKeySize = 32;
 
     explicit CacheKey(platform::Keychain& keychain) : keychain_(keychain) {}

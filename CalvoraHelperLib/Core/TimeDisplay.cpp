@@ -1,5 +1,7 @@
 #include "CalvoraHelperLib/Core/TimeDisplay.h"
 
+#include "Platform/NoDestructor.h"
+
 #include <string>
 
 namespace calvora::TimeDisplay {
@@ -25,16 +27,16 @@ std::string fieldLetters(const std::string& pattern)
 
 std::shared_ptr<const platform::DateFormatter> time()
 {
-    static const platform::PerDateEnvironment<platform::DateFormatter> shared(
+    static const platform::NoDestructor<platform::PerDateEnvironment<platform::DateFormatter>> shared(
         [] { return platform::DateFormatter::shortTime(platform::currentLocale(), platform::currentTimeZone()); });
-    return shared.get();
+    return shared->get();
 }
 
 std::shared_ptr<const platform::DateFormatter> hour()
 {
-    static const platform::PerDateEnvironment<platform::DateFormatter> shared(
+    static const platform::NoDestructor<platform::PerDateEnvironment<platform::DateFormatter>> shared(
         [] { return hourFormatter(platform::currentLocale(), platform::currentTimeZone()); });
-    return shared.get();
+    return shared->get();
 }
 
 bool uses24Hour(const platform::Locale& locale)

@@ -7,6 +7,8 @@
 // uses NothingSilenced. Main thread only.
 #pragma once
 
+#include "Platform/NoDestructor.h"
+
 #include <string_view>
 
 namespace calvora {
@@ -27,8 +29,8 @@ public:
     bool isFilterActive() const override { return false; }
     static const NothingSilenced& shared()
     {
-        static const NothingSilenced instance;
-        return instance;
+        static const platform::NoDestructor<NothingSilenced> instance;
+        return *instance;
     }
 };
 

@@ -1,12 +1,13 @@
 #include "CalvoraHelperLib/TrayModel/TrayFormatters.h"
 
 #include "Platform/DateEnvironment.h"
+#include "Platform/NoDestructor.h"
 
 namespace calvora {
 
 std::shared_ptr<const TrayFormatters> TrayFormatters::current()
 {
-    static const platform::PerDateEnvironment<TrayFormatters> formatters([] {
+    static const platform::NoDestructor<platform::PerDateEnvironment<TrayFormatters>> formatters([] {
         auto locale = platform::currentLocale();
         auto zone = platform::currentTimeZone();
         return TrayFormatters{
@@ -17,7 +18,7 @@ std::shared_ptr<const TrayFormatters> TrayFormatters::current()
             platform::DateFormatter::withPattern("MMMM", locale, zone),
         };
     });
-    return formatters.get();
+    return formatters->get();
 }
 
 } // namespace calvora

@@ -5,6 +5,7 @@
 #include "CalvoraHelperLib/TrayModel/DayResolver.h"
 #include "CalvoraHelperLib/TrayModel/TrayFormatters.h"
 #include "HelperUI/HexColor.h"
+#include "Platform/NoDestructor.h"
 #include "Platform/Text.h"
 
 #include <algorithm>
@@ -89,12 +90,12 @@ const std::vector<TrayModel::DayScheduleGroup>& TrayModel::groupedScheduleDays()
 
 const std::vector<TrayModel::ScheduleFeedItem>& TrayModel::scheduleFeedItems() const
 {
-    static const std::vector<ScheduleFeedItem> kNone;
+    static const platform::NoDestructor<std::vector<ScheduleFeedItem>> kNone;
     if (cachedFeedItems_)
         return *cachedFeedItems_;
     const auto& groups = groupedScheduleDays();
     if (groups.empty())
-        return kNone;
+        return *kNone;
     auto calendar = platform::Calendar::current();
     auto formatters = TrayFormatters::current();
 

@@ -1,6 +1,7 @@
 #include "Platform/Desktop/Alert.h"
 
 #include "Platform/Desktop/Window.h"
+#include "Platform/NoDestructor.h"
 #include "Platform/UI/ViewActions.h"
 
 #include <algorithm>
@@ -9,8 +10,8 @@ namespace platform {
 
 AlertPresenter& AlertPresenter::shared()
 {
-    static AlertPresenter presenter;
-    return presenter;
+    static NoDestructor<AlertPresenter> presenter;
+    return *presenter;
 }
 
 AlertPresenter::~AlertPresenter()

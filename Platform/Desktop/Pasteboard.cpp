@@ -1,11 +1,13 @@
 #include "Platform/Desktop/Pasteboard.h"
 
+#include "Platform/NoDestructor.h"
+
 namespace platform {
 
 Pasteboard& Pasteboard::general()
 {
-    static Pasteboard pasteboard;
-    return pasteboard;
+    static NoDestructor<Pasteboard> pasteboard;
+    return *pasteboard;
 }
 
 int Pasteboard::clearContents()

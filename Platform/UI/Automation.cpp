@@ -1,5 +1,6 @@
 #include "Platform/UI/Automation.h"
 
+#include "Platform/NoDestructor.h"
 #include "Platform/UI/ViewDump.h"
 
 #include <charconv>
@@ -82,8 +83,8 @@ AutomationSurface hostedSurface(HostingView& view, std::function<bool()> isShown
 
 AutomationRegistry& AutomationRegistry::shared()
 {
-    static AutomationRegistry registry;
-    return registry;
+    static NoDestructor<AutomationRegistry> registry;
+    return *registry;
 }
 
 void AutomationRegistry::add(const std::string& name, AutomationSurface surface)

@@ -1,11 +1,14 @@
 // Runs host code in a fresh Node process that loads the add-on as the host
 // does. Each run is its own process because the add-on binds its library
 // once per process and its thread-safe function keeps the process alive:
-// the child ends with process.exit, as the host application does.
+// the child ends with process.exit, as the host application does, and the
+// run fails unless it ends with the exit status it should.
+import assert from 'node:assert/strict';
 import { spawn, execFileSync } from 'node:child_process';
 import { once } from 'node:events';
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
+import { exitOf, owned } from './children.mjs';
 import './sanitizer-options.mjs';
 
 export const buildDir = process.env.CALVORA_BUILD_DIR ?? path.resolve('build');
@@ -79,8 +82,11 @@ const ctx = {
 `;
 
 // Runs `body(ctx, args)` in a child and answers what it returned. The body
-// is sent as source: it sees only `ctx`, `args` and `require`.
-export async function runHost(body, { args = null, env = {}, timeoutMs = 20000 } = {}) {
+// is sent as source: it sees only `ctx`, `args` and `require`. The child
+// must end with `exit` (by default exit code 0 and no signal: the host's
+// process.exit(0) with the library's thread still running); a child that
+// has not ended after `timeoutMs` is killed and fails the run.
+export async function runHost(body, { args = null, env = {}, timeoutMs = 60000, exit = { code: 0, signal: null } } = {}) {
   const script = `${prelude}
 (async () => {
   try {
@@ -92,24 +98,26 @@ export async function runHost(body, { args = null, env = {}, timeoutMs = 20000 }
     process.exit(0);
   }
 })();`;
-  const child = spawn(process.execPath, ['-e', script], {
+  const child = owned(spawn(process.execPath, ['-e', script], {
     stdio: ['ignore', 'pipe', 'pipe'],
     env: { ...process.env, ...sanitizer, ...env },
-  });
+  }));
+  const closed = once(child, 'close');
   let stdout = '';
   let stderr = '';
   child.stdout.setEncoding('utf8').on('data', (d) => (stdout += d));
   child.stderr.setEncoding('utf8').on('data', (d) => (stderr += d));
-  const timer = setTimeout(() => child.kill('SIGKILL'), timeoutMs);
-  const [code, signal] = await once(child, 'exit');
-  clearTimeout(timer);
+  const { code, signal } = await exitOf(child, timeoutMs, () => `; stderr:\n${stderr}`);
+  await closed; // the last of its output read
+  const ended = `host process ended with exit code ${code} and signal ${signal}`;
   const line = stdout.trim().split('\n').pop() ?? '';
   let answer;
   try {
     answer = JSON.parse(line);
   } catch {
-    throw new Error(`host process ended with ${code ?? signal} and no answer; stderr:\n${stderr}`);
+    throw new Error(`${ended} and no answer; stderr:\n${stderr}`);
   }
   if (answer.error) throw new Error(`host code failed: ${answer.error}\nstderr:\n${stderr}`);
+  assert.deepEqual({ code, signal }, exit, `${ended}; stderr:\n${stderr}`);
   return { result: answer.result, code, signal, stderr };
 }

@@ -239,7 +239,7 @@ test('widget reloads happen on the library thread', async () => {
 });
 
 test('process.exit with the library thread busy ends the process cleanly', async () => {
-  const { result, code, signal, stderr } = await runHost((ctx) => {
+  const { result, stderr } = await runHost((ctx) => {
     const a = ctx.addon;
     a.init(ctx.paths.library, ctx.callback);
     for (let i = 0; i < 200; i++) a.sidebarSetViewMode('schedule', `20${10 + (i % 80)}-01-01`);
@@ -247,7 +247,57 @@ test('process.exit with the library thread busy ends the process cleanly', async
     return 'exiting';
   }, { env: isolated() });
   assert.equal(result, 'exiting');
-  assert.equal(code, 0);
-  assert.equal(signal, null);
   assert.equal(stderr, '');
+});
+
+// The host's data for the sidebar: `count` one-hour events, three hours apart
+// from the morning of 2025-03-14 (UTC).
+const sidebarEvents = (count) => JSON.stringify({
+  events: Array.from({ length: count }, (_, i) => {
+    const start = Date.UTC(2025, 2, 14, 8) + i * 3 * 3600000;
+    return { id: `ev:${i}`, accountId: 'acc', summary: `Event ${i}`, location: `Room ${i}`, startTime: start,
+      endTime: start + 3600000 };
+  }),
+});
+
+test('the library\'s thread still draws the sidebar after the exit handlers have destroyed the statics', async () => {
+  // The probe runs after every exit handler registered after it, so after
+  // the destructors of everything the library built while the host ran.
+  const { result, stderr } = await runHost((ctx, data) => {
+    const automation = require(ctx.paths.automation);
+    automation.armExitProbe(data);
+    const auto = ctx.automation();
+    const a = ctx.addon;
+    a.init(ctx.paths.library, ctx.callback);
+    a.sidebarAttach(auto.createWindow(1400, 900, 1440, 900));
+    a.sidebarUpdateData(data);
+    a.sidebarSetViewMode('day', '2025-03-14', 1);
+    return auto.state().sidebar.tree.children.map((c) => c.id);
+  }, { args: sidebarEvents(100), env: isolated() });
+  assert.deepEqual(result, ['dayCompanion']);
+  assert.equal(stderr, 'exit probe: the sidebar drew after the exit handlers\n');
+});
+
+test('hosts that exit while the sidebar draws end with exit code 0', async () => {
+  // Each host attaches the card, sends its events, switches the layout and
+  // exits at once, while the library's thread draws. Four hosts at a time.
+  const cases = [
+    { events: 100, layout: 'schedule', runs: 20 },
+    { events: 10, layout: 'day', runs: 20 },
+  ];
+  const runs = cases.flatMap((c) => Array.from({ length: c.runs }, () => c));
+  const env = isolated();
+  while (runs.length > 0) {
+    await Promise.all(runs.splice(0, 4).map(({ events, layout }) => runHost((ctx, { data, layout }) => {
+      const a = ctx.addon;
+      const auto = ctx.automation();
+      a.init(ctx.paths.library, ctx.callback);
+      a.sidebarAttach(auto.createWindow(1400, 900, 1440, 900));
+      a.sidebarSetViewMode(layout, '2025-03-14', 1);
+      a.sidebarUpdateData(data);
+      a.sidebarSetViewMode(layout === 'day' ? 'schedule' : 'day', '2025-03-15', 1);
+      a.sidebarSetViewMode(layout, '2025-03-14', 1);
+      return 'exiting';
+    }, { args: { data: sidebarEvents(events), layout }, env })));
+  }
 });

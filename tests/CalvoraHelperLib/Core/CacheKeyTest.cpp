@@ -22,8 +22,8 @@ Bytes raw(const SymmetricKey& key) { return Bytes(key.rawBytes().begin(), key.ra
 
 TEST(CacheKey, ItemNameIsTheProductsKeychainEntry)
 {
-    EXPECT_EQ(CacheKey::kItem.service, "hqy.buxpbxrjjh.zuclwen.cjqtdypack");
-    EXPECT_EQ(CacheKey::kItem.account, "v1");
+    EXPECT_EQ(CacheKey::item().service, "hqy.buxpbxrjjh.zuclwen.cjqtdypack");
+    EXPECT_EQ(CacheKey::item().account, "v1");
 }
 
 TEST(CacheKey, CreatedOnFirstUseThenRemembered)
@@ -33,11 +33,11 @@ TEST(CacheKey, CreatedOnFirstUseThenRemembered)
     auto first = cacheKey.fileKey();
     ASSERT_TRUE(first);
     EXPECT_EQ(first.value().byteCount(), 32u);
-    EXPECT_EQ(keychain.stored(CacheKey::kItem), raw(first.value()));
+    EXPECT_EQ(keychain.stored(CacheKey::item()), raw(first.value()));
     EXPECT_EQ(keychain.addCount(), 1);
 
     int copies = keychain.copyCount();
-    keychain.remove(CacheKey::kItem); // the item goes away; the process keeps its key
+    keychain.remove(CacheKey::item()); // the item goes away; the process keeps its key
     auto second = cacheKey.fileKey();
     ASSERT_TRUE(second);
     EXPECT_EQ(second.value(), first.value());
@@ -48,7 +48,7 @@ TEST(CacheKey, CreatedOnFirstUseThenRemembered)
 TEST(CacheKey, UsesAnExistingItem)
 {
     InMemoryKeychain keychain;
-    keychain.store(CacheKey::kItem, Bytes(32, 0x5a));
+    keychain.store(CacheKey::item(), Bytes(32, 0x5a));
     CacheKey cacheKey(keychain);
     EXPECT_EQ(raw(cacheKey.fileKey().value()), Bytes(32, 0x5a));
     EXPECT_EQ(keychain.addCount(), 0);
@@ -57,25 +57,25 @@ TEST(CacheKey, UsesAnExistingItem)
 TEST(CacheKey, LoserOfACreationRaceUsesTheWinnersKey)
 {
     InMemoryKeychain keychain;
-    keychain.beforeAdd([&] { keychain.store(CacheKey::kItem, Bytes(32, 0x77)); });
+    keychain.beforeAdd([&] { keychain.store(CacheKey::item(), Bytes(32, 0x77)); });
     CacheKey cacheKey(keychain);
     EXPECT_EQ(raw(cacheKey.fileKey().value()), Bytes(32, 0x77));
-    EXPECT_EQ(keychain.stored(CacheKey::kItem), Bytes(32, 0x77));
+    EXPECT_EQ(keychain.stored(CacheKey::item()), Bytes(32, 0x77));
 }
 
 TEST(CacheKey, WrongLengthItemFailsWithDuplicateStatusUntilRepaired)
 {
     for (size_t length : {0u, 16u, 31u, 33u, 64u}) {
         InMemoryKeychain keychain;
-        keychain.store(CacheKey::kItem, Bytes(length, 1));
+        keychain.store(CacheKey::item(), Bytes(length, 1));
         CacheKey cacheKey(keychain);
         for (int attempt = 0; attempt < 2; ++attempt) {
             auto key = cacheKey.fileKey();
             ASSERT_FALSE(key) << length;
             EXPECT_EQ(key.error(), SecretFileError::keyUnavailable(platform::kKeychainDuplicateItem));
         }
-        EXPECT_EQ(keychain.stored(CacheKey::kItem), Bytes(length, 1)) << "the damaged item is left alone";
-        keychain.store(CacheKey::kItem, Bytes(32, 2));
+        EXPECT_EQ(keychain.stored(CacheKey::item()), Bytes(length, 1)) << "the damaged item is left alone";
+        keychain.store(CacheKey::item(), Bytes(32, 2));
         EXPECT_EQ(raw(cacheKey.fileKey().value()), Bytes(32, 2));
     }
 }

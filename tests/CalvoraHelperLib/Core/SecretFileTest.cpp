@@ -116,7 +116,7 @@ TEST_F(SecretFileTest, ReadsAFileSealedByAnotherImplementation)
     Bytes key(32);
     for (size_t i = 0; i < key.size(); ++i)
         key[i] = static_cast<std::uint8_t>(i);
-    keychain.store(CacheKey::kItem, key);
+    keychain.store(CacheKey::item(), key);
     const char* hex = "435652424f5801a0a1a2a3a4a5a6a7a8a9aaab9d3a1d4e26a477d11616a5e95c27bdecabe0cdca6f07814241"
                       "8ac634641df1";
     Bytes sealed;
@@ -215,12 +215,12 @@ TEST_F(SecretFileTest, KeySourceIsAskedWithTheFileName)
 
 TEST_F(SecretFileTest, KeychainFailuresWriteNothing)
 {
-    keychain.store(CacheKey::kItem, Bytes(31, 1)); // damaged item
+    keychain.store(CacheKey::item(), Bytes(31, 1)); // damaged item
     fs::path path = temp / "cache.json";
     for (int attempt = 0; attempt < 2; ++attempt)
         EXPECT_EQ(write(bytesOf("x"), path), SecretFileError::keyUnavailable(platform::kKeychainDuplicateItem));
     EXPECT_FALSE(fs::exists(path));
-    keychain.remove(CacheKey::kItem);
+    keychain.remove(CacheKey::item());
     EXPECT_EQ(write(bytesOf("x"), path), std::nullopt) << "repaired keychain works without a restart";
 }
 
