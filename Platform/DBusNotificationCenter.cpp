@@ -19,6 +19,8 @@ constexpr const char* kInterface = "org.freedesktop.Notifications";
 // work handed over before may take in all before the rest is cancelled.
 constexpr int kStoppingTimeoutMilliseconds = 1000;
 constexpr auto kStoppingGrace = std::chrono::seconds(2);
+// While the program exits without a connection: how long making one may take.
+constexpr auto kConnectingGrace = std::chrono::milliseconds(200);
 
 std::string errorText(GError* error)
 {
@@ -68,9 +70,10 @@ GVariant* toVariant(const DBusNotificationCenter::NotifyCall& call)
 // The bus thread's state; only that thread touches it.
 struct DBusNotificationCenter::Bus {
     GDBusConnection* connection = nullptr;
-    // While the thread waits for the bus to take a new connection; read by
-    // the stopping thread.
+    // While the thread waits for the bus to take a new connection, and while
+    // it has one; read by the stopping thread.
     std::atomic<bool> connecting{false};
+    std::atomic<bool> connected{false};
     bool closed = false;
     guint subscription = 0;
     guint watch = 0;
@@ -144,6 +147,7 @@ struct BusCallbacks {
         g_signal_handler_disconnect(bus.connection, bus.closedHandler);
         g_object_unref(bus.connection);
         bus.connection = nullptr;
+        bus.connected = false;
         bus.closed = false;
         bus.owner.clear();
         bus.capabilities.reset();
@@ -166,6 +170,7 @@ struct BusCallbacks {
         bus.connection = g_dbus_connection_new_for_address_sync(center.options_.busAddress.c_str(), flags, nullptr,
                                                                 bus.thread.cancellable(), &failure);
         bus.connecting = false;
+        bus.connected = bus.connection != nullptr;
         if (!bus.connection) {
             std::string reason = errorText(failure);
             error = "No session bus: " + reason;
@@ -186,7 +191,7 @@ struct BusCallbacks {
 
     static void connectionChanged(DBusNotificationCenter& center, const std::optional<std::string>& failure)
     {
-        if (center.connectionFailure_ == failure)
+        if (center.connectionFailure_ && *center.connectionFailure_ == failure)
             return;
         center.connectionFailure_ = failure;
         if (center.options_.connectionChanged && !center.bus_->stopping())
@@ -292,10 +297,11 @@ DBusNotificationCenter::~DBusNotificationCenter()
     // Work already handed over still reaches the service (a withdrawal must
     // not leave a notification on screen), without completions; a service
     // that does not answer in time has the rest cancelled. A bus that has not
-    // yet taken our connection holds nothing of ours: it is not waited for.
+    // taken our connection holds nothing of ours: one that is still being
+    // asked is given up at once, and a new one gets a moment, not the grace.
     if (bus_->connecting)
         g_cancellable_cancel(bus_->thread.cancellable());
-    bus_->thread.stop(kStoppingGrace);
+    bus_->thread.stop(bus_->connected ? kStoppingGrace : kConnectingGrace);
 }
 
 void DBusNotificationCenter::onBusThread(std::function<void()> work)
