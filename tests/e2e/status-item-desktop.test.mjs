@@ -102,8 +102,10 @@ test('the dbusmenu client library reads the quick menu, and its clicks reach the
     await helper.request('tray.update', meeting());
     await panel.untilListed(helper.service);
 
+    // The client library fills in a new layout's items as their properties come.
+    const settled = (items) => items.some((i) => i.label === 'Show Completed Tasks' && i['toggle-type']);
     const hasJoin = (items) => items.some((i) => i.label === 'Join \u201cStandup\u201d');
-    const items = await panel.menu(helper.service, MENU, hasJoin);
+    const items = await panel.menu(helper.service, MENU, (list) => settled(list) && hasJoin(list));
     const byLabel = Object.fromEntries(items.filter((i) => i.label).map((i) => [i.label, i]));
     const completed = byLabel['Show Completed Tasks'];
     assert.deepEqual({ type: completed['toggle-type'], state: completed['toggle-state'] }, { type: 'checkmark', state: 1 });
@@ -111,7 +113,7 @@ test('the dbusmenu client library reads the quick menu, and its clicks reach the
 
     // A snapshot without the meeting; the panel clicks what it drew before.
     await helper.request('tray.update', { ...meeting(), events: [] });
-    const after = await panel.menu(helper.service, MENU, (list) => list.length > 0 && !hasJoin(list));
+    const after = await panel.menu(helper.service, MENU, (list) => settled(list) && !hasJoin(list));
     assert.equal(after.find((i) => i.label === 'Show Completed Tasks').id, completed.id);
     assert.equal(after.find((i) => i.label === 'Quit Calvora').id, byLabel['Quit Calvora'].id);
     await panel.click(helper.service, MENU, completed.id);
