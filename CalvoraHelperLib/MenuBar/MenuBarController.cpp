@@ -516,10 +516,11 @@ std::shared_ptr<platform::Menu> MenuBarController::makeQuickMenu(const std::opti
 
     if (meeting && isPresent(meeting->event.conferenceUrl)) {
         const TrayEvent& event = meeting->event;
-        platform::MenuItem join = command("join", "", [target, url = *event.conferenceUrl, accountId = event.accountId] {
+        auto joinCall = [target, url = *event.conferenceUrl, accountId = event.accountId] {
             if (auto strong = target.lock())
                 strong->joinCall(url, accountId);
-        });
+        };
+        platform::MenuItem join = command("join", "", std::move(joinCall));
         join.title = platform::localization::localizedFormat("Join \u201c%@\u201d", {shortened(event.summary, 41, 39)});
         join.attributedTitle.emplace();
         join.attributedTitle->appendText(join.title, platform::Font::boldSystem(platform::Font::systemFontSize));

@@ -109,7 +109,10 @@ struct ItemCallbacks {
         Reply reply;
     };
 
-    static bool cancelled(const GError* error) { return error && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED); }
+    static bool cancelled(const GError* error)
+    {
+        return error && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+    }
 
     // A method call without waiting for its answer; `reply` runs with it
     // unless the call was cancelled (the program is stopping).
@@ -458,7 +461,8 @@ struct ItemCallbacks {
     {
         std::string watcher = item.bus_->watcher;
         call(item, watcher, kWatcherPath, kWatcherInterface, "RegisterStatusNotifierItem",
-             g_variant_new("(s)", Item::serviceName().c_str()), nullptr, [&item, watcher](GVariant* reply, GError* error) {
+             g_variant_new("(s)", Item::serviceName().c_str()), nullptr,
+             [&item, watcher](GVariant* reply, GError* error) {
                  auto& bus = *item.bus_;
                  if (!bus.itemRegistration || bus.watcher != watcher || bus.retry)
                      return; // another watcher, or a newer try, is under way
