@@ -45,7 +45,9 @@ void selectTestWorkspace(platform::MainLoop& loop)
 }
 
 // With a session bus, the status item is also shown in the desktop's status
-// area, while the session has one; otherwise it is kept in memory only.
+// area, while the session has one (a watcher that took the item and a host
+// that shows it); otherwise it is kept in memory only. The log says which,
+// once the bus answered.
 void showStatusItemOnDesktop(platform::MainLoop& loop)
 {
     auto address = platform::DBusNotificationCenter::sessionBusAddress(platform::Environment::process());
@@ -58,11 +60,15 @@ void showStatusItemOnDesktop(platform::MainLoop& loop)
     options.id = platform::ProgramIdentity::shared().bundleIdentifier.value_or("com.duzozozizu.calvora");
     options.title = "Calvora";
     auto item = std::make_unique<platform::StatusNotifierItem>(std::move(options), loop);
-    item->onPlacementChanged = [](bool onDesktop) {
-        rpc::HelperLog::info("Tray", onDesktop
-                                            ? "The status item is shown in the desktop's status area on the session bus"
-                                            : "No status area on the session bus \u2014 the status item is kept in memory");
+    item->onPlacementChanged = [](platform::StatusNotifierItem::Placement placement) {
+        using Placement = platform::StatusNotifierItem::Placement;
+        rpc::HelperLog::info("Tray", placement == Placement::onDesktop
+                                         ? "The status item is shown in the desktop's status area on the session bus"
+                                     : placement == Placement::inMemory
+                                         ? "No status area on the session bus \u2014 the status item is kept in memory"
+                                         : "No session bus \u2014 the status item is kept in memory");
     };
+    item->onWarning = [](const std::string& message) { rpc::HelperLog::warn("Tray", message); };
     platform::StatusBar::system().setPresenter(std::move(item));
 }
 

@@ -4,6 +4,7 @@
 
 #include <gio/gio.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 
@@ -18,6 +19,8 @@ constexpr const char* kInterface = "org.freedesktop.Notifications";
 // work handed over before may take in all before the rest is cancelled.
 constexpr int kStoppingTimeoutMilliseconds = 1000;
 constexpr auto kStoppingGrace = std::chrono::seconds(2);
+// While the program exits without a connection: how long making one may take.
+constexpr auto kConnectingGrace = std::chrono::milliseconds(200);
 
 std::string errorText(GError* error)
 {
@@ -67,6 +70,10 @@ GVariant* toVariant(const DBusNotificationCenter::NotifyCall& call)
 // The bus thread's state; only that thread touches it.
 struct DBusNotificationCenter::Bus {
     GDBusConnection* connection = nullptr;
+    // While the thread waits for the bus to take a new connection, and while
+    // it has one; read by the stopping thread.
+    std::atomic<bool> connecting{false};
+    std::atomic<bool> connected{false};
     bool closed = false;
     guint subscription = 0;
     guint watch = 0;
@@ -140,6 +147,7 @@ struct BusCallbacks {
         g_signal_handler_disconnect(bus.connection, bus.closedHandler);
         g_object_unref(bus.connection);
         bus.connection = nullptr;
+        bus.connected = false;
         bus.closed = false;
         bus.owner.clear();
         bus.capabilities.reset();
@@ -158,12 +166,19 @@ struct BusCallbacks {
         GError* failure = nullptr;
         auto flags = static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT
                                                        | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION);
+        bus.connecting = true;
         bus.connection = g_dbus_connection_new_for_address_sync(center.options_.busAddress.c_str(), flags, nullptr,
                                                                 bus.thread.cancellable(), &failure);
+        bus.connecting = false;
+        bus.connected = bus.connection != nullptr;
         if (!bus.connection) {
-            error = "No session bus: " + errorText(failure);
+            std::string reason = errorText(failure);
+            error = "No session bus: " + reason;
+            if (!g_cancellable_is_cancelled(bus.thread.cancellable())) // not when given up at exit
+                connectionChanged(center, reason);
             return nullptr;
         }
+        connectionChanged(center, std::nullopt);
         g_dbus_connection_set_exit_on_close(bus.connection, FALSE);
         bus.closedHandler = g_signal_connect(bus.connection, "closed", G_CALLBACK(closed), &center);
         bus.subscription = g_dbus_connection_signal_subscribe(bus.connection, nullptr, kInterface, nullptr, kPath,
@@ -172,6 +187,15 @@ struct BusCallbacks {
         bus.watch = g_bus_watch_name_on_connection(bus.connection, kService, G_BUS_NAME_WATCHER_FLAGS_NONE,
                                                    appeared, vanished, &center, nullptr);
         return bus.connection;
+    }
+
+    static void connectionChanged(DBusNotificationCenter& center, const std::optional<std::string>& failure)
+    {
+        if (center.connectionFailure_ && *center.connectionFailure_ == failure)
+            return;
+        center.connectionFailure_ = failure;
+        if (center.options_.connectionChanged && !center.bus_->stopping())
+            center.options_.connectionChanged(failure);
     }
 
     // One method call to the service; the reply, or nothing with the reason in `error`.
@@ -272,8 +296,12 @@ DBusNotificationCenter::~DBusNotificationCenter()
 {
     // Work already handed over still reaches the service (a withdrawal must
     // not leave a notification on screen), without completions; a service
-    // that does not answer in time has the rest cancelled.
-    bus_->thread.stop(kStoppingGrace);
+    // that does not answer in time has the rest cancelled. A bus that has not
+    // taken our connection holds nothing of ours: one that is still being
+    // asked is given up at once, and a new one gets a moment, not the grace.
+    if (bus_->connecting)
+        g_cancellable_cancel(bus_->thread.cancellable());
+    bus_->thread.stop(bus_->connected ? kStoppingGrace : kConnectingGrace);
 }
 
 void DBusNotificationCenter::onBusThread(std::function<void()> work)

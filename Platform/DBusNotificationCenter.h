@@ -31,6 +31,10 @@ public:
         std::string desktopEntry; // the program's desktop entry id, or empty
         int callTimeoutMilliseconds = 10000;
         const Clock* clock = &SystemClock::shared();
+        // On the bus thread, when an attempt to reach the session bus ends
+        // otherwise than the one before (the first one always): none on
+        // success, else the reason.
+        std::function<void(const std::optional<std::string>& failure)> connectionChanged;
     };
 
     // The session bus: DBUS_SESSION_BUS_ADDRESS when set and not empty, else
@@ -102,6 +106,7 @@ private:
     std::weak_ptr<UserNotificationCenterDelegate> delegate_;
     NotificationCategorySet categories_;
     std::map<std::string, Shown> shown_; // by request identifier
+    std::optional<std::optional<std::string>> connectionFailure_; // bus thread: the last attempt's outcome
 
     friend struct BusCallbacks;
 };

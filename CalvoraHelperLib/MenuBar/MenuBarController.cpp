@@ -493,10 +493,18 @@ std::shared_ptr<platform::Menu> MenuBarController::makeQuickMenu(const std::opti
                 (strong.get()->*method)();
         };
     };
-    auto command = [&](const char* title, std::function<void()> run) {
+    // Each item is named for its role, so a desktop that shows the menu
+    // keeps knowing it by the same id as the menu is rebuilt.
+    auto command = [&](const char* identifier, const char* title, std::function<void()> run) {
         platform::MenuItem item;
+        item.identifier = identifier;
         item.title = localized(title);
         item.action = std::move(run);
+        return item;
+    };
+    auto separator = [](const char* identifier) {
+        platform::MenuItem item = platform::MenuItem::separator();
+        item.identifier = identifier;
         return item;
     };
     auto sending = [target](const char* method) {
@@ -508,10 +516,11 @@ std::shared_ptr<platform::Menu> MenuBarController::makeQuickMenu(const std::opti
 
     if (meeting && isPresent(meeting->event.conferenceUrl)) {
         const TrayEvent& event = meeting->event;
-        platform::MenuItem join = command("", [target, url = *event.conferenceUrl, accountId = event.accountId] {
+        auto joinCall = [target, url = *event.conferenceUrl, accountId = event.accountId] {
             if (auto strong = target.lock())
                 strong->joinCall(url, accountId);
-        });
+        };
+        platform::MenuItem join = command("join", "", std::move(joinCall));
         join.title = platform::localization::localizedFormat("Join \u201c%@\u201d", {shortened(event.summary, 41, 39)});
         join.attributedTitle.emplace();
         join.attributedTitle->appendText(join.title, platform::Font::boldSystem(platform::Font::systemFontSize));
@@ -519,25 +528,28 @@ std::shared_ptr<platform::Menu> MenuBarController::makeQuickMenu(const std::opti
         menu->addItem(std::move(join));
 
         platform::MenuItem info;
+        info.identifier = "countdown";
         info.title = platform::text::capitalized(TrayCountdown::label(meeting->minutesUntil)) + " \u00b7 "
             + event.formattedTime();
         info.isEnabled = false;
         menu->addItem(std::move(info));
-        menu->addItem(platform::MenuItem::separator());
+        menu->addItem(separator("meetingSeparator"));
     }
 
-    menu->addItem(command("Open Calendar", sending("tray.openApp")));
-    menu->addItem(command("New Event", sending("tray.openQuickAdd")));
-    menu->addItem(command("Refresh Calendars", sending("tray.refresh")));
-    menu->addItem(platform::MenuItem::separator());
-    platform::MenuItem completed = command("Show Completed Tasks", action(&Target::toggleShowCompletedTasks));
+    menu->addItem(command("openCalendar", "Open Calendar", sending("tray.openApp")));
+    menu->addItem(command("newEvent", "New Event", sending("tray.openQuickAdd")));
+    menu->addItem(command("refresh", "Refresh Calendars", sending("tray.refresh")));
+    menu->addItem(separator("commandsSeparator"));
+    platform::MenuItem completed =
+        command("showCompletedTasks", "Show Completed Tasks", action(&Target::toggleShowCompletedTasks));
     completed.state = tray_.showCompletedTasks() ? platform::ControlState::on : platform::ControlState::off;
+    completed.isToggle = true;
     menu->addItem(std::move(completed));
-    menu->addItem(platform::MenuItem::separator());
-    platform::MenuItem settings = command("Preferences\u2026", sending("tray.openSettings"));
+    menu->addItem(separator("tasksSeparator"));
+    platform::MenuItem settings = command("preferences", "Preferences\u2026", sending("tray.openSettings"));
     settings.keyEquivalent = ",";
     menu->addItem(std::move(settings));
-    platform::MenuItem quit = command("Quit Calvora", sending("tray.quit"));
+    platform::MenuItem quit = command("quit", "Quit Calvora", sending("tray.quit"));
     quit.keyEquivalent = "q";
     menu->addItem(std::move(quit));
     return menu;

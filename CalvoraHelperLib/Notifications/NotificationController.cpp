@@ -49,8 +49,18 @@ std::shared_ptr<platform::UserNotificationCenter> NotificationController::progra
         rpc::HelperLog::info("Notifications", "No session bus \u2014 notifications are kept in memory");
         return platform::UserNotificationCenter::current();
     }
-    rpc::HelperLog::info("Notifications", "Notifications go to the desktop's notification service on the session bus");
     platform::DBusNotificationCenter::Options options;
+    // Said once the bus answered, so the line tells what was found, as the
+    // status item's does.
+    options.connectionChanged = [](const std::optional<std::string>& failure) {
+        if (!failure) {
+            rpc::HelperLog::info("Notifications",
+                                 "Notifications go to the desktop's notification service on the session bus");
+            return;
+        }
+        rpc::HelperLog::warn("Notifications", "Cannot connect to the session bus: " + *failure);
+        rpc::HelperLog::info("Notifications", "No session bus \u2014 notifications are not shown");
+    };
     options.busAddress = *address;
     options.appName = "Calvora";
     // The desktop knows the program by its desktop entry's file name.

@@ -1,5 +1,7 @@
 #include "Platform/Desktop/DBusMenuExporter.h"
 
+#include "Platform/Text.h"
+
 #include <gio/gio.h>
 
 #include <algorithm>
@@ -43,11 +45,15 @@ std::vector<std::string> shortcut(const MenuItem& item)
     return keys;
 }
 
+std::string title(const MenuItem& item)
+{
+    return item.title.empty() && item.attributedTitle ? item.attributedTitle->string() : item.title;
+}
+
 std::string label(const MenuItem& item)
 {
-    std::string text = item.title.empty() && item.attributedTitle ? item.attributedTitle->string() : item.title;
     std::string escaped;
-    for (char character : text) {
+    for (char character : dbusPlainText(title(item))) {
         escaped += character;
         if (character == '_')
             escaped += '_';
@@ -132,13 +138,35 @@ void unknownId(GDBusMethodInvocation* invocation, std::int32_t id)
 
 } // namespace
 
-std::vector<DBusMenuEntry> dbusMenuEntries(const Menu& menu)
+std::int32_t DBusMenuIds::idFor(const std::string& key)
+{
+    auto [found, added] = ids_.try_emplace(key, next_);
+    if (added)
+        ++next_;
+    return found->second;
+}
+
+std::string dbusPlainText(std::string_view text)
+{
+    std::string plain = text::replacingInvalidUTF8(text);
+    for (char& character : plain)
+        if (static_cast<unsigned char>(character) < 0x20 || character == '\x7f')
+            character = ' ';
+    return plain;
+}
+
+std::vector<DBusMenuEntry> dbusMenuEntries(const Menu& menu, DBusMenuIds& ids)
 {
     std::vector<DBusMenuEntry> entries;
-    for (std::size_t index = 0; index < menu.items.size(); ++index) {
-        const MenuItem& item = menu.items[index];
+    std::map<std::string, int> seen; // items without an identifier, by key
+    for (const MenuItem& item : menu.items) {
         DBusMenuEntry entry;
-        entry.id = static_cast<std::int32_t>(index + 1);
+        std::string key = item.identifier;
+        if (key.empty()) {
+            key = item.isSeparator ? std::string("separator") : "title:" + title(item);
+            key += "#" + std::to_string(seen[key]++);
+        }
+        entry.id = ids.idFor(key);
         auto& properties = entry.properties;
         if (item.isSeparator) {
             properties["type"] = std::string("separator");
@@ -148,9 +176,10 @@ std::vector<DBusMenuEntry> dbusMenuEntries(const Menu& menu)
         properties["label"] = label(item);
         if (!item.isEnabled)
             properties["enabled"] = false;
-        if (item.state != ControlState::off) {
+        if (item.isToggle || item.state != ControlState::off) {
             properties["toggle-type"] = std::string("checkmark");
-            properties["toggle-state"] = std::int32_t{item.state == ControlState::on ? 1 : -1};
+            properties["toggle-state"] =
+                std::int32_t{item.state == ControlState::on ? 1 : item.state == ControlState::mixed ? -1 : 0};
         }
         if (!item.keyEquivalent.empty())
             properties["shortcut"] = std::vector<std::vector<std::string>>{shortcut(item)};
@@ -313,18 +342,26 @@ void DBusMenuExporter::handleMethodCall(const std::string& method, GVariant* par
     } else if (method == "EventGroup") {
         GVariantIter* events = nullptr;
         g_variant_get(parameters, "(a(isvu))", &events);
-        GVariantBuilder errors;
-        g_variant_builder_init(&errors, G_VARIANT_TYPE("ai"));
         std::vector<std::pair<std::int32_t, std::string>> known;
+        std::vector<std::int32_t> unknown;
         gint32 id = 0;
         const gchar* eventId = nullptr;
         while (g_variant_iter_loop(events, "(i&svu)", &id, &eventId, nullptr, nullptr)) {
             if (propertiesOf(id))
                 known.emplace_back(id, eventId);
             else
-                g_variant_builder_add(&errors, "i", id);
+                unknown.push_back(id);
         }
         g_variant_iter_free(events);
+        // As the protocol says: when none of the ids is found, the call fails.
+        if (known.empty() && !unknown.empty()) {
+            unknownId(invocation, unknown.front());
+            return;
+        }
+        GVariantBuilder errors;
+        g_variant_builder_init(&errors, G_VARIANT_TYPE("ai"));
+        for (auto failed : unknown)
+            g_variant_builder_add(&errors, "i", failed);
         g_dbus_method_invocation_return_value(invocation, g_variant_new("(ai)", &errors));
         if (event)
             for (const auto& [knownId, name] : known)

@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -36,14 +37,34 @@ struct DBusMenuEntry {
     bool operator==(const DBusMenuEntry&) const = default;
 };
 
-// The items of `menu`, top to bottom, the item at index i with id i + 1.
-// Only properties that differ from the protocol's defaults: "type"
-// "separator"; "label" (an underscore doubled, as one alone marks the access
-// key); "enabled" false; "toggle-type" "checkmark" with "toggle-state" 1
-// for an item whose state is on (-1 when mixed); "shortcut"
-// with the key's modifiers (Command is the desktop's Control) and key name;
-// "icon-data" for an item with a drawn image. Submenus are not carried.
-std::vector<DBusMenuEntry> dbusMenuEntries(const Menu& menu);
+// The ids of a menu's items over the bus, for the menu's whole life: an item
+// keeps its id from one layout to the next, and an id once given never names
+// another item, so a click sent for an older layout reaches the item it was
+// meant for or nothing. An item is known by its `identifier`, else by its
+// title (and which of the items with that title it is).
+class DBusMenuIds {
+public:
+    std::int32_t idFor(const std::string& key);
+
+private:
+    std::map<std::string, std::int32_t> ids_;
+    std::int32_t next_ = 1; // 0 is the root's
+};
+
+// A text as the bus shows it on one line: ill-formed UTF-8 as U+FFFD, and
+// each NUL, line break, tab or other control character as a space (the bus
+// cannot carry a NUL, and a panel draws one line).
+std::string dbusPlainText(std::string_view text);
+
+// The items of `menu`, top to bottom, with their ids from `ids`. Only
+// properties that differ from the protocol's defaults: "type" "separator";
+// "label" (an underscore doubled, as one alone marks the access key);
+// "enabled" false; "toggle-type" "checkmark" for an item whose state is on
+// or mixed, or that is a toggle, with "toggle-state" 1 when on, -1 when
+// mixed and 0 when off; "shortcut" with the key's modifiers (Command is the
+// desktop's Control) and key name; "icon-data" for an item with a drawn
+// image. Submenus are not carried.
+std::vector<DBusMenuEntry> dbusMenuEntries(const Menu& menu, DBusMenuIds& ids);
 
 // The item with `id` in `entries`, or none.
 const DBusMenuEntry* findDBusMenuEntry(const std::vector<DBusMenuEntry>& entries, std::int32_t id);
@@ -54,8 +75,9 @@ public:
     static constexpr std::int32_t kRootId = 0;
     static const char* introspectionXML();
 
-    // Called on the bus thread. `event`: the user acted on an existing item
-    // ("clicked", "opened", "closed", ...). `aboutToShow`: the root menu is
+    // Called on the bus thread. `event`: the user acted on an item of the
+    // current layout ("clicked", "opened", "closed", ...); an event for an
+    // id the layout does not hold is answered with an error and not passed on. `aboutToShow`: the root menu is
     // about to open; the owner rebuilds it and then calls `finish`, on any
     // thread (it is the owner's to bring the reply back to the bus thread).
     std::function<void(std::int32_t id, const std::string& eventId)> event;

@@ -25,6 +25,9 @@ class Menu;
 enum class ControlState { off, on, mixed };
 
 struct MenuItem {
+    // Names the item's role in its menu ("quit"), the same in every menu the
+    // owner builds for it; empty for none.
+    std::string identifier;
     std::string title;
     // Drawn instead of the title when set.
     std::optional<AttributedString> attributedTitle;
@@ -33,6 +36,9 @@ struct MenuItem {
     std::string keyEquivalent;
     std::uint64_t keyEquivalentModifierMask = ModifierFlags::command;
     ControlState state = ControlState::off;
+    // The item switches a setting on and off: its tick has a place also
+    // while the state is off.
+    bool isToggle = false;
     // A named system symbol ("video.fill") or a drawn image.
     std::optional<std::string> symbolName;
     std::optional<Image> image;

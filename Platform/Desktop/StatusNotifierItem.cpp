@@ -81,10 +81,18 @@ GVariant* pixmapsVariant(const std::vector<StatusNotifierItem::Pixmap>& pixmaps)
 // The bus thread's state; only that thread touches it.
 struct StatusNotifierItem::Bus {
     GDBusConnection* connection = nullptr;
+    gulong closedHandler = 0;
+    bool connecting = false;
+    bool wanted = false; // the item is to be on the bus
     guint itemRegistration = 0;
     guint menuRegistration = 0;
     guint watch = 0;
+    guint watcherSignals = 0;
     bool ownsName = false;
+    std::string watcher;       // the watcher's unique name while there is one
+    std::size_t attempt = 0;   // tries to register with it that failed
+    GSource* retry = nullptr;  // the next try, while one waits
+    int pending = 0;           // calls on the bus not answered yet
     Appearance appearance;
     DBusMenuExporter menu;
     GLibThread thread; // last: it starts once the rest is in place
@@ -94,6 +102,49 @@ struct StatusNotifierItem::Bus {
 // The GLib callbacks and the bus work, on the bus thread.
 struct ItemCallbacks {
     using Item = StatusNotifierItem;
+    using Reply = std::function<void(GVariant* reply, GError* error)>;
+
+    struct Call {
+        Item* item;
+        Reply reply;
+    };
+
+    static bool cancelled(const GError* error)
+    {
+        return error && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+    }
+
+    // A method call without waiting for its answer; `reply` runs with it
+    // unless the call was cancelled (the program is stopping).
+    static void call(Item& item, const std::string& destination, const char* path, const char* interface,
+                     const char* method, GVariant* parameters, const char* replyType, Reply reply)
+    {
+        auto& bus = *item.bus_;
+        ++bus.pending;
+        g_dbus_connection_call(bus.connection, destination.c_str(), path, interface, method, parameters,
+                               replyType ? G_VARIANT_TYPE(replyType) : nullptr, G_DBUS_CALL_FLAGS_NONE,
+                               item.options_.callTimeoutMilliseconds, bus.thread.cancellable(), answered,
+                               new Call{&item, std::move(reply)});
+    }
+
+    static void answered(GObject* source, GAsyncResult* result, gpointer data)
+    {
+        std::unique_ptr<Call> call(static_cast<Call*>(data));
+        GError* error = nullptr;
+        GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
+        --call->item->bus_->pending;
+        if (!cancelled(error) && call->reply)
+            call->reply(reply, error);
+        if (reply)
+            g_variant_unref(reply);
+        if (error)
+            g_error_free(error);
+    }
+
+    static std::string message(const GError* error)
+    {
+        return error && error->message ? error->message : "no answer";
+    }
 
     static void emit(Item& item, const char* path, const char* interface, const char* name, GVariant* parameters)
     {
@@ -127,12 +178,21 @@ struct ItemCallbacks {
             emit(item, Item::kMenuPath, kMenuInterface, "LayoutUpdated", signal);
     }
 
-    static void reportPlacement(Item& item, bool onDesktop)
+    static void reportPlacement(Item& item, Item::Placement placement)
     {
         std::weak_ptr<bool> alive = item.alive_;
-        item.loop_.post([&item, alive, onDesktop] {
+        item.loop_.post([&item, alive, placement] {
             if (!alive.expired())
-                item.placementChanged(onDesktop);
+                item.placementChanged(placement);
+        });
+    }
+
+    static void warn(Item& item, std::string message)
+    {
+        std::weak_ptr<bool> alive = item.alive_;
+        item.loop_.post([&item, alive, message = std::move(message)] {
+            if (!alive.expired() && item.onWarning)
+                item.onWarning(message);
         });
     }
 
@@ -165,7 +225,7 @@ struct ItemCallbacks {
             return g_variant_new_string("");
         if (property == "ToolTip")
             return g_variant_new("(s@a(iiay)ss)", "", pixmapsVariant({}), item.options_.title.c_str(),
-                                 appearance.label.c_str());
+                                 Item::toolTipMarkup(appearance.label).c_str());
         if (property == "ItemIsMenu")
             return g_variant_new_boolean(FALSE);
         if (property == "Menu")
@@ -208,41 +268,63 @@ struct ItemCallbacks {
 
     // ---- Connection, name and watcher
 
-    static bool connect(Item& item)
+    // The item goes on the bus: connects first when there is no connection.
+    static void show(Item& item)
     {
         auto& bus = *item.bus_;
-        if (bus.connection && !g_dbus_connection_is_closed(bus.connection))
-            return true;
-        if (bus.connection)
-            disconnect(item);
+        bus.wanted = true;
+        if (bus.connection) {
+            exportItem(item);
+            return;
+        }
+        if (bus.connecting)
+            return;
+        bus.connecting = true;
+        ++bus.pending;
         auto flags = static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT
                                                        | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION);
-        bus.connection = g_dbus_connection_new_for_address_sync(item.options_.busAddress.c_str(), flags, nullptr,
-                                                                bus.thread.cancellable(), nullptr);
-        if (bus.connection)
-            g_dbus_connection_set_exit_on_close(bus.connection, FALSE);
-        return bus.connection != nullptr;
+        g_dbus_connection_new_for_address(item.options_.busAddress.c_str(), flags, nullptr, bus.thread.cancellable(),
+                                          connected, &item);
     }
 
-    static void disconnect(Item& item)
+    static void connected(GObject*, GAsyncResult* result, gpointer data)
     {
-        hide(item);
+        auto& item = *static_cast<Item*>(data);
         auto& bus = *item.bus_;
-        if (bus.connection) {
-            g_object_unref(bus.connection);
-            bus.connection = nullptr;
+        --bus.pending;
+        bus.connecting = false;
+        GError* error = nullptr;
+        GDBusConnection* connection = g_dbus_connection_new_for_address_finish(result, &error);
+        if (!connection) {
+            if (!cancelled(error)) {
+                warn(item, "Cannot connect to the session bus: " + message(error));
+                reportPlacement(item, Item::Placement::noSessionBus);
+            }
+            g_error_free(error);
+            return;
         }
+        g_dbus_connection_set_exit_on_close(connection, FALSE);
+        bus.connection = connection;
+        bus.closedHandler = g_signal_connect(connection, "closed", G_CALLBACK(closed), &item);
+        if (bus.wanted)
+            exportItem(item);
     }
 
-    static void show(Item& item)
+    // The bus went away: the item is off it until the next "show".
+    static void closed(GDBusConnection*, gboolean, GError*, gpointer data)
+    {
+        auto& item = *static_cast<Item*>(data);
+        bool wanted = item.bus_->wanted;
+        disconnect(item);
+        if (wanted)
+            reportPlacement(item, Item::Placement::noSessionBus);
+    }
+
+    static void exportItem(Item& item)
     {
         auto& bus = *item.bus_;
         if (bus.itemRegistration)
             return;
-        if (!connect(item)) {
-            reportPlacement(item, false);
-            return;
-        }
         static const GDBusInterfaceVTable itemVTable{itemMethod, itemProperty, nullptr, {}};
         static const GDBusInterfaceVTable menuVTable{menuMethod, menuProperty, nullptr, {}};
         static GDBusInterfaceInfo* itemInfo = interfaceInfo(kItemXML, kItemInterface);
@@ -251,72 +333,187 @@ struct ItemCallbacks {
                                                                  &itemVTable, &item, nullptr, nullptr);
         bus.menuRegistration = g_dbus_connection_register_object(bus.connection, Item::kMenuPath, menuInfo,
                                                                  &menuVTable, &item, nullptr, nullptr);
-        std::string name = Item::serviceName();
-        GVariant* reply = g_dbus_connection_call_sync(
-            bus.connection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
-            g_variant_new("(su)", name.c_str(), 4u /* do not queue */), G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE,
-            item.options_.callTimeoutMilliseconds, bus.thread.cancellable(), nullptr);
-        if (reply) {
-            guint32 result = 0;
-            g_variant_get(reply, "(u)", &result);
-            g_variant_unref(reply);
-            bus.ownsName = result == 1 || result == 4; // primary owner, or already was
-        }
+        // The bus handles one connection's messages in order: the name is
+        // ours before any watcher hears of it.
+        call(item, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
+             g_variant_new("(su)", Item::serviceName().c_str(), 4u /* do not queue */), "(u)",
+             [&item](GVariant* reply, GError*) {
+                 guint32 result = 0;
+                 if (reply)
+                     g_variant_get(reply, "(u)", &result);
+                 // Primary owner, or already was.
+                 item.bus_->ownsName = item.bus_->itemRegistration && (result == 1 || result == 4);
+             });
+        bus.watcherSignals = g_dbus_connection_signal_subscribe(bus.connection, nullptr, kWatcherInterface, nullptr,
+                                                                kWatcherPath, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
+                                                                watcherSignal, &item, nullptr);
         bus.watch = g_bus_watch_name_on_connection(bus.connection, kWatcherName, G_BUS_NAME_WATCHER_FLAGS_NONE,
                                                    watcherAppeared, watcherVanished, &item, nullptr);
     }
 
-    static void hide(Item& item)
+    // Takes the item off the bus; lets go of its name when `release`
+    // (closing the connection does that too).
+    static void unexport(Item& item, bool release)
     {
         auto& bus = *item.bus_;
+        cancelRetry(item);
+        bus.watcher.clear();
         if (!bus.itemRegistration)
             return;
         g_bus_unwatch_name(bus.watch);
+        g_dbus_connection_signal_unsubscribe(bus.connection, bus.watcherSignals);
         g_dbus_connection_unregister_object(bus.connection, bus.itemRegistration);
         g_dbus_connection_unregister_object(bus.connection, bus.menuRegistration);
-        bus.watch = bus.itemRegistration = bus.menuRegistration = 0;
-        if (bus.ownsName) {
-            std::string name = Item::serviceName();
-            GVariant* reply = g_dbus_connection_call_sync(
-                bus.connection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "ReleaseName",
-                g_variant_new("(s)", name.c_str()), G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE,
-                item.options_.callTimeoutMilliseconds, bus.thread.cancellable(), nullptr);
-            if (reply)
-                g_variant_unref(reply);
-            bus.ownsName = false;
+        bus.watch = bus.watcherSignals = bus.itemRegistration = bus.menuRegistration = 0;
+        if (bus.ownsName && release)
+            call(item, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "ReleaseName",
+                 g_variant_new("(s)", Item::serviceName().c_str()), "(u)", nullptr);
+        bus.ownsName = false;
+    }
+
+    static void hide(Item& item)
+    {
+        item.bus_->wanted = false;
+        unexport(item, true);
+    }
+
+    static void disconnect(Item& item)
+    {
+        auto& bus = *item.bus_;
+        bus.wanted = false;
+        unexport(item, false);
+        if (bus.connection) {
+            g_signal_handler_disconnect(bus.connection, bus.closedHandler);
+            g_dbus_connection_close(bus.connection, nullptr, nullptr, nullptr);
+            g_object_unref(bus.connection);
+            bus.connection = nullptr;
         }
     }
 
-    static void watcherAppeared(GDBusConnection* connection, const gchar*, const gchar*, gpointer data)
+    // The bus thread's last step: cancels what still waits on the bus and
+    // takes its answers (quickly, however silent the bus), then leaves it.
+    static void stop(Item& item)
     {
-        auto& item = *static_cast<Item*>(data);
-        std::string name = Item::serviceName();
-        g_dbus_connection_call(connection, kWatcherName, kWatcherPath, kWatcherInterface, "RegisterStatusNotifierItem",
-                               g_variant_new("(s)", name.c_str()), nullptr, G_DBUS_CALL_FLAGS_NONE,
-                               item.options_.callTimeoutMilliseconds, item.bus_->thread.cancellable(), registered,
-                               &item);
+        auto& bus = *item.bus_;
+        g_cancellable_cancel(bus.thread.cancellable());
+        cancelRetry(item);
+        GMainContext* context = g_main_context_get_thread_default();
+        bool late = false;
+        GSource* guard = g_timeout_source_new(500);
+        g_source_set_callback(
+            guard, [](gpointer flag) { *static_cast<bool*>(flag) = true; return G_SOURCE_REMOVE; }, &late, nullptr);
+        g_source_attach(guard, context);
+        while (bus.pending > 0 && !late)
+            g_main_context_iteration(context, TRUE);
+        g_source_destroy(guard);
+        g_source_unref(guard);
+        disconnect(item);
     }
 
-    static void registered(GObject* source, GAsyncResult* result, gpointer data)
+    static void cancelRetry(Item& item)
     {
-        GError* error = nullptr;
-        GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
-        if (error && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
-            g_error_free(error);
-            return; // the program is stopping: `data` may be gone
+        auto& bus = *item.bus_;
+        if (bus.retry) {
+            g_source_destroy(bus.retry);
+            g_source_unref(bus.retry);
+            bus.retry = nullptr;
         }
+    }
+
+    static void watcherAppeared(GDBusConnection*, const gchar*, const gchar* owner, gpointer data)
+    {
         auto& item = *static_cast<Item*>(data);
-        if (reply)
-            g_variant_unref(reply);
-        if (error)
-            g_error_free(error);
-        if (item.bus_->itemRegistration)
-            reportPlacement(item, reply != nullptr);
+        cancelRetry(item);
+        item.bus_->watcher = owner ? owner : "";
+        item.bus_->attempt = 0;
+        registerItem(item);
     }
 
     static void watcherVanished(GDBusConnection*, const gchar*, gpointer data)
     {
-        reportPlacement(*static_cast<Item*>(data), false);
+        auto& item = *static_cast<Item*>(data);
+        cancelRetry(item);
+        item.bus_->watcher.clear();
+        reportPlacement(item, Item::Placement::inMemory);
+    }
+
+    // A host came to the watcher (a panel started): the item registers
+    // again, for a watcher that may have lost it. A host that left may have
+    // been the last.
+    static void watcherSignal(GDBusConnection*, const gchar* sender, const gchar*, const gchar*, const gchar* name,
+                              GVariant*, gpointer data)
+    {
+        auto& item = *static_cast<Item*>(data);
+        auto& bus = *item.bus_;
+        if (!sender || bus.watcher != sender)
+            return;
+        std::string signal = name;
+        if (signal == "StatusNotifierHostRegistered") {
+            cancelRetry(item);
+            bus.attempt = 0;
+            registerItem(item);
+        } else if (signal == "StatusNotifierHostUnregistered") {
+            askForHost(item);
+        }
+    }
+
+    static void registerItem(Item& item)
+    {
+        std::string watcher = item.bus_->watcher;
+        call(item, watcher, kWatcherPath, kWatcherInterface, "RegisterStatusNotifierItem",
+             g_variant_new("(s)", Item::serviceName().c_str()), nullptr,
+             [&item, watcher](GVariant* reply, GError* error) {
+                 auto& bus = *item.bus_;
+                 if (!bus.itemRegistration || bus.watcher != watcher || bus.retry)
+                     return; // another watcher, or a newer try, is under way
+                 if (reply) {
+                     bus.attempt = 0;
+                     askForHost(item);
+                 } else if (bus.attempt < item.options_.registrationRetryMilliseconds.size()) {
+                     retryLater(item, item.options_.registrationRetryMilliseconds[bus.attempt++]);
+                 } else {
+                     warn(item, "The status notifier watcher did not take the status item: " + message(error));
+                     reportPlacement(item, Item::Placement::inMemory);
+                 }
+             });
+    }
+
+    static void retryLater(Item& item, int milliseconds)
+    {
+        auto& bus = *item.bus_;
+        bus.retry = g_timeout_source_new(static_cast<guint>(std::max(0, milliseconds)));
+        g_source_set_callback(
+            bus.retry,
+            [](gpointer data) {
+                auto& item = *static_cast<Item*>(data);
+                g_source_unref(item.bus_->retry);
+                item.bus_->retry = nullptr;
+                registerItem(item);
+                return G_SOURCE_REMOVE;
+            },
+            &item, nullptr);
+        g_source_attach(bus.retry, g_main_context_get_thread_default());
+    }
+
+    // The item is on the desktop only when the watcher has a host to show it.
+    static void askForHost(Item& item)
+    {
+        std::string watcher = item.bus_->watcher;
+        call(item, watcher, kWatcherPath, "org.freedesktop.DBus.Properties", "Get",
+             g_variant_new("(ss)", kWatcherInterface, "IsStatusNotifierHostRegistered"), "(v)",
+             [&item, watcher](GVariant* reply, GError*) {
+                 auto& bus = *item.bus_;
+                 if (!bus.itemRegistration || bus.watcher != watcher)
+                     return;
+                 bool host = false;
+                 if (reply) {
+                     GVariant* value = nullptr;
+                     g_variant_get(reply, "(v)", &value);
+                     host = g_variant_is_of_type(value, G_VARIANT_TYPE_BOOLEAN) && g_variant_get_boolean(value);
+                     g_variant_unref(value);
+                 }
+                 reportPlacement(item, host ? Item::Placement::onDesktop : Item::Placement::inMemory);
+             });
     }
 };
 
@@ -348,7 +545,21 @@ std::string StatusNotifierItem::label(const StatusBarButton& button)
     for (const auto& run : button.attributedTitle.runs)
         if (!run.attachment)
             text += run.text;
-    return std::string(text::trimmingWhitespaceAndNewlines(text));
+    return std::string(text::trimmingWhitespaceAndNewlines(dbusPlainText(text)));
+}
+
+std::string StatusNotifierItem::toolTipMarkup(const std::string& label)
+{
+    std::string markup;
+    for (char character : label) {
+        switch (character) {
+        case '&': markup += "&amp;"; break;
+        case '<': markup += "&lt;"; break;
+        case '>': markup += "&gt;"; break;
+        default: markup += character;
+        }
+    }
+    return markup;
 }
 
 std::string StatusNotifierItem::serviceName()
@@ -358,7 +569,7 @@ std::string StatusNotifierItem::serviceName()
 
 StatusNotifierItem::StatusNotifierItem(Options options, MainLoop& loop)
     : options_(std::move(options)), loop_(loop),
-      bus_(std::make_unique<Bus>([this] { ItemCallbacks::disconnect(*this); }))
+      bus_(std::make_unique<Bus>([this] { ItemCallbacks::stop(*this); }))
 {
     bus_->menu.event = [this](std::int32_t id, const std::string& eventId) {
         deliver([this, id, eventId](StatusItem&) { menuEvent(id, eventId); });
@@ -411,23 +622,31 @@ StatusNotifierItem::Appearance StatusNotifierItem::appearanceOf(const StatusItem
     const StatusBarButton& button = *item.button();
     Appearance appearance;
     appearance.label = label(button);
-    if (!button.image) {
-        appearance.iconName = button.symbolName.value_or("");
-        return appearance;
-    }
-    // Drawn again only when the image changed.
-    if (iconChecksum_ != button.image->checksum()) {
-        iconChecksum_ = button.image->checksum();
+    auto hasPixels = [](const std::optional<Image>& image) {
+        return image && image->pixelWidth > 0 && image->pixelHeight > 0 && !image->pixels.empty();
+    };
+    // Drawn again only when the image changed. An image without pixels (the
+    // artwork could not be drawn) gives no icon: the symbol's name stands in.
+    std::optional<std::uint64_t> checksum;
+    if (button.image)
+        checksum = button.image->checksum();
+    if (iconChecksum_ != checksum) {
+        iconChecksum_ = checksum;
         icons_.clear();
-        double longest = std::max(button.image->size.width, button.image->size.height);
+        double longest = button.image ? std::max(button.image->size.width, button.image->size.height) : 0;
         for (int size : options_.iconSizes) {
             std::optional<Image> drawn;
             if (button.imageSource && longest > 0)
                 drawn = button.imageSource(size / longest);
-            icons_.push_back(pixmap(drawn ? *drawn : *button.image, size));
+            if (hasPixels(drawn))
+                icons_.push_back(pixmap(*drawn, size));
+            else if (hasPixels(button.image))
+                icons_.push_back(pixmap(*button.image, size));
         }
     }
     appearance.pixmaps = icons_;
+    if (icons_.empty())
+        appearance.iconName = button.symbolName.value_or("");
     return appearance;
 }
 
@@ -442,7 +661,7 @@ void StatusNotifierItem::publish(bool newMenuRevision)
         bus_->thread.post([this, appearance = std::move(appearance)] { ItemCallbacks::apply(*this, appearance); });
     }
     menu_ = item->contextMenu;
-    auto entries = menu_ ? dbusMenuEntries(*menu_) : std::vector<DBusMenuEntry>{};
+    auto entries = menu_ ? dbusMenuEntries(*menu_, menuIds_) : std::vector<DBusMenuEntry>{};
     if (newMenuRevision || entries != menuEntries_) {
         menuEntries_ = entries;
         bus_->thread.post([this, revision = ++menuRevision_, entries = std::move(entries)] {
@@ -475,21 +694,27 @@ void StatusNotifierItem::menuEvent(std::int32_t id, const std::string& eventId)
     if (eventId == "closed" && id == DBusMenuExporter::kRootId) {
         if (menu_->isOpen())
             menu_->dismiss();
-    } else if (eventId == "clicked" && id >= 1 && static_cast<std::size_t>(id) <= menu_->items.size()) {
+    } else if (eventId == "clicked") {
+        // The item with that id in the menu as it is now, if it still has
+        // one: an id never names another item.
+        auto entry = std::find_if(menuEntries_.begin(), menuEntries_.end(),
+                                  [id](const DBusMenuEntry& candidate) { return candidate.id == id; });
+        if (entry == menuEntries_.end())
+            return;
         // The desktop showed the menu: here it is open, and the item chosen.
         if (!menu_->isOpen())
             menu_->popUp();
-        menu_->choose(static_cast<std::size_t>(id - 1));
+        menu_->choose(static_cast<std::size_t>(entry - menuEntries_.begin()));
     }
 }
 
-void StatusNotifierItem::placementChanged(bool onDesktop)
+void StatusNotifierItem::placementChanged(Placement placement)
 {
-    if (onDesktop_ == onDesktop)
+    if (placement_ == placement)
         return;
-    onDesktop_ = onDesktop;
+    placement_ = placement;
     if (onPlacementChanged)
-        onPlacementChanged(onDesktop);
+        onPlacementChanged(placement);
 }
 
 } // namespace platform

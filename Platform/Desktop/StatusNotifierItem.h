@@ -34,7 +34,16 @@ public:
         // The square pixel sizes of the icon offered to the status area.
         std::vector<int> iconSizes = {16, 22, 24, 32, 44, 48};
         int callTimeoutMilliseconds = 5000;
+        // The waits before each new try when the watcher refuses the item
+        // (a watcher that took its name may not have its object yet); after
+        // the last, the item waits for the watcher's next host or restart.
+        std::vector<int> registrationRetryMilliseconds = {50, 100, 200, 400, 800, 1600};
     };
+
+    // Where the item is: no session bus to put it on; on the bus without a
+    // watcher that took it and a host that shows it (kept in memory); or
+    // registered with a watcher that has a host (shown on the desktop).
+    enum class Placement { noSessionBus, inMemory, onDesktop };
 
     // One icon as the protocol carries it: a square of ARGB32 pixels, each
     // as four bytes alpha, red, green, blue (network byte order), colours
@@ -48,15 +57,18 @@ public:
     // What the status area shows of the item.
     struct Appearance {
         std::string iconName;        // where no image can be drawn
-        std::vector<Pixmap> pixmaps; // one per icon size
-        std::string label;           // the title's text
+        std::vector<Pixmap> pixmaps; // one per icon size; none without an image
+        std::string label;           // the title's text, on one line
         bool operator==(const Appearance&) const = default;
     };
 
     // The image fitted to the middle of a `size` × `size` square.
     static Pixmap pixmap(const Image& image, int size);
-    // The title's text without its images and without white space at its ends.
+    // The title's text without its images, on one line (`dbusPlainText`),
+    // without white space at its ends.
     static std::string label(const StatusBarButton& button);
+    // The tooltip's text: the label as markup, "&", "<" and ">" escaped.
+    static std::string toolTipMarkup(const std::string& label);
 
     // The well-known name the item takes on the bus.
     static std::string serviceName();
@@ -66,10 +78,12 @@ public:
     // bus that does not answer).
     ~StatusNotifierItem() override;
 
-    // Main thread: whether the item is shown on the desktop (registered with
-    // a watcher) or in memory only, called at the first answer and at every
-    // change.
-    std::function<void(bool onDesktop)> onPlacementChanged;
+    // Main thread: where the item is, called at the first answer and at
+    // every change.
+    std::function<void(Placement placement)> onPlacementChanged;
+    // Main thread: what went wrong on the bus (no connection, a watcher that
+    // refused the item for good), as a sentence.
+    std::function<void(const std::string& message)> onWarning;
 
     void statusItemAdded(const std::shared_ptr<StatusItem>& item) override;
     void statusItemChanged(const std::shared_ptr<StatusItem>& item) override;
@@ -85,7 +99,7 @@ private:
     // then `after`, whether or not the click was taken.
     void deliver(std::function<void(StatusItem&)> click, std::function<void()> after = nullptr);
     void menuEvent(std::int32_t id, const std::string& eventId);
-    void placementChanged(bool onDesktop);
+    void placementChanged(Placement placement);
 
     const Options options_;
     MainLoop& loop_;
@@ -95,10 +109,11 @@ private:
     std::optional<Appearance> published_;
     std::shared_ptr<Menu> menu_; // the menu whose items the bus shows
     std::vector<DBusMenuEntry> menuEntries_;
+    DBusMenuIds menuIds_;
     std::uint32_t menuRevision_ = 0;
     std::optional<std::uint64_t> iconChecksum_;
     std::vector<Pixmap> icons_;
-    std::optional<bool> onDesktop_;
+    std::optional<Placement> placement_;
     // Cleared when this goes, so clicks still queued find it gone.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 

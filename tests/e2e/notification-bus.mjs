@@ -14,12 +14,26 @@ import './sanitizer-options.mjs';
 const here = path.dirname(fileURLToPath(import.meta.url));
 const serviceScript = path.join(here, 'notification-service.py');
 const watcherScript = path.join(here, 'status-watcher.py');
+const panelScript = path.join(here, 'status-panel.py');
 
 // The first Python that can load python-dbusmock (the distribution's, when
 // another Python comes first on the PATH).
 const python = ['python3', '/usr/bin/python3'].find(
   (candidate) => spawnSync(candidate, ['-c', 'import dbusmock, gi'], { stdio: 'ignore' }).status === 0,
 );
+
+// What the tests against the desktop's own programs need besides
+// `missingTools()`: the real watcher daemon and the dbusmenu client library.
+// scripts/setup installs both; a test that needs them fails without them.
+export function missingDesktopTools() {
+  const missing = [];
+  if (spawnSync('status-notifier-watcher', ['--version'], { stdio: 'ignore' }).status !== 0)
+    missing.push('status-notifier-watcher (haskell-status-notifier-item-utils)');
+  const client = "import gi; gi.require_version('Dbusmenu', '0.4'); from gi.repository import Dbusmenu";
+  if (!python || spawnSync(python, ['-c', client], { stdio: 'ignore' }).status !== 0)
+    missing.push('the dbusmenu client library (gir1.2-dbusmenu-glib-0.4)');
+  return missing.length ? `not installed: ${missing.join(', ')}; scripts/setup installs them` : false;
+}
 
 export function missingTools() {
   const missing = [];
@@ -139,8 +153,11 @@ export class NotificationService extends MockScript {
   }
 }
 
-// The mock status notifier watcher ("watcher": on the bus at once; "later":
-// once `appear()` is called), which is also a client of the status items.
+// The mock status notifier watcher, which is also a client of the status
+// items. Modes (status-watcher.py says more): "watcher" (on the bus at once),
+// "later" (once `appear()` is called), "name-first" (its object only once
+// `export()` is called), "refuse-first" (the first call fails), "hostless"
+// (a host only once `host()` is called).
 export class StatusWatcher extends MockScript {
   static start(bus, mode = 'watcher') {
     return super.start(bus, watcherScript, mode);
@@ -148,6 +165,19 @@ export class StatusWatcher extends MockScript {
 
   appear() {
     return this.command({ do: 'appear' });
+  }
+
+  export() {
+    return this.command({ do: 'export' });
+  }
+
+  host() {
+    return this.command({ do: 'host' });
+  }
+
+  // The calls answered with UnknownObject so far.
+  get refused() {
+    return this.output.lines.filter((l) => l.refused).map((l) => l.refused);
   }
 
   // The signals of status items and their menus received so far, by name
@@ -182,5 +212,71 @@ export class StatusWatcher extends MockScript {
     const reply = await this.command({ do: 'call', name, path, interface: iface, method, signature, args });
     if (reply.error) throw new Error(reply.error);
     return reply.value;
+  }
+}
+
+// The real watcher daemon of the distribution on `bus`; it takes its name
+// before it exports its object, as watchers do.
+export function startRealWatcher(bus) {
+  return owned(spawn('status-notifier-watcher', [], {
+    stdio: 'ignore',
+    env: { ...process.env, DBUS_SESSION_BUS_ADDRESS: bus.address },
+  }));
+}
+
+// A panel on the desktop: a status notifier host that reads menus with the
+// dbusmenu client library (status-panel.py).
+export class StatusPanel extends MockScript {
+  static start(bus) {
+    return super.start(bus, panelScript, 'panel');
+  }
+
+  async #value(request) {
+    const reply = await this.command(request);
+    if (reply.error) throw new Error(reply.error);
+    return reply.value;
+  }
+
+  // Registers as a host with the watcher, once the watcher answers.
+  async host(ms = 60000) {
+    const deadline = Date.now() + ms;
+    for (;;) {
+      const reply = await this.command({ do: 'host' });
+      if (!reply.error) return;
+      if (Date.now() > deadline) throw new Error(`no watcher took the host: ${reply.error}`);
+      await new Promise((resolve) => setTimeout(resolve, 20));
+    }
+  }
+
+  watcher(property) {
+    return this.#value({ do: 'watcher', property });
+  }
+
+  item(name, property) {
+    return this.#value({ do: 'item', name, property });
+  }
+
+  // Waits until the watcher lists `name` among its items.
+  async untilListed(name, ms = 60000) {
+    const deadline = Date.now() + ms;
+    while (!(await this.watcher('RegisteredStatusNotifierItems').catch(() => [])).some((n) => n.startsWith(name))) {
+      if (Date.now() > deadline) throw new Error(`${name} not registered with the watcher after ${ms} ms`);
+      await new Promise((resolve) => setTimeout(resolve, 20));
+    }
+  }
+
+  // The menu's items as the client library has them, once `predicate` holds.
+  async menu(name, path, predicate = (items) => items.length > 0, ms = 60000) {
+    const deadline = Date.now() + ms;
+    for (;;) {
+      const items = await this.#value({ do: 'menu', name, path });
+      if (predicate(items)) return items;
+      if (Date.now() > deadline) throw new Error(`menu not as expected after ${ms} ms: ${JSON.stringify(items)}`);
+      await new Promise((resolve) => setTimeout(resolve, 20));
+    }
+  }
+
+  click(name, path, id) {
+    return this.#value({ do: 'click', name, path, id });
   }
 }

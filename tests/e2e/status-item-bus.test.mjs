@@ -4,6 +4,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
+import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
 import { HelperProcess, isolatedEnv } from './helper-process.mjs';
@@ -188,7 +189,7 @@ test('the quick menu over the bus: its layout, "Join …", the toggle, and the l
     await menuCall(watcher, helper, 'EventGroup', 'a(isvu)', [[[items[7].id, 'clicked', 0, 0]]]);
     await helper.until((h) => h.hostMessages.some((m) => m.method === 'tray.setShowCompletedTasks'));
     items = (await layout()).items;
-    assert.deepEqual(shown(items[7]), { label: 'Show Completed Tasks' });
+    assert.deepEqual(shown(items[7]), { label: 'Show Completed Tasks', 'toggle-type': 'checkmark', 'toggle-state': 0 });
 
     await assert.rejects(menuCall(watcher, helper, 'Event', 'isvu', [99, 'clicked', 0, 0]), /InvalidArgs/);
     await helper.end();
@@ -246,4 +247,154 @@ test('without a session bus the status item is kept in memory', async (t) => {
   await helper.request('tray.create');
   assert.deepEqual(await helper.end(), { code: 0, signal: null });
   assert.ok(helper.logLines.includes('I|Tray|No session bus \u2014 the status item is kept in memory'), helper.stderr);
+});
+
+// The quick menu's items by label, with their ids, from the helper's menu object.
+async function menuByLabel(watcher, helper) {
+  const [, [, , children]] = await menuCall(watcher, helper, 'GetLayout', 'iias', [0, -1, []]);
+  return Object.fromEntries(children.filter(([, p]) => p.label).map(([id, p]) => [p.label.replace(/^Join .*/, 'Join'), id]));
+}
+
+test('an id names one item for the menu\'s life: a click meant for an older layout never runs another command', { skip }, (t) =>
+  withWatcher(t, 'watcher', async (bus, watcher) => {
+    const helper = helperOn(t, bus);
+    await helper.request('tray.create');
+    await helper.request('tray.update', meetingIn(5, { conferenceUrl: 'https://meet.example/abc' }));
+    await untilRegistered(watcher);
+    const before = await menuByLabel(watcher, helper);
+    assert.ok(before.Join && before['Quit Calvora'], JSON.stringify(before));
+
+    // The meeting is gone: three items fewer, each of the rest keeps its id.
+    await helper.request('tray.update', { menuBarDisplayMode: 'nextEvent', events: [] });
+    const after = await menuByLabel(watcher, helper);
+    assert.equal(after.Join, undefined);
+    for (const [label, id] of Object.entries(after)) assert.equal(id, before[label], label);
+    assert.deepEqual(Object.values(after).filter((id) => Object.values(before).includes(id)), Object.values(after));
+
+    // Clicks sent for the layout that had the meeting.
+    await assert.rejects(menuCall(watcher, helper, 'Event', 'isvu', [before.Join, 'clicked', 0, 0]), /InvalidArgs/);
+    await assert.rejects(menuCall(watcher, helper, 'EventGroup', 'a(isvu)', [[[before.Join, 'clicked', 0, 0]]]),
+      /InvalidArgs/);
+    assert.deepEqual(await menuCall(watcher, helper, 'EventGroup', 'a(isvu)',
+      [[[before.Join, 'clicked', 0, 0], [before['Show Completed Tasks'], 'clicked', 0, 0]]]), [before.Join]);
+    await helper.until((h) => h.hostMessages.some((m) => m.method === 'tray.setShowCompletedTasks'));
+    await helper.request('tray.update', { menuBarDisplayMode: 'nextEvent' }); // a round trip for any late event
+    assert.deepEqual(helper.hostMessages.filter((m) => m.method).map((m) => m.method), ['tray.setShowCompletedTasks']);
+    await helper.end();
+  }));
+
+test('a title is plain text: markup characters are escaped in the tooltip, control characters become spaces', { skip }, (t) =>
+  withWatcher(t, 'watcher', async (bus, watcher) => {
+    const helper = helperOn(t, bus);
+    await helper.request('tray.create');
+    await helper.request('tray.update', meetingIn(5, { summary: 'Q&A <x>\u0000y\tz', conferenceUrl: 'https://m.example/' }));
+    await untilRegistered(watcher);
+    const label = '5m: Q&A <x> y z';
+    assert.equal(await itemProperty(watcher, helper, 'XAyatanaLabel'), label);
+    assert.deepEqual(await itemProperty(watcher, helper, 'ToolTip'), ['', [], 'Calvora', '5m: Q&amp;A &lt;x&gt; y z']);
+    const [, [, , children]] = await menuCall(watcher, helper, 'GetLayout', 'iias', [0, -1, ['label']]);
+    assert.equal(children[0][1].label, 'Join \u201cQ&A <x> y z\u201d');
+    await helper.end();
+  }));
+
+test('a watcher that takes its name before its object, or refuses the first call, gets the item', { skip }, async (t) => {
+  for (const mode of ['name-first', 'refuse-first'])
+    await withWatcher(t, mode, async (bus, watcher) => {
+      const helper = helperOn(t, bus);
+      await helper.request('tray.create');
+      await watcher.output.until(() => watcher.refused.includes('RegisterStatusNotifierItem'), `${mode}: a refusal`);
+      if (mode === 'name-first') await watcher.export();
+      assert.deepEqual(await untilRegistered(watcher), [[helper.service]], mode);
+      await helper.until((h) => h.logLines.includes(onDesktopLine));
+      assert.equal(await itemProperty(watcher, helper, 'Title'), 'Calvora');
+      await helper.end();
+      assert.deepEqual(helper.logLines.filter((l) => l.startsWith('W|Tray')), [], mode);
+    });
+});
+
+test('a watcher that keeps refusing: the failure is logged once tries run out, and a new host brings the item', { skip }, (t) =>
+  withWatcher(t, 'name-first', async (bus, watcher) => {
+    const helper = helperOn(t, bus);
+    await helper.request('tray.create');
+    const givenUp = (h) => h.logLines.some((l) => l.startsWith('W|Tray|The status notifier watcher did not take the status item: '));
+    await helper.until((h) => givenUp(h) && h.logLines.includes(inMemoryLine));
+    assert.equal(watcher.refused.length, 7, 'the first call and six tries');
+    assert.ok(!helper.logLines.includes(onDesktopLine));
+
+    await watcher.export();
+    await watcher.host(); // "StatusNotifierHostRegistered"
+    assert.deepEqual(await untilRegistered(watcher), [[helper.service]]);
+    await helper.until((h) => h.logLines.includes(onDesktopLine));
+    await helper.end();
+  }));
+
+test('"shown in the desktop\'s status area" only once the watcher has a host', { skip }, (t) =>
+  withWatcher(t, 'hostless', async (bus, watcher) => {
+    const helper = helperOn(t, bus);
+    await helper.request('tray.create');
+    await untilRegistered(watcher);
+    await helper.until((h) => h.logLines.includes(inMemoryLine));
+    await itemProperty(watcher, helper, 'Title'); // a round trip for a late line
+    assert.ok(!helper.logLines.includes(onDesktopLine));
+
+    await watcher.host();
+    assert.equal((await untilRegistered(watcher, 2)).length, 2, 'registered again for the new host');
+    await helper.until((h) => h.logLines.includes(onDesktopLine));
+    await helper.end();
+  }));
+
+test('a watcher replaced at once by another (a panel restarting) gets the item', { skip }, (t) =>
+  withWatcher(t, 'watcher', async (bus, watcher) => {
+    const helper = helperOn(t, bus);
+    await helper.request('tray.create');
+    await untilRegistered(watcher);
+    const replacement = await StatusWatcher.start(bus, 'name-first'); // takes the name from the running one
+    try {
+      await replacement.output.until(() => replacement.refused.length > 0, 'a call to the new watcher');
+      await replacement.export();
+      assert.deepEqual(await untilRegistered(replacement), [[helper.service]]);
+      await helper.end();
+    } finally {
+      await replacement.stop();
+    }
+  }));
+
+// A unix socket that takes connections and never says a word.
+async function silentBus(t) {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'calvora-silent-bus-'));
+  const socket = path.join(folder, 'bus');
+  const server = net.createServer(() => {});
+  await new Promise((resolve) => server.listen(socket, resolve));
+  t.after(() => {
+    server.close();
+    fs.rmSync(folder, { recursive: true, force: true });
+  });
+  return { address: `unix:path=${socket}` };
+}
+
+test('a session bus that takes the connection and never answers does not hold up the exit', async (t) => {
+  const helper = helperOn(t, await silentBus(t));
+  await helper.request('tray.create');
+  await helper.request('notify.setup');
+  const started = Date.now();
+  assert.deepEqual(await helper.end(), { code: 0, signal: null });
+  const took = Date.now() - started;
+  assert.ok(took < 1000, `exit took ${took} ms`);
+  assert.deepEqual(helper.logLines.filter((l) => /session bus|status area/.test(l)), []);
+});
+
+test('with a bad bus address the tray and the notifications say the same', async (t) => {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'calvora-no-bus-'));
+  t.after(() => fs.rmSync(folder, { recursive: true, force: true }));
+  const helper = helperOn(t, { address: `unix:path=${path.join(folder, 'none')}` });
+  await helper.request('tray.create');
+  await helper.request('notify.setup');
+  await helper.until((h) => h.logLines.filter((l) => l.startsWith('I|') && l.includes('No session bus')).length === 2);
+  assert.deepEqual(await helper.end(), { code: 0, signal: null });
+  const lines = helper.logLines.filter((l) => /session bus|status area/.test(l));
+  assert.deepEqual(lines.filter((l) => l.startsWith('I|')).sort(), [
+    'I|Notifications|No session bus \u2014 notifications are not shown',
+    'I|Tray|No session bus \u2014 the status item is kept in memory',
+  ]);
+  assert.ok(lines.some((l) => l.startsWith('W|Tray|Cannot connect to the session bus: ')), helper.stderr);
 });

@@ -4,6 +4,9 @@
 #include <cairo.h>
 #include <gmock/gmock.h>
 
+#include <map>
+#include <set>
+
 namespace platform {
 namespace {
 
@@ -52,7 +55,8 @@ TEST(DBusMenuEntries, ItemsCarryOnlyWhatDiffersFromTheProtocolsDefaults)
     pictured.image = filled({2, 2}, 1, 0, 0);
     menu.addItem(pictured);
 
-    auto entries = dbusMenuEntries(menu);
+    DBusMenuIds ids;
+    auto entries = dbusMenuEntries(menu, ids);
     ASSERT_EQ(entries.size(), 8u);
     std::vector<DBusMenuProperties> expected{
         {{"label", std::string("Join \u201cmy__call\u201d")}},
@@ -73,6 +77,77 @@ TEST(DBusMenuEntries, ItemsCarryOnlyWhatDiffersFromTheProtocolsDefaults)
     EXPECT_EQ(findDBusMenuEntry(entries, 8), &entries[7]);
     EXPECT_FALSE(findDBusMenuEntry(entries, 0));
     EXPECT_FALSE(findDBusMenuEntry(entries, 9));
+}
+
+TEST(DBusMenuEntries, AnItemKeepsItsIdAcrossRebuildsAndNoIdIsEverGivenToAnotherItem)
+{
+    auto item = [](const char* identifier, const char* title) {
+        MenuItem made = titled(title);
+        made.identifier = identifier;
+        return made;
+    };
+    auto menuOf = [](std::vector<MenuItem> items) {
+        Menu menu;
+        for (auto& made : items)
+            menu.addItem(std::move(made));
+        return menu;
+    };
+    DBusMenuIds ids;
+    auto idsByTitle = [&ids](const Menu& menu) {
+        std::map<std::string, std::int32_t> byTitle;
+        auto entries = dbusMenuEntries(menu, ids);
+        for (std::size_t index = 0; index < entries.size(); ++index)
+            byTitle[menu.items[index].title] = entries[index].id;
+        return byTitle;
+    };
+    // With a meeting; then without it, a renamed item, and two items the
+    // first menu did not have; then the meeting back.
+    auto first = idsByTitle(menuOf({item("join", "Join \u201cA\u201d"), item("", "Open"), item("", "Open"),
+                                    item("tasks", "Show Completed Tasks"), item("quit", "Quit")}));
+    auto second = idsByTitle(menuOf({item("", "Open"), item("", "Open"), item("tasks", "Show Completed Tasks"),
+                                     item("", "New"), item("quit", "Quit Now")}));
+    auto third = idsByTitle(menuOf({item("join", "Join \u201cB\u201d"), item("quit", "Quit")}));
+    EXPECT_EQ(second.at("Show Completed Tasks"), first.at("Show Completed Tasks"));
+    EXPECT_EQ(second.at("Quit Now"), first.at("Quit"));
+    EXPECT_EQ(third.at("Join \u201cB\u201d"), first.at("Join \u201cA\u201d"));
+    std::set<std::int32_t> firstIds;
+    for (const auto& [title, id] : first)
+        firstIds.insert(id);
+    EXPECT_EQ(firstIds.size(), 4u); // "Open" twice: the map holds one
+    EXPECT_FALSE(firstIds.count(second.at("New"))) << "a new item takes a new id";
+    EXPECT_FALSE(firstIds.count(0)) << "0 is the root's";
+}
+
+TEST(DBusMenuEntries, AToggleIsACheckmarkAlsoWhileOffAndTextIsOneLineOfPlainText)
+{
+    Menu menu;
+    MenuItem toggle = titled("Show Completed Tasks");
+    toggle.isToggle = true;
+    menu.addItem(toggle);
+    menu.addItem(titled(std::string("Join \u201cStand\0up\u201d\tnow\n", 24)));
+    DBusMenuIds ids;
+    auto entries = dbusMenuEntries(menu, ids);
+    EXPECT_EQ(entries[0].properties, (DBusMenuProperties{{"label", std::string("Show Completed Tasks")},
+                                                          {"toggle-type", std::string("checkmark")},
+                                                          {"toggle-state", std::int32_t{0}}}));
+    EXPECT_EQ(std::get<std::string>(entries[1].properties.at("label")), "Join \u201cStand up\u201d now ");
+
+    struct Case {
+        std::string text;
+        std::string plain;
+    };
+    for (const auto& c : std::vector<Case>{
+             {std::string("a\0b", 3), "a b"},
+             {"a\r\nb\tc\x7f", "a  b c "},
+             {"caf\xc3", "caf\uFFFD"},
+             {"Q&A <x>", "Q&A <x>"},
+         })
+        EXPECT_EQ(dbusPlainText(c.text), c.plain) << c.plain;
+}
+
+TEST(StatusNotifierToolTip, TheLabelIsEscapedAsMarkup)
+{
+    EXPECT_EQ(StatusNotifierItem::toolTipMarkup("5m: Q&A <x> \"y\" &amp;"), "5m: Q&amp;A &lt;x&gt; \"y\" &amp;amp;");
 }
 
 TEST(StatusNotifierPixmap, TheImageIsFittedToTheMiddleOfTheSquareAsUnpremultipliedARGBInNetworkOrder)
@@ -107,8 +182,8 @@ TEST(StatusNotifierLabel, TheTitlesTextWithoutImagesOrSpaceAtItsEnds)
     auto& title = item->button()->attributedTitle;
     title.appendText(" ", Font{});
     title.appendAttachment(TextAttachment{});
-    title.appendText(" 5m: Standup", Font{});
-    EXPECT_EQ(StatusNotifierItem::label(*item->button()), "5m: Standup");
+    title.appendText(std::string(" 5m: Stand\0up\n", 14), Font{});
+    EXPECT_EQ(StatusNotifierItem::label(*item->button()), "5m: Stand up");
 }
 
 TEST(StatusBarPresenter, IsToldOfTheItemsItsOwnerAddsChangesAndRemoves)
