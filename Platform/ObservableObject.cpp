@@ -1,6 +1,7 @@
 #include "Platform/ObservableObject.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace platform {
 
@@ -13,6 +14,17 @@ ObjectWillChangePublisher::Subscription ObjectWillChangePublisher::subscribe(Obs
 void ObjectWillChangePublisher::unsubscribe(Subscription subscription)
 {
     std::erase_if(observers_, [&](const auto& entry) { return entry.first == subscription; });
+}
+
+void ObjectWillChangePublisher::sendClockTick() const
+{
+    const bool outer = std::exchange(clockTick_, true);
+    struct Restore {
+        bool& flag;
+        bool value;
+        ~Restore() { flag = value; }
+    } restore{clockTick_, outer};
+    send();
 }
 
 void ObjectWillChangePublisher::send() const

@@ -106,8 +106,8 @@ public:
     // Applies the keys of one "tray.update" object that are present and well
     // typed; never fails, never fires a callback.
     void update(const rpc::JSONDict& snapshot);
-    // Announces a change without one.
-    void refreshNow() { objectWillChange.send(); }
+    // Announces a change without one: the clock moved on, the data did not.
+    void refreshNow() { objectWillChange.sendClockTick(); }
     void invalidateCaches();
 
     // ---- Published state (every setter announces, then stores)

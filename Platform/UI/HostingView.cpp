@@ -76,10 +76,12 @@ HostingView::~HostingView()
 void HostingView::observe(ObjectWillChangePublisher& publisher)
 {
     auto token = token_;
-    auto subscription = publisher.subscribe([token] {
+    auto subscription = publisher.subscribe([token, &publisher] {
         if (!token->view)
             return;
-        token->view->renewPresentation();
+        // The clock moving on keeps what the user opened from the view.
+        if (!publisher.isClockTick())
+            token->view->renewPresentation();
         token->view->invalidate();
     });
     observed_.emplace_back(&publisher, subscription);

@@ -118,7 +118,8 @@ public:
     bool isShown() const { return shown_; }
 
     // Lives while the view shows the same model state and stays shown: a new
-    // one at every "will change" of an observed model and at every hide, and
+    // one at every "will change" of an observed model (a clock tick's aside)
+    // and at every hide, and
     // none once the view is gone. What the user opened from the view (a
     // context menu) keeps it weakly and acts only while it lives. Changes of
     // the view's own states (hover, drafts) keep it.

@@ -278,7 +278,7 @@ TEST_F(AutomationTest, AMenuSurfaceClosesOnAnActionElsewhere)
 // A context menu belongs to what its surface showed when it opened: a new
 // model state or a hide (even if shown again) closes it, so it never acts
 // on data the surface no longer shows; the view's own state changing (a
-// hover) keeps it.
+// hover) or the clock moving on (the tray's periodic refresh) keeps it.
 TEST(ContextMenuLifetime, AMenuGoesWhenItsViewHidesOrShowsANewerModelState)
 {
     platform::TestLoop loop;
@@ -307,6 +307,7 @@ TEST(ContextMenuLifetime, AMenuGoesWhenItsViewHidesOrShowsANewerModelState)
     const Case cases[] = {
         {"nothing", [] {}, true},
         {"the view's own state", [&] { view.state<bool>("hover", false)->set(true); }, true},
+        {"the clock moving on", [&] { model.sendClockTick(); }, true},
         {"a newer model state", [&] { title = "Retro"; model.send(); }, false},
         {"a model change not yet drawn", [&] { model.send(); }, false},
         {"a hide and a show", [&] { view.disappear(); view.appear(); }, false},
