@@ -9,6 +9,7 @@ import path from 'node:path';
 import readline from 'node:readline';
 import { fileURLToPath } from 'node:url';
 import { exitOf, owned } from './children.mjs';
+import { HelperProcess, isolatedEnv } from './helper-process.mjs';
 import './sanitizer-options.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -279,4 +280,30 @@ export class StatusPanel extends MockScript {
   click(name, path, id) {
     return this.#value({ do: 'click', name, path, id });
   }
+}
+
+// A helper on `bus` with its own folders, in UTC, as the host starts it;
+// `helper.service` is its status item's bus name and `helper.request(m, p)`
+// sends a request and waits for its reply.
+export function statusItemHelper(t, bus, extra = {}) {
+  const root = fs.mkdtempSync(path.join(os.tmpdir(), 'calvora-e2e-sni-'));
+  t.after(() => fs.rmSync(root, { recursive: true, force: true }));
+  const runtime = path.join(root, 'run');
+  fs.mkdirSync(runtime, { mode: 0o700 });
+  const helper = new HelperProcess({
+    env: {
+      ...isolatedEnv(root, runtime),
+      TZ: 'UTC',
+      CALVORA_BUNDLE_IDENTIFIER: 'com.duzozozizu.calvora',
+      DBUS_SESSION_BUS_ADDRESS: bus.address,
+      ...extra,
+    },
+  });
+  helper.service = `org.kde.StatusNotifierItem-${helper.child.pid}-1`;
+  let id = 0;
+  helper.request = async (method, params) => {
+    helper.send({ id: ++id, method, params });
+    return helper.reply(id);
+  };
+  return helper;
 }

@@ -7,38 +7,13 @@ import fs from 'node:fs';
 import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
-import { HelperProcess, isolatedEnv } from './helper-process.mjs';
-import { missingTools, PrivateBus, StatusWatcher } from './notification-bus.mjs';
+import { missingTools, PrivateBus, StatusWatcher, statusItemHelper } from './notification-bus.mjs';
 
 const skip = missingTools();
 const ITEM = 'org.kde.StatusNotifierItem';
 const MENU = 'com.canonical.dbusmenu';
 const onDesktopLine = "I|Tray|The status item is shown in the desktop's status area on the session bus";
 const inMemoryLine = 'I|Tray|No status area on the session bus \u2014 the status item is kept in memory';
-
-// A helper on `bus` with its own folders, in UTC.
-function helperOn(t, bus, extra = {}) {
-  const root = fs.mkdtempSync(path.join(os.tmpdir(), 'calvora-e2e-sni-'));
-  t.after(() => fs.rmSync(root, { recursive: true, force: true }));
-  const runtime = path.join(root, 'run');
-  fs.mkdirSync(runtime, { mode: 0o700 });
-  const helper = new HelperProcess({
-    env: {
-      ...isolatedEnv(root, runtime),
-      TZ: 'UTC',
-      CALVORA_BUNDLE_IDENTIFIER: 'com.duzozozizu.calvora',
-      DBUS_SESSION_BUS_ADDRESS: bus.address,
-      ...extra,
-    },
-  });
-  helper.service = `${ITEM}-${helper.child.pid}-1`;
-  let id = 0;
-  helper.request = async (method, params) => {
-    helper.send({ id: ++id, method, params });
-    return helper.reply(id);
-  };
-  return helper;
-}
 
 async function withWatcher(t, mode, body) {
   const bus = await PrivateBus.start();
@@ -67,7 +42,7 @@ const meetingIn = (minutes, extra = {}) => {
 
 test('"tray.create" registers the item; its properties show the glyph and the title of each display mode', { skip }, (t) =>
   withWatcher(t, 'watcher', async (bus, watcher) => {
-    const helper = helperOn(t, bus);
+    const helper = statusItemHelper(t, bus);
     await helper.request('tray.create');
     assert.deepEqual(await untilRegistered(watcher), [[helper.service]]);
     await helper.until((h) => h.logLines.includes(onDesktopLine));
@@ -112,7 +87,7 @@ test('"tray.create" registers the item; its properties show the glyph and the ti
 
 test('a snapshot with a meeting in five minutes changes the label and emits the signals once', { skip }, (t) =>
   withWatcher(t, 'watcher', async (bus, watcher) => {
-    const helper = helperOn(t, bus);
+    const helper = statusItemHelper(t, bus);
     await helper.request('tray.create');
     await helper.request('tray.update', { menuBarDisplayMode: 'nextEvent' });
     await untilRegistered(watcher);
@@ -135,7 +110,7 @@ test('a snapshot with a meeting in five minutes changes the label and emits the 
 
 test('the quick menu over the bus: its layout, "Join …", the toggle, and the left click', { skip }, (t) =>
   withWatcher(t, 'watcher', async (bus, watcher) => {
-    const helper = helperOn(t, bus);
+    const helper = statusItemHelper(t, bus);
     await helper.request('tray.create');
     await helper.request('tray.update', meetingIn(5, { conferenceUrl: 'https://meet.example/abc?pwd=1' }));
     await untilRegistered(watcher);
@@ -199,7 +174,7 @@ test('the quick menu over the bus: its layout, "Join …", the toggle, and the l
 
 test('"tray.destroy" takes the item off the bus; a watcher that comes later or restarts gets the item', { skip }, (t) =>
   withWatcher(t, 'later', async (bus, watcher) => {
-    const helper = helperOn(t, bus);
+    const helper = statusItemHelper(t, bus);
     await helper.request('tray.create');
     await helper.until((h) => h.logLines.includes(inMemoryLine));
     assert.equal(await watcher.hasOwner(helper.service), true, 'the item waits on the bus for a watcher');
@@ -231,7 +206,7 @@ test('"tray.destroy" takes the item off the bus; a watcher that comes later or r
 
 test('without a watcher the status item stays in memory, and nothing blocks', { skip }, (t) =>
   withWatcher(t, null, async (bus) => {
-    const helper = helperOn(t, bus, { CALVORA_UI_AUTOMATION: '1' });
+    const helper = statusItemHelper(t, bus, { CALVORA_UI_AUTOMATION: '1' });
     await helper.request('tray.create');
     await helper.until((h) => h.logLines.includes(inMemoryLine));
     assert.equal((await helper.request('automation.tree', { surface: 'statusItem' })).result.label, 'Calvora');
@@ -243,7 +218,7 @@ test('without a watcher the status item stays in memory, and nothing blocks', { 
   }));
 
 test('without a session bus the status item is kept in memory', async (t) => {
-  const helper = helperOn(t, { address: '' }, { DBUS_SESSION_BUS_ADDRESS: undefined });
+  const helper = statusItemHelper(t, { address: '' }, { DBUS_SESSION_BUS_ADDRESS: undefined });
   await helper.request('tray.create');
   assert.deepEqual(await helper.end(), { code: 0, signal: null });
   assert.ok(helper.logLines.includes('I|Tray|No session bus \u2014 the status item is kept in memory'), helper.stderr);
@@ -257,7 +232,7 @@ async function menuByLabel(watcher, helper) {
 
 test('an id names one item for the menu\'s life: a click meant for an older layout never runs another command', { skip }, (t) =>
   withWatcher(t, 'watcher', async (bus, watcher) => {
-    const helper = helperOn(t, bus);
+    const helper = statusItemHelper(t, bus);
     await helper.request('tray.create');
     await helper.request('tray.update', meetingIn(5, { conferenceUrl: 'https://meet.example/abc' }));
     await untilRegistered(watcher);
@@ -285,7 +260,7 @@ test('an id names one item for the menu\'s life: a click meant for an older layo
 
 test('a title is plain text: markup characters are escaped in the tooltip, control characters become spaces', { skip }, (t) =>
   withWatcher(t, 'watcher', async (bus, watcher) => {
-    const helper = helperOn(t, bus);
+    const helper = statusItemHelper(t, bus);
     await helper.request('tray.create');
     await helper.request('tray.update', meetingIn(5, { summary: 'Q&A <x>\u0000y\tz', conferenceUrl: 'https://m.example/' }));
     await untilRegistered(watcher);
@@ -300,7 +275,7 @@ test('a title is plain text: markup characters are escaped in the tooltip, contr
 test('a watcher that takes its name before its object, or refuses the first call, gets the item', { skip }, async (t) => {
   for (const mode of ['name-first', 'refuse-first'])
     await withWatcher(t, mode, async (bus, watcher) => {
-      const helper = helperOn(t, bus);
+      const helper = statusItemHelper(t, bus);
       await helper.request('tray.create');
       await watcher.output.until(() => watcher.refused.includes('RegisterStatusNotifierItem'), `${mode}: a refusal`);
       if (mode === 'name-first') await watcher.export();
@@ -314,7 +289,7 @@ test('a watcher that takes its name before its object, or refuses the first call
 
 test('a watcher that keeps refusing: the failure is logged once tries run out, and a new host brings the item', { skip }, (t) =>
   withWatcher(t, 'name-first', async (bus, watcher) => {
-    const helper = helperOn(t, bus);
+    const helper = statusItemHelper(t, bus);
     await helper.request('tray.create');
     const givenUp = (h) => h.logLines.some((l) => l.startsWith('W|Tray|The status notifier watcher did not take the status item: '));
     await helper.until((h) => givenUp(h) && h.logLines.includes(inMemoryLine));
@@ -330,7 +305,7 @@ test('a watcher that keeps refusing: the failure is logged once tries run out, a
 
 test('"shown in the desktop\'s status area" only once the watcher has a host', { skip }, (t) =>
   withWatcher(t, 'hostless', async (bus, watcher) => {
-    const helper = helperOn(t, bus);
+    const helper = statusItemHelper(t, bus);
     await helper.request('tray.create');
     await untilRegistered(watcher);
     await helper.until((h) => h.logLines.includes(inMemoryLine));
@@ -345,7 +320,7 @@ test('"shown in the desktop\'s status area" only once the watcher has a host', {
 
 test('a watcher replaced at once by another (a panel restarting) gets the item', { skip }, (t) =>
   withWatcher(t, 'watcher', async (bus, watcher) => {
-    const helper = helperOn(t, bus);
+    const helper = statusItemHelper(t, bus);
     await helper.request('tray.create');
     await untilRegistered(watcher);
     const replacement = await StatusWatcher.start(bus, 'name-first'); // takes the name from the running one
@@ -373,7 +348,7 @@ async function silentBus(t) {
 }
 
 test('a session bus that takes the connection and never answers does not hold up the exit', async (t) => {
-  const helper = helperOn(t, await silentBus(t));
+  const helper = statusItemHelper(t, await silentBus(t));
   await helper.request('tray.create');
   await helper.request('notify.setup');
   const started = Date.now();
@@ -386,7 +361,7 @@ test('a session bus that takes the connection and never answers does not hold up
 test('with a bad bus address the tray and the notifications say the same', async (t) => {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'calvora-no-bus-'));
   t.after(() => fs.rmSync(folder, { recursive: true, force: true }));
-  const helper = helperOn(t, { address: `unix:path=${path.join(folder, 'none')}` });
+  const helper = statusItemHelper(t, { address: `unix:path=${path.join(folder, 'none')}` });
   await helper.request('tray.create');
   await helper.request('notify.setup');
   await helper.until((h) => h.logLines.filter((l) => l.startsWith('I|') && l.includes('No session bus')).length === 2);

@@ -4,38 +4,12 @@
 // do.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import fs from 'node:fs';
-import os from 'node:os';
-import path from 'node:path';
 import { exitOf } from './children.mjs';
-import { HelperProcess, isolatedEnv } from './helper-process.mjs';
-import { missingDesktopTools, missingTools, PrivateBus, startRealWatcher, StatusPanel } from './notification-bus.mjs';
+import { missingDesktopTools, missingTools, PrivateBus, startRealWatcher, StatusPanel, statusItemHelper } from './notification-bus.mjs';
 
 const skip = missingTools();
 const onDesktopLine = "I|Tray|The status item is shown in the desktop's status area on the session bus";
 const MENU = '/MenuBar';
-
-function helperOn(t, bus) {
-  const root = fs.mkdtempSync(path.join(os.tmpdir(), 'calvora-e2e-desktop-'));
-  t.after(() => fs.rmSync(root, { recursive: true, force: true }));
-  const runtime = path.join(root, 'run');
-  fs.mkdirSync(runtime, { mode: 0o700 });
-  const helper = new HelperProcess({
-    env: {
-      ...isolatedEnv(root, runtime),
-      TZ: 'UTC',
-      CALVORA_BUNDLE_IDENTIFIER: 'com.duzozozizu.calvora',
-      DBUS_SESSION_BUS_ADDRESS: bus.address,
-    },
-  });
-  helper.service = `org.kde.StatusNotifierItem-${helper.child.pid}-1`;
-  let id = 0;
-  helper.request = async (method, params) => {
-    helper.send({ id: ++id, method, params });
-    return helper.reply(id);
-  };
-  return helper;
-}
 
 // A bus with a panel on it; the watcher is the test's to start.
 async function withDesktop(t, body) {
@@ -73,7 +47,7 @@ const meeting = () => {
 
 test('a watcher that starts after "tray.create", and again after it restarts, gets the item', { skip }, (t) =>
   withDesktop(t, async ({ bus, panel, startWatcher }) => {
-    const helper = helperOn(t, bus);
+    const helper = statusItemHelper(t, bus);
     await helper.request('tray.create');
     let watcher = startWatcher();
     await panel.host();
@@ -97,7 +71,7 @@ test('the dbusmenu client library reads the quick menu, and its clicks reach the
   withDesktop(t, async ({ bus, panel, startWatcher }) => {
     startWatcher();
     await panel.host();
-    const helper = helperOn(t, bus);
+    const helper = statusItemHelper(t, bus);
     await helper.request('tray.create');
     await helper.request('tray.update', meeting());
     await panel.untilListed(helper.service);
