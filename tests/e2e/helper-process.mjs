@@ -1,4 +1,5 @@
 // Starts the built helper as the host does and talks JSON lines to it.
+import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import path from 'node:path';
 import { exitOf, owned } from './children.mjs';
@@ -94,9 +95,13 @@ export class HelperProcess {
     return exitOf(this.child, ms, () => `; stderr:\n${this.stderr}`);
   }
 
-  // Closes standard input and resolves as `exit` does.
-  end(ms) {
+  // Closes standard input and resolves as `exit` does, once the helper has
+  // ended as it should: status 0 and no signal, or `expected` (null takes
+  // whatever it ends with).
+  async end(ms, expected = { code: 0, signal: null }) {
     this.child.stdin.end();
-    return this.exit(ms);
+    const status = await this.exit(ms);
+    if (expected) assert.deepEqual(status, expected, `how the helper ended; stderr:\n${this.stderr}`);
+    return status;
   }
 }
