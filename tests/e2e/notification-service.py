@@ -11,7 +11,6 @@ input:
   {"do": "spoof", "signal": S, "args": [...]}   another program sends S
 Exits when standard input closes.
 """
-import json
 import os
 import sys
 
@@ -19,9 +18,8 @@ import dbus
 import dbus.mainloop.glib
 import dbus.service
 import dbusmock.mockobject
-from gi.repository import GLib
 
-from mockbus import answer, plain
+from mockbus import answer, plain, serve
 
 NAME = 'org.freedesktop.Notifications'
 PATH = '/org/freedesktop/Notifications'
@@ -40,14 +38,7 @@ def main():
     service.AddTemplate('notification_daemon', {'capabilities': capabilities})
     dbusmock.mockobject.objects[PATH] = service
     service.MethodCalled = lambda method, args: answer({'called': str(method), 'args': plain(args)})
-    loop = GLib.MainLoop()
-
-    def command(channel, condition):
-        line = sys.stdin.readline()
-        if not line:
-            loop.quit()
-            return False
-        request = json.loads(line)
+    def command(request):
         what = request['do']
         if what in ('emit', 'spoof'):
             signal, args = request['signal'], request['args']
@@ -59,11 +50,8 @@ def main():
                 other.send_message(message)
                 other.flush()
             answer({'ok': True})
-        return True
 
-    GLib.io_add_watch(sys.stdin.fileno(), GLib.IO_IN | GLib.IO_HUP, command)
-    answer({'ready': True})
-    loop.run()
+    serve(command)
 
 
 if __name__ == '__main__':

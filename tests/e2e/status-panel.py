@@ -18,24 +18,18 @@ standard input:
 Errors come back as {"ok": true, "error": text}. Exits when standard input
 closes.
 """
-import json
-import sys
-
 import gi
 
 gi.require_version('Dbusmenu', '0.4')
 from gi.repository import Dbusmenu, Gio, GLib  # noqa: E402
+
+from mockbus import answer, serve  # noqa: E402
 
 WATCHER = 'org.kde.StatusNotifierWatcher'
 WATCHER_PATH = '/StatusNotifierWatcher'
 ITEM = 'org.kde.StatusNotifierItem'
 ITEM_PATH = '/StatusNotifierItem'
 SHOWN = ('label', 'type', 'enabled', 'toggle-type', 'toggle-state', 'visible')
-
-
-def answer(reply):
-    sys.stdout.write(json.dumps(reply) + '\n')
-    sys.stdout.flush()
 
 
 def main():
@@ -70,14 +64,7 @@ def main():
             items.append(entry)
         return items
 
-    loop = GLib.MainLoop()
-
-    def command(channel, condition):
-        line = sys.stdin.readline()
-        if not line:
-            loop.quit()
-            return False
-        request = json.loads(line)
+    def command(request):
         what = request['do']
         try:
             if what == 'host':
@@ -96,11 +83,8 @@ def main():
                 answer({'ok': True})
         except (GLib.Error, KeyError) as error:
             answer({'ok': True, 'error': str(error)})
-        return True
 
-    GLib.io_add_watch(sys.stdin.fileno(), GLib.IO_IN | GLib.IO_HUP, command)
-    answer({'ready': True})
-    loop.run()
+    serve(command)
 
 
 if __name__ == '__main__':

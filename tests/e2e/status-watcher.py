@@ -24,7 +24,6 @@ input:
   {"do": "hasOwner", "name"}                           -> {"ok", "value"}
 Exits when standard input closes.
 """
-import json
 import os
 import sys
 
@@ -32,9 +31,8 @@ import dbus
 import dbus.mainloop.glib
 import dbus.service
 import dbusmock.mockobject
-from gi.repository import GLib
 
-from mockbus import answer, plain
+from mockbus import answer, plain, serve
 
 NAME = 'org.kde.StatusNotifierWatcher'
 PATH = '/StatusNotifierWatcher'
@@ -98,14 +96,7 @@ def main():
         take_name()
     elif mode != 'later':
         appear()
-    loop = GLib.MainLoop()
-
-    def command(channel, condition):
-        line = sys.stdin.readline()
-        if not line:
-            loop.quit()
-            return False
-        request = json.loads(line)
+    def command(request):
         what = request['do']
         try:
             if what in ('appear', 'export', 'host'):
@@ -125,11 +116,8 @@ def main():
                 answer({'ok': True, 'value': plain(value)})
         except dbus.exceptions.DBusException as error:
             answer({'ok': True, 'error': error.get_dbus_name()})
-        return True
 
-    GLib.io_add_watch(sys.stdin.fileno(), GLib.IO_IN | GLib.IO_HUP, command)
-    answer({'ready': True})
-    loop.run()
+    serve(command)
 
 
 if __name__ == '__main__':
