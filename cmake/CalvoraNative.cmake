@@ -37,5 +37,7 @@ if(NODE_API_INCLUDE_DIR AND EXISTS ${NODE_ADDON_API_DIR}/napi.h)
   calvora_shared_object_exports(calvora_addon ${CMAKE_SOURCE_DIR}/native/calvora_addon.map)
   calvora_warnings(calvora_addon)
 else()
-  message(WARNING "No Node-API headers or node-addon-api (run scripts/setup): calvora_addon is not built")
+  # A build without the add-on would pass for a whole one: refuse it.
+  message(FATAL_ERROR "calvora_addon cannot be built: Node's headers (node_api.h) or the npm package "
+    "node-addon-api are missing. Run scripts/setup first; it installs both.")
 endif()
