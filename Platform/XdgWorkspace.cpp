@@ -1,8 +1,12 @@
 #include "Platform/XdgWorkspace.h"
 
 #include "Platform/FileAccess.h"
+#include "Platform/KeyFile.h"
+
+#include <glib.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 #include <system_error>
@@ -17,6 +21,7 @@ constexpr std::size_t kMaxCacheSize = 8 << 20; // mimeinfo.cache of a large syst
 constexpr const char* kDefaultsGroup = "Default Applications";
 constexpr const char* kAddedGroup = "Added Associations";
 constexpr const char* kRemovedGroup = "Removed Associations";
+constexpr const char* kEntryGroup = "Desktop Entry";
 constexpr int kMaxApplicationFolderDepth = 8;
 
 std::string_view trimmed(std::string_view text)
@@ -42,102 +47,6 @@ std::vector<std::string> lines(std::string_view text)
     return result;
 }
 
-// The "[Group]" name of a line, if it is a group header.
-std::optional<std::string> groupHeader(std::string_view line)
-{
-    line = trimmed(line);
-    if (line.size() < 2 || line.front() != '[' || line.back() != ']')
-        return std::nullopt;
-    auto name = line.substr(1, line.size() - 2);
-    if (name.find_first_of("[]") != std::string_view::npos)
-        return std::nullopt;
-    return std::string(name);
-}
-
-bool isBlankOrComment(std::string_view line)
-{
-    line = trimmed(line);
-    return line.empty() || line.front() == '#';
-}
-
-// A "key=value" line's key and value, both trimmed; nothing for any other line.
-std::optional<std::pair<std::string, std::string>> entry(std::string_view line)
-{
-    if (isBlankOrComment(line))
-        return std::nullopt;
-    line = trimmed(line);
-    size_t equals = line.find('=');
-    if (equals == std::string_view::npos)
-        return std::nullopt;
-    auto key = trimmed(line.substr(0, equals));
-    if (key.empty())
-        return std::nullopt;
-    return std::make_pair(std::string(key), std::string(trimmed(line.substr(equals + 1))));
-}
-
-// A desktop key file as the desktop's toolkit reads it: groups in file order
-// (a repeated group continues the first), keys in order of first appearance,
-// the last value of a repeated key. A file with a line that is neither blank,
-// a comment, a group header nor "key=value", or with a key before the first
-// group, is no key file at all, and the desktop ignores all of it.
-struct KeyFile {
-    struct Group {
-        std::string name;
-        std::vector<std::pair<std::string, std::string>> entries;
-    };
-    std::vector<Group> groups;
-
-    const Group* group(std::string_view name) const
-    {
-        for (const auto& group : groups)
-            if (group.name == name)
-                return &group;
-        return nullptr;
-    }
-    std::optional<std::string> value(std::string_view groupName, std::string_view key) const
-    {
-        if (const auto* found = group(groupName))
-            for (const auto& [name, value] : found->entries)
-                if (name == key)
-                    return value;
-        return std::nullopt;
-    }
-};
-
-std::optional<KeyFile> parseKeyFile(std::string_view text)
-{
-    KeyFile file;
-    KeyFile::Group* current = nullptr;
-    for (const auto& line : lines(text)) {
-        if (isBlankOrComment(line))
-            continue;
-        if (auto header = groupHeader(line)) {
-            auto found = std::find_if(file.groups.begin(), file.groups.end(),
-                                      [&](const KeyFile::Group& group) { return group.name == *header; });
-            current = found != file.groups.end() ? &*found : &file.groups.emplace_back(KeyFile::Group{*header, {}});
-            continue;
-        }
-        auto pair = entry(line);
-        if (!pair || !current)
-            return std::nullopt;
-        auto existing = std::find_if(current->entries.begin(), current->entries.end(),
-                                     [&](const auto& item) { return item.first == pair->first; });
-        if (existing != current->entries.end())
-            existing->second = std::move(pair->second);
-        else
-            current->entries.push_back(std::move(*pair));
-    }
-    return file;
-}
-
-std::optional<KeyFile> readKeyFile(const std::filesystem::path& path, std::size_t maxBytes = kMaxKeyFileSize)
-{
-    auto text = readRegularFile(path, maxBytes);
-    if (!text)
-        return std::nullopt;
-    return parseKeyFile(*text);
-}
-
 // The pieces of `text` between separators, empty ones included.
 std::vector<std::string> split(std::string_view text, char separator)
 {
@@ -149,13 +58,6 @@ std::vector<std::string> split(std::string_view text, char separator)
         start = end + 1;
     }
     return pieces;
-}
-
-std::vector<std::string> semicolonList(const std::string& value)
-{
-    auto items = split(value, ';');
-    std::erase(items, std::string());
-    return items;
 }
 
 void appendNew(std::vector<std::string>& list, const std::vector<std::string>& items,
@@ -194,49 +96,19 @@ std::string lowercase(std::string text)
     return text;
 }
 
-// The program an Exec line runs: its first word under the shell's quoting
-// rules; nothing when the line does not split (an open quote) or is empty.
-std::optional<std::string> firstCommandWord(std::string_view exec)
+// The program an Exec line runs: its first word as the desktop's shell-style
+// parser splits it; nothing when the line does not split (an open quote).
+std::optional<std::string> firstCommandWord(const std::string& exec)
 {
-    size_t i = 0;
-    while (i < exec.size() && (exec[i] == ' ' || exec[i] == '\t' || exec[i] == '\n'))
-        ++i;
-    std::string word;
-    bool any = false;
-    for (; i < exec.size(); ++i) {
-        char c = exec[i];
-        if (c == ' ' || c == '\t' || c == '\n')
-            break;
-        any = true;
-        if (c == '\\') {
-            if (++i < exec.size())
-                word += exec[i];
-        } else if (c == '\'') {
-            size_t end = exec.find('\'', i + 1);
-            if (end == std::string_view::npos)
-                return std::nullopt;
-            word += exec.substr(i + 1, end - i - 1);
-            i = end;
-        } else if (c == '"') {
-            bool closed = false;
-            for (++i; i < exec.size(); ++i) {
-                if (exec[i] == '"') {
-                    closed = true;
-                    break;
-                }
-                if (exec[i] == '\\' && i + 1 < exec.size() && std::string_view("$`\"\\\n").find(exec[i + 1]) != std::string_view::npos)
-                    ++i;
-                word += exec[i];
-            }
-            if (!closed)
-                return std::nullopt;
-        } else {
-            word += c;
-        }
-    }
-    if (!any)
+    gint count = 0;
+    gchar** words = nullptr;
+    if (!g_shell_parse_argv(exec.c_str(), &count, &words, nullptr))
         return std::nullopt;
-    return word;
+    std::optional<std::string> first;
+    if (count > 0)
+        first = words[0];
+    g_strfreev(words);
+    return first;
 }
 
 bool isExecutableFile(const std::filesystem::path& path)
@@ -257,6 +129,36 @@ bool programExists(const std::string& program, const std::optional<std::string>&
         if (isExecutableFile(std::filesystem::path(folder.empty() ? "." : folder) / program))
             return true;
     return false;
+}
+
+// Why the desktop entry at `path` does not load as an application, in the
+// words of a claim's failure ("is not …", "cannot start: …"); nothing when it
+// loads: a key file whose first group is [Desktop Entry], with Type exactly
+// "Application", and whose TryExec and Exec programs (the first word of Exec)
+// are found as the desktop finds them.
+std::optional<std::string> whyNotAnApplication(const std::filesystem::path& path,
+                                               const std::optional<std::string>& searchPath)
+{
+    std::string whyNot;
+    auto file = KeyFile::load(path, kMaxKeyFileSize, KeyFile::Keep::KeysOnly, &whyNot);
+    if (!file)
+        return "is not a readable desktop entry" + (whyNot.empty() ? std::string() : " (" + whyNot + ")");
+    if (file->startGroup() != kEntryGroup)
+        return std::string("is not a desktop entry: its first group is not [Desktop Entry]");
+    if (file->string(kEntryGroup, "Type") != "Application")
+        return std::string("is not an application: its Type is not \"Application\"");
+    auto tryExec = file->string(kEntryGroup, "TryExec").value_or("");
+    if (!tryExec.empty() && !programExists(tryExec, searchPath))
+        return "cannot start: the program it tries (TryExec), \"" + tryExec + "\", is not found on PATH";
+    auto exec = file->string(kEntryGroup, "Exec").value_or("");
+    if (exec.empty())
+        return std::nullopt;
+    auto program = firstCommandWord(exec);
+    if (!program)
+        return std::string("cannot start: its Exec line does not split into words");
+    if (!programExists(*program, searchPath))
+        return "cannot start: the program it starts, \"" + *program + "\", is not found on PATH";
+    return std::nullopt;
 }
 
 } // namespace
@@ -298,16 +200,36 @@ public:
     {
         for (const auto& level : levels_) {
             auto found = level.applications.find(id);
-            if (found != level.applications.end() && loadsAsApplication(found->second))
+            if (found != level.applications.end() && !whyNotAnApplication(found->second, searchPath_))
                 return found->second;
         }
         return std::nullopt;
     }
 
+    // Why `application` is not the installed entry of its id `id`, in the
+    // words of a claim's failure; nothing when it is.
+    std::optional<std::string> whyNotInstalled(const std::string& id, const std::filesystem::path& application) const
+    {
+        std::error_code error;
+        auto first = installed(id);
+        if (first && std::filesystem::equivalent(*first, application, error))
+            return std::nullopt;
+        for (const auto& level : levels_) {
+            auto found = level.applications.find(id);
+            if (found == level.applications.end() || !std::filesystem::equivalent(found->second, application, error))
+                continue;
+            if (auto why = whyNotAnApplication(application, searchPath_))
+                return id + " " + *why;
+            return id + " is not the entry the desktop uses for its id"
+                + (first ? ": " + first->string() + " comes first" : std::string());
+        }
+        return id + " is not installed in an applications folder";
+    }
+
     // The default: for the type and then each parent type, the defaults of
     // every level and then the associations (minus the removed ones); the
-    // first of those that is installed.
-    std::optional<std::filesystem::path> defaultFor(const std::string& type) const
+    // first of those that is installed, as its id and entry.
+    std::optional<std::pair<std::string, std::filesystem::path>> defaultFor(const std::string& type) const
     {
         std::vector<std::string> blocked;
         for (const auto& candidate : withParents(unalias(type))) {
@@ -319,7 +241,7 @@ public:
                 associations(level, candidate, ids, blocked);
             for (const auto& id : ids)
                 if (auto path = installed(id))
-                    return path;
+                    return std::make_pair(id, *path);
         }
         return std::nullopt;
     }
@@ -385,7 +307,7 @@ private:
     {
         Level& level = levels_.emplace_back();
         if (holdsApplications)
-            findApplications(level, folder);
+            findApplications(level, folder, "", 0);
         // Desktop-specific files and the legacy list may only name defaults.
         for (const auto& desktop : desktops)
             readAssociations(level, folder / (desktop + "-mimeapps.list"), nullptr);
@@ -397,33 +319,33 @@ private:
         readAssociations(level, folder / "mimeinfo.cache", "MIME Cache", kMaxCacheSize);
     }
 
-    void findApplications(Level& level, const std::filesystem::path& folder)
+    // Every name ending in ".desktop" is an entry, whatever it turns out to
+    // be; every other folder, a linked one too, is searched for more:
+    // "vendor/tool.desktop" has the id "vendor-tool.desktop".
+    void findApplications(Level& level, const std::filesystem::path& folder, const std::string& prefix, int depth)
     {
         std::error_code error;
-        std::filesystem::recursive_directory_iterator items(folder, error), end;
+        std::filesystem::directory_iterator items(folder, error), end;
         for (; !error && items != end; items.increment(error)) {
-            if (items.depth() >= kMaxApplicationFolderDepth)
-                items.disable_recursion_pending();
             auto name = items->path().filename().string();
-            if (!name.ends_with(".desktop") || items->is_directory(error))
-                continue;
-            // "vendor/tool.desktop" has the id "vendor-tool.desktop".
-            auto relative = items->path().lexically_relative(folder).string();
-            std::replace(relative.begin(), relative.end(), '/', '-');
-            level.applications.emplace(relative, items->path());
+            if (name.ends_with(".desktop"))
+                level.applications.emplace(prefix + name, items->path());
+            else if (depth < kMaxApplicationFolderDepth && std::filesystem::is_directory(items->path(), error))
+                findApplications(level, items->path(), prefix + name + "-", depth + 1);
+            error.clear();
         }
     }
 
     void readAssociations(Level& level, const std::filesystem::path& path, const char* addedGroup,
                           std::size_t maxBytes = kMaxKeyFileSize)
     {
-        auto file = readKeyFile(path, maxBytes);
+        auto file = KeyFile::load(path, maxBytes);
         if (!file)
             return;
         auto each = [&](const char* groupName, auto&& use) {
-            if (const auto* group = file->group(groupName))
-                for (const auto& [type, value] : group->entries)
-                    use(level.tweaks[unalias(type)], semicolonList(value));
+            for (const auto& type : file->keys(groupName))
+                if (auto ids = file->stringList(groupName, type))
+                    use(level.tweaks[unalias(type)], *ids);
         };
         if (addedGroup) {
             each(addedGroup, [](Tweaks& tweaks, auto ids) { appendNew(tweaks.additions, ids, tweaks.removals); });
@@ -466,27 +388,10 @@ private:
                 blocked.push_back(id);
     }
 
-    bool loadsAsApplication(const std::filesystem::path& path) const
-    {
-        auto file = readKeyFile(path);
-        if (!file || file->groups.empty() || file->groups.front().name != "Desktop Entry")
-            return false;
-        if (file->value("Desktop Entry", "Type") != "Application")
-            return false;
-        auto tryExec = file->value("Desktop Entry", "TryExec").value_or("");
-        if (!tryExec.empty() && !programExists(tryExec, searchPath_))
-            return false;
-        auto exec = file->value("Desktop Entry", "Exec").value_or("");
-        if (exec.empty())
-            return true;
-        auto program = firstCommandWord(exec);
-        return program && programExists(*program, searchPath_);
-    }
-
     static bool isHidden(const std::filesystem::path& path)
     {
-        auto file = readKeyFile(path);
-        return file && file->value("Desktop Entry", "Hidden") == "true";
+        auto file = KeyFile::load(path, kMaxKeyFileSize);
+        return file && file->boolean(kEntryGroup, "Hidden").value_or(false);
     }
 
     std::optional<std::string> searchPath_;
@@ -553,7 +458,7 @@ std::vector<std::string> XdgWorkspace::applicationsToOpenContentType(const std::
     auto registry = this->registry();
     std::vector<std::string> applications;
     if (auto first = registry.defaultFor(type))
-        applications.push_back(first->string());
+        applications.push_back(first->second.string());
     for (const auto& path : registry.allFor(type))
         appendNew(applications, {path.string()});
     return applications;
@@ -567,15 +472,15 @@ std::optional<std::string> XdgWorkspace::applicationToOpenURL(const std::string&
     std::string scheme = lowercase(url.substr(0, colon));
     if (scheme.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789+.-") != std::string::npos)
         return std::nullopt;
-    if (auto path = registry().defaultFor("x-scheme-handler/" + scheme))
-        return path->string();
+    if (auto found = registry().defaultFor("x-scheme-handler/" + scheme))
+        return found->second.string();
     return std::nullopt;
 }
 
 std::string XdgWorkspace::displayName(const std::string& application) const
 {
-    auto file = readKeyFile(application);
-    auto name = file ? file->value("Desktop Entry", "Name").value_or("") : "";
+    auto file = KeyFile::load(application, kMaxKeyFileSize);
+    auto name = file ? file->string(kEntryGroup, "Name").value_or("") : "";
     if (!name.empty())
         return name;
     return std::filesystem::path(application).stem().string();
@@ -583,88 +488,85 @@ std::string XdgWorkspace::displayName(const std::string& application) const
 
 namespace {
 
-// Makes `id` the type's default in one association file, keeping its other
-// lines: every defaults line whose type `matches` gets `id` alone; without
-// one, a line is added when `addWhenMissing` (at the group's end, or in a new
-// group). The file's removed associations of the type lose `id`, which would
-// otherwise hide it from lists of the type's applications.
-std::optional<std::string> writeDefault(const std::filesystem::path& path, const std::string& type,
-                                        const std::string& id, const std::function<bool(const std::string&)>& matches,
-                                        bool addWhenMissing)
+// One user association file a claim rewrites: where it is written (a linked
+// file is replaced where it lives, so that the link stays a link), with which
+// permissions, what it held and what it will hold.
+struct PlannedFile {
+    std::filesystem::path path;
+    std::filesystem::path writePath;
+    unsigned mode = 0644;
+    std::optional<std::string> before; // nothing: the file did not exist
+    KeyFile file;
+};
+
+// Loads a user association file for rewriting; nothing, with the reason in
+// `failure`, when it cannot be rewritten safely: the desktop ignores a file it
+// cannot read as a whole, so a line added to it would change nothing.
+std::optional<PlannedFile> loadForRewriting(const std::filesystem::path& path, std::string& failure)
 {
     std::error_code error;
-    std::vector<std::string> text;
-    unsigned mode = 0644;
-    // A linked file (say, kept with the user's dotfiles) is replaced where it
-    // lives, so that the link stays a link.
-    auto writePath = path;
+    PlannedFile planned{path, path, 0644, std::nullopt, KeyFile()};
     if (std::filesystem::is_symlink(path, error)) {
-        writePath = std::filesystem::weakly_canonical(path, error);
-        if (error)
-            return "Cannot follow the link " + path.string();
-    }
-    if (std::filesystem::exists(std::filesystem::symlink_status(path, error))) {
-        auto existing = readRegularFile(path, kMaxKeyFileSize);
-        if (!existing)
-            return "Cannot read " + path.string();
-        // The desktop ignores a file it cannot read as a whole; a line added
-        // to it would change nothing.
-        if (!parseKeyFile(*existing))
-            return path.string() + " is not a valid association file; the desktop ignores it";
-        text = lines(*existing);
-        // The mode of the file itself: a link's own mode is always 0777.
-        mode = static_cast<unsigned>(std::filesystem::status(path, error).permissions() & std::filesystem::perms::mask);
-    }
-
-    std::optional<size_t> lastInDefaults; // the last line of the first defaults group
-    bool inFirstDefaults = false, replaced = false;
-    std::string group;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (auto header = groupHeader(text[i])) {
-            group = *header;
-            inFirstDefaults = group == kDefaultsGroup && !lastInDefaults;
-            if (inFirstDefaults)
-                lastInDefaults = i;
-            continue;
-        }
-        if (inFirstDefaults && !trimmed(text[i]).empty())
-            lastInDefaults = i;
-        auto pair = entry(text[i]);
-        if (!pair || !matches(pair->first))
-            continue;
-        if (group == kDefaultsGroup) {
-            text[i] = pair->first + "=" + id;
-            replaced = true;
-        } else if (group == kRemovedGroup) {
-            auto removed = semicolonList(pair->second);
-            if (!contains(removed, id))
-                continue;
-            std::string kept;
-            for (const auto& other : removed)
-                if (other != id)
-                    kept += other + ";";
-            if (kept.empty())
-                text.erase(text.begin() + static_cast<std::ptrdiff_t>(i--));
-            else
-                text[i] = pair->first + "=" + kept;
+        planned.writePath = std::filesystem::weakly_canonical(path, error);
+        if (error) {
+            failure = "Cannot follow the link " + path.string();
+            return std::nullopt;
         }
     }
-    if (!replaced && !addWhenMissing)
+    if (!std::filesystem::exists(std::filesystem::symlink_status(path, error)))
+        return planned;
+    FileReadError readError;
+    planned.before = readRegularFile(path, kMaxKeyFileSize, FinalSymlink::Follow, &readError);
+    if (!planned.before) {
+        failure = "Cannot read " + path.string() + ": " + readError.description();
         return std::nullopt;
-    if (!replaced && lastInDefaults)
-        text.insert(text.begin() + static_cast<std::ptrdiff_t>(*lastInDefaults + 1), type + "=" + id);
-    else if (!replaced) {
-        if (!text.empty() && !trimmed(text.back()).empty())
-            text.emplace_back();
-        text.push_back("[" + std::string(kDefaultsGroup) + "]");
-        text.push_back(type + "=" + id);
     }
-    std::string contents;
-    for (const auto& line : text)
-        contents += line + "\n";
-    if (auto failure = writeFileAtomically(writePath, contents, mode))
-        return "Cannot write " + writePath.string() + ": " + *failure;
-    return std::nullopt;
+    auto file = KeyFile::parse(*planned.before, KeyFile::Keep::CommentsAndTranslations);
+    if (!file) {
+        failure = path.string() + " is not a valid association file; the desktop ignores it";
+        return std::nullopt;
+    }
+    planned.file = std::move(*file);
+    // The mode of the file itself: a link's own mode is always 0777.
+    planned.mode = static_cast<unsigned>(std::filesystem::status(path, error).permissions() & std::filesystem::perms::mask);
+    return planned;
+}
+
+// Whether the file's defaults name the type (through any of its aliases).
+bool namesType(const KeyFile& file, const std::function<bool(const std::string&)>& matches)
+{
+    auto keys = file.keys(kDefaultsGroup);
+    return std::any_of(keys.begin(), keys.end(), matches);
+}
+
+// Makes `id` the type's default in one association file, keeping its other
+// lines: every defaults key whose type `matches` gets `id` alone; without
+// one, the type's key is added when `addWhenMissing`. The file's removed
+// associations of the type lose `id`, which would otherwise hide it from
+// lists of the type's applications.
+void makeDefault(KeyFile& file, const std::string& type, const std::string& id,
+                 const std::function<bool(const std::string&)>& matches, bool addWhenMissing)
+{
+    bool replaced = false;
+    for (const auto& key : file.keys(kDefaultsGroup))
+        if (matches(key)) {
+            file.setString(kDefaultsGroup, key, id);
+            replaced = true;
+        }
+    if (!replaced && addWhenMissing)
+        file.setString(kDefaultsGroup, type, id);
+    for (const auto& key : file.keys(kRemovedGroup)) {
+        if (!matches(key))
+            continue;
+        auto removed = file.stringList(kRemovedGroup, key);
+        if (!removed || !contains(*removed, id))
+            continue;
+        std::erase(*removed, id);
+        if (removed->empty())
+            file.removeKey(kRemovedGroup, key);
+        else
+            file.setStringList(kRemovedGroup, key, *removed);
+    }
 }
 
 } // namespace
@@ -676,35 +578,64 @@ std::optional<std::string> XdgWorkspace::setDefault(const std::string& applicati
         return "Not a valid type: " + type;
     if (!isDesktopId(id))
         return "Not an application: " + application;
-    std::error_code error;
     auto before = registry();
-    auto installed = before.installed(id);
-    if (!installed || !std::filesystem::equivalent(*installed, application, error))
-        return id + " is not installed in an applications folder";
+    if (auto why = before.whyNotInstalled(id, application))
+        return why;
     if (!directories_.configHome)
         return std::string("No configuration folder");
+    auto isClaimed = [&](const Registry& registry) {
+        std::error_code error;
+        auto effective = registry.defaultFor(type);
+        return effective && std::filesystem::equivalent(effective->second, application, error);
+    };
 
-    std::filesystem::create_directories(*directories_.configHome, error);
+    // Every file the claim writes is loaded and checked first; when one
+    // cannot be rewritten, none is. The user's desktop-specific files rank
+    // above mimeapps.list: where one names the type, the claim is written
+    // there too, or it would not win (one the desktop ignores names nothing).
     auto matches = [&](const std::string& key) { return before.unalias(key) == before.unalias(type); };
-    // The user's desktop-specific files rank above mimeapps.list: where one
-    // names the type, the claim is written there too, or it would not win.
+    std::vector<std::pair<std::filesystem::path, bool>> targets; // path, add the type when missing
     for (const auto& desktop : desktops_) {
         auto path = *directories_.configHome / (desktop + "-mimeapps.list");
-        auto file = readKeyFile(path);
-        const auto* defaults = file ? file->group(kDefaultsGroup) : nullptr;
-        if (defaults && std::any_of(defaults->entries.begin(), defaults->entries.end(),
-                                    [&](const auto& item) { return matches(item.first); }))
-            if (auto failure = writeDefault(path, type, id, matches, /*addWhenMissing=*/false))
-                return failure;
+        if (auto file = KeyFile::load(path, kMaxKeyFileSize); file && namesType(*file, matches))
+            targets.emplace_back(path, false);
     }
-    auto path = *directories_.configHome / "mimeapps.list";
-    if (auto failure = writeDefault(path, type, id, matches, /*addWhenMissing=*/true))
-        return failure;
+    targets.emplace_back(*directories_.configHome / "mimeapps.list", true);
+    std::vector<PlannedFile> plan;
+    for (const auto& [path, addWhenMissing] : targets) {
+        std::string failure;
+        auto planned = loadForRewriting(path, failure);
+        if (!planned)
+            // Nothing needs writing when Calvora already is the default.
+            return isClaimed(before) ? std::nullopt : std::optional<std::string>(failure);
+        makeDefault(planned->file, type, id, matches, addWhenMissing);
+        plan.push_back(std::move(*planned));
+    }
 
-    auto effective = registry().defaultFor(type);
-    if (!effective || !std::filesystem::equivalent(*effective, application, error))
-        return id + " is still not the default for " + type + " after writing " + path.string() + " (the desktop uses "
-            + (effective ? effective->filename().string() : std::string("nothing")) + ")";
+    std::error_code error;
+    std::filesystem::create_directories(*directories_.configHome, error);
+    for (size_t i = 0; i < plan.size(); ++i) {
+        if (auto failure = writeFileAtomically(plan[i].writePath, plan[i].file.text(), plan[i].mode)) {
+            // Put back what was written before the failure.
+            for (size_t j = 0; j < i; ++j) {
+                if (plan[j].before)
+                    writeFileAtomically(plan[j].writePath, *plan[j].before, plan[j].mode);
+                else
+                    std::filesystem::remove(plan[j].writePath, error);
+            }
+            return "Cannot write " + plan[i].writePath.string() + ": " + *failure;
+        }
+    }
+
+    auto after = registry();
+    if (!isClaimed(after)) {
+        auto effective = after.defaultFor(type);
+        std::string written;
+        for (const auto& planned : plan)
+            written += (written.empty() ? "" : ", ") + planned.path.string();
+        return id + " is still not the default for " + type + " after writing " + written + " (the desktop uses "
+            + (effective ? effective->first : std::string("nothing")) + ")";
+    }
     return std::nullopt;
 }
 

@@ -7,11 +7,13 @@
 // types; a type's defaults come before its added associations, removals hide
 // associations of the levels below, and a type without an opener falls back
 // to its parent types (the MIME database's "aliases" and "subclasses").
-// Applications are the desktop entries of the "applications" folders that
-// load as applications (Type=Application, TryExec and Exec found on PATH).
-// This is the order the desktop's own toolkit reads (`gio mime` prints the
-// same answers); the files are read afresh for every question, so a change
-// by anyone is seen at once. URL schemes are the types
+// Applications are the desktop entries of the "applications" folders (linked
+// subfolders included) that load as applications (Type=Application, TryExec
+// and Exec found on PATH). Every one of these files is read with the
+// desktop's own key-file parser (KeyFile), so escapes, whitespace and what
+// makes a file invalid (then ignored whole) are what the desktop sees, and
+// `gio mime` prints the same answers. The files are read afresh for every
+// question, so a change by anyone is seen at once. URL schemes are the types
 // "x-scheme-handler/<scheme>", and the MIME database ("mime/types") says
 // which types exist.
 //
@@ -19,8 +21,11 @@
 // (atomically, through a symbolic link to its target, keeping the link,
 // dropping the application from that file's removed associations of the
 // type), and the type's entry in each of the user's
-// "<desktop>-mimeapps.list" files that rank above it and name the type. It
-// succeeds only when the application then reads back as the default.
+// "<desktop>-mimeapps.list" files that rank above it and name the type. All
+// or nothing: every file is loaded and checked before any is written, and
+// none is written when one is not a valid key file (then the claim succeeds
+// only when the application already is the default). It succeeds only when
+// the application then reads back as the default.
 // Queries run on the caller's thread; writes run one at a time on the
 // workspace's own thread, which answers them. Destroying the workspace waits
 // for the writes asked for.

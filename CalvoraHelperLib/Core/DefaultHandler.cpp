@@ -153,7 +153,7 @@ void DefaultHandler::claim(Target target, Completion completion) const
 
     auto schemes = urlSchemes(target);
     if (schemes.empty()) {
-        completion(platform::localization::localized("macOS does not recognize that type"));
+        completion(platform::localization::localized("The system does not recognize that type"));
         return;
     }
     std::string joined;

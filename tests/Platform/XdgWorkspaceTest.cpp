@@ -14,13 +14,30 @@ namespace {
 using calvora::testing::ScratchDirectory;
 using platform::XdgWorkspace;
 
+// The text without its blank lines: where a rewritten file keeps comments,
+// the desktop's key-file writer puts blank lines between groups as its
+// version sees fit.
+std::string withoutBlankLines(const std::string& text)
+{
+    std::string result;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = std::min(text.find('\n', start), text.size());
+        if (end > start)
+            result += text.substr(start, end - start) + "\n";
+        start = end + 1;
+    }
+    return result;
+}
+
 std::string desktopEntry(const std::string& name, const std::string& mimeTypes = "")
 {
     return "[Desktop Entry]\nType=Application\nName=" + name + "\nExec=true\n"
         + (mimeTypes.empty() ? "" : "MimeType=" + mimeTypes + "\n");
 }
 
-// The search path of the workspaces under test and of `gio`.
+// The search path of the workspaces under test and of `gio`, after the
+// sandbox's own "bin" folder.
 constexpr const char* kSearchPath = "/usr/bin:/bin";
 
 // A desktop sandboxed in a scratch folder: the XDG folders, installed
@@ -59,9 +76,18 @@ struct Desktop {
         return write(folder + "/applications/" + id, entry);
     }
 
+    // A program in the sandbox's "bin" folder, which comes first on PATH.
+    void installProgram(const std::string& name) const
+    {
+        auto path = write("bin/" + name, "#!/bin/sh\n");
+        std::filesystem::permissions(path, std::filesystem::perms(0755));
+    }
+
+    std::string searchPath() const { return (base / "bin").string() + ":" + kSearchPath; }
+
     XdgWorkspace workspace(const std::string& currentDesktop = "") const
     {
-        platform::FixedEnvironment environment{{"PATH", kSearchPath}, {"XDG_CURRENT_DESKTOP", currentDesktop}};
+        platform::FixedEnvironment environment{{"PATH", searchPath()}, {"XDG_CURRENT_DESKTOP", currentDesktop}};
         return XdgWorkspace(directories, environment);
     }
 
@@ -69,14 +95,27 @@ struct Desktop {
     // ("" for none): `gio mime` with only the sandbox's variables.
     std::string gioDefault(const std::string& type, const std::string& currentDesktop = "") const
     {
+        auto output = gioMime(type, currentDesktop);
+        const std::string marker = "Default application for ";
+        if (output.rfind("No default applications for ", 0) == 0)
+            return "";
+        if (output.rfind(marker, 0) != 0)
+            return "gio did not answer: " + output;
+        auto line = output.substr(0, output.find('\n'));
+        return line.substr(line.rfind(": ") + 2);
+    }
+
+    // What `gio mime` prints for the type: its default, then the registered
+    // and recommended applications.
+    std::string gioMime(const std::string& type, const std::string& currentDesktop = "") const
+    {
         auto folders = [](const std::vector<std::filesystem::path>& list) {
             std::string joined;
             for (const auto& item : list)
                 joined += (joined.empty() ? "" : ":") + item.string();
             return joined;
         };
-        std::string command = std::string("env -i LANG=C.UTF-8 GIO_USE_VFS=local PATH=") + kSearchPath
-            + " HOME='" + base.string() + "' XDG_CONFIG_HOME='" + directories.configHome->string()
+        std::string command = "env -i LANG=C.UTF-8 GIO_USE_VFS=local PATH='" + searchPath() + "' HOME='" + base.string() + "' XDG_CONFIG_HOME='" + directories.configHome->string()
             + "' XDG_CONFIG_DIRS='" + folders(directories.configDirs) + "' XDG_DATA_HOME='"
             + directories.dataHome->string() + "' XDG_DATA_DIRS='" + folders(directories.dataDirs)
             + "' XDG_CURRENT_DESKTOP='" + currentDesktop + "' gio mime '" + type + "' 2>/dev/null";
@@ -87,13 +126,7 @@ struct Desktop {
                 output.append(buffer, n);
             pclose(pipe);
         }
-        const std::string marker = "Default application for ";
-        if (output.rfind("No default applications for ", 0) == 0)
-            return "";
-        if (output.rfind(marker, 0) != 0)
-            return "gio did not answer: " + output;
-        auto line = output.substr(0, output.find('\n'));
-        return line.substr(line.rfind(": ") + 2);
+        return output;
     }
 
     // The desktop id of an installed entry's path.
@@ -307,6 +340,7 @@ TEST(XdgWorkspaceOrderTest, TheDefaultIsTheOneTheDesktopsToolkitNames)
         std::vector<std::pair<std::string, std::string>> files;
         const char* type;
         const char* expected; // "" for none
+        std::vector<std::pair<std::string, std::string>> links = {}; // link, its target
     };
     auto defaults = [](const std::string& lines) { return "[Default Applications]\n" + lines + "\n"; };
     const std::vector<Case> cases = {
@@ -404,6 +438,29 @@ TEST(XdgWorkspaceOrderTest, TheDefaultIsTheOneTheDesktopsToolkitNames)
          "text/calendar", "other.desktop"},
         {"a URL scheme", "", {{"config/mimeapps.list", defaults("x-scheme-handler/ical=calvora.desktop")}},
          "x-scheme-handler/ical", "calvora.desktop"},
+        // The desktop's key-file rules, not a tidier reading of them.
+        {"a trailing space stays part of a default's id", "",
+         {{"config/mimeapps.list", defaults("text/calendar=calvora.desktop ")}}, "text/calendar", "organizer.desktop"},
+        {"a trailing space after Type makes no application", "",
+         {{"data/applications/calvora.desktop", "[Desktop Entry]\nType=Application \nName=Calvora\nExec=true\n"},
+          {"config/mimeapps.list", defaults("text/calendar=calvora.desktop")}},
+         "text/calendar", "organizer.desktop"},
+        {"an escaped backslash and space in Exec name one program", "",
+         {{"config/mimeapps.list", defaults("text/calendar=spaced.desktop;other.desktop;")}}, "text/calendar",
+         "spaced.desktop"},
+        {"an escaped space in TryExec", "",
+         {{"config/mimeapps.list", defaults("text/calendar=tryspaced.desktop;other.desktop;")}}, "text/calendar",
+         "tryspaced.desktop"},
+        {"an escaped separator keeps one id", "",
+         {{"config/mimeapps.list", defaults(R"(text/calendar=calvora.desktop\;calvora.desktop)")}}, "text/calendar",
+         "organizer.desktop"},
+        {"a linked subfolder of applications is searched", "",
+         {{"elsewhere/linked/gadget.desktop", desktopEntry("Gadget")},
+          {"config/mimeapps.list", defaults("text/calendar=linked-gadget.desktop")}},
+         "text/calendar", "linked-gadget.desktop", {{"usr-share/applications/linked", "../../elsewhere/linked"}}},
+        {"a key the parser refuses makes the whole file ignored", "",
+         {{"config/mimeapps.list", defaults("text/calendar]=other.desktop\ntext/calendar=calvora.desktop")}},
+         "text/calendar", "organizer.desktop"},
     };
     ScratchDirectory root;
     int index = 0;
@@ -419,8 +476,14 @@ TEST(XdgWorkspaceOrderTest, TheDefaultIsTheOneTheDesktopsToolkitNames)
         desktop.install("usr-share", "link.desktop", "[Desktop Entry]\nType=Link\nName=L\nURL=https://example.org\n");
         desktop.install("usr-share", "hidden.desktop", desktopEntry("Hidden") + "Hidden=true\n");
         desktop.install("usr-share", "vendor/tool.desktop", desktopEntry("Tool"));
+        desktop.installProgram("my prog");
+        desktop.install("usr-share", "spaced.desktop",
+                        "[Desktop Entry]\nType=Application\nName=Spaced\n" R"(Exec=my\\ prog %f)" "\n");
+        desktop.install("usr-share", "tryspaced.desktop", desktopEntry("Tried") + R"(TryExec=my\sprog)" "\n");
         for (const auto& [path, text] : c.files)
             desktop.write(path, text);
+        for (const auto& [link, target] : c.links)
+            std::filesystem::create_symlink(target, desktop.base / link);
 
         auto openers = desktop.workspace(c.currentDesktop).applicationsToOpenContentType(c.type);
         EXPECT_EQ(openers.empty() ? "" : Desktop::desktopId(openers.front()), c.expected) << c.name;
@@ -447,7 +510,8 @@ TEST_F(XdgWorkspaceTest, AClaimIsWrittenWhereItWins)
         root.write("config/gnome-mimeapps.list", gnomeFile);
         std::filesystem::remove(root / "config/mimeapps.list");
         EXPECT_EQ(claim(calvora, "webcal", currentDesktop), std::nullopt) << currentDesktop;
-        EXPECT_EQ(ScratchDirectory::read(root / "config/gnome-mimeapps.list"), gnomeFileAfter ? gnomeFileAfter : gnomeFile)
+        EXPECT_EQ(withoutBlankLines(ScratchDirectory::read(root / "config/gnome-mimeapps.list")),
+                  gnomeFileAfter ? gnomeFileAfter : gnomeFile)
             << currentDesktop;
         EXPECT_EQ(ScratchDirectory::read(root / "config/mimeapps.list"),
                   "[Default Applications]\nx-scheme-handler/webcal=calvora.desktop\n")
@@ -464,6 +528,99 @@ TEST_F(XdgWorkspaceTest, AClaimChangesNothingInAFileTheDesktopIgnores)
     ASSERT_TRUE(error.has_value());
     EXPECT_NE(error->find("is not a valid association file"), std::string::npos) << *error;
     EXPECT_EQ(ScratchDirectory::read(root / "config/mimeapps.list"), broken);
+}
+
+// A claim loads and checks every file it would write before writing any,
+// writes all of them or none, and answers what the desktop then sees: the
+// answer, the files afterwards and `gio mime` agree, case by case.
+TEST(XdgWorkspaceClaimTest, AClaimWritesAllOrNothingAndAnswersWhatTheDesktopSees)
+{
+    struct Case {
+        const char* name;
+        const char* currentDesktop;
+        std::vector<std::pair<std::string, std::string>> files;
+        const char* error; // "" when the claim succeeds, else a part of its failure
+        // Each user file afterwards, without blank lines; nullptr: unchanged.
+        std::vector<std::pair<std::string, const char*>> after;
+        const char* gioAfter; // the default `gio mime` names afterwards
+    };
+    const std::string gnomeFeeds = "[Default Applications]\nx-scheme-handler/webcal=feeds.desktop\n";
+    const std::vector<Case> cases = {
+        {"a removal keeps the ids the desktop reads, a trailing space included", "",
+         {{"config/mimeapps.list", "[Removed Associations]\nx-scheme-handler/webcal=calvora.desktop;organizer.desktop \n"}},
+         "",
+         {{"config/mimeapps.list", "[Removed Associations]\nx-scheme-handler/webcal=organizer.desktop ;\n"
+                                   "[Default Applications]\nx-scheme-handler/webcal=calvora.desktop\n"}},
+         "calvora.desktop"},
+        {"a user file with a key the parser refuses is left alone", "",
+         {{"config/mimeapps.list", "[Default Applications]\ntext/calendar]=feeds.desktop\nx-scheme-handler/webcal=feeds.desktop\n"}},
+         "mimeapps.list is not a valid association file", {{"config/mimeapps.list", nullptr}}, "organizer.desktop"},
+        {"nothing is written when one of the files cannot be", "GNOME",
+         {{"config/gnome-mimeapps.list", gnomeFeeds}, {"config/mimeapps.list", "[Default Applications]\n=organizer.desktop\n"}},
+         "mimeapps.list is not a valid association file",
+         {{"config/gnome-mimeapps.list", nullptr}, {"config/mimeapps.list", nullptr}}, "feeds.desktop"},
+        {"already the default: an unreadable user file needs no writing", "",
+         {{"etc-xdg/mimeapps.list", "[Default Applications]\nx-scheme-handler/webcal=calvora.desktop\n"},
+          {"config/mimeapps.list", "[Default Applications]\n=organizer.desktop\n"}},
+         "", {{"config/mimeapps.list", nullptr}}, "calvora.desktop"},
+        {"an entry whose program is not on the path", "",
+         {{"data/applications/calvora.desktop", "[Desktop Entry]\nType=Application\nName=Calvora\nExec=calvora-app %u\n"}},
+         R"(calvora.desktop cannot start: the program it starts, "calvora-app", is not found on PATH)",
+         {{"config/mimeapps.list", nullptr}}, "organizer.desktop"},
+        {"an entry whose Type has a trailing space", "",
+         {{"data/applications/calvora.desktop", "[Desktop Entry]\nType=Application \nName=Calvora\nExec=true\n"}},
+         "calvora.desktop is not an application", {{"config/mimeapps.list", nullptr}}, "organizer.desktop"},
+        {"an entry whose Exec escapes a space", "",
+         {{"data/applications/calvora.desktop", "[Desktop Entry]\nType=Application\nName=Calvora\n" R"(Exec=my\\ prog %u)" "\n"}},
+         "", {{"config/mimeapps.list", "[Default Applications]\nx-scheme-handler/webcal=calvora.desktop\n"}},
+         "calvora.desktop"},
+        {"an empty entry", "", {{"data/applications/calvora.desktop", ""}},
+         "calvora.desktop is not a desktop entry", {{"config/mimeapps.list", nullptr}}, "organizer.desktop"},
+    };
+    ScratchDirectory root;
+    int index = 0;
+    for (const auto& c : cases) {
+        Desktop desktop(root / std::to_string(index++));
+        auto calvora = desktop.install("data", "calvora.desktop", desktopEntry("Calvora"));
+        desktop.install("usr-share", "organizer.desktop", desktopEntry("Organizer"),
+                        {"text/calendar", "x-scheme-handler/webcal"});
+        desktop.install("usr-share", "feeds.desktop", desktopEntry("Feeds"), {"x-scheme-handler/webcal"});
+        desktop.installProgram("my prog");
+        for (const auto& [path, text] : c.files)
+            desktop.write(path, text);
+        std::map<std::string, std::string> before;
+        for (const auto& [path, text] : c.after)
+            before[path] = ScratchDirectory::read(desktop.base / path);
+
+        std::optional<std::string> answer = "not called";
+        desktop.workspace(c.currentDesktop)
+            .setDefaultApplicationForURLScheme(calvora.string(), "webcal",
+                                               [&](std::optional<std::string> error) { answer = error; });
+        if (*c.error)
+            EXPECT_NE(answer.value_or("").find(c.error), std::string::npos) << c.name << ": " << answer.value_or("ok");
+        else
+            EXPECT_EQ(answer, std::nullopt) << c.name;
+        for (const auto& [path, text] : c.after) {
+            auto now = ScratchDirectory::read(desktop.base / path);
+            EXPECT_EQ(text ? withoutBlankLines(now) : now, text ? text : before[path]) << c.name << ": " << path;
+        }
+        EXPECT_EQ(desktop.gioDefault("x-scheme-handler/webcal", c.currentDesktop), c.gioAfter) << c.name;
+        auto shown = desktop.workspace(c.currentDesktop).applicationToOpenURL("webcal:");
+        EXPECT_EQ(shown ? Desktop::desktopId(*shown) : "", c.gioAfter) << c.name;
+    }
+}
+
+// A removal the claim keeps still names what the desktop reads: an id with
+// a trailing space is not organizer.desktop, which stays registered.
+TEST_F(XdgWorkspaceTest, AClaimKeepsOtherApplicationsRegistered)
+{
+    root.write("config/mimeapps.list", "[Removed Associations]\nx-scheme-handler/webcal=calvora.desktop;organizer.desktop \n");
+    EXPECT_EQ(claim(calvora, "webcal"), std::nullopt);
+    EXPECT_EQ(openers("x-scheme-handler/webcal"),
+              (std::vector<std::string>{calvora.string(), organizer.string(), feeds.string()}));
+    auto gio = desktop.gioMime("x-scheme-handler/webcal");
+    auto registered = gio.substr(gio.find("Registered applications:"));
+    EXPECT_NE(registered.find("organizer.desktop"), std::string::npos) << gio;
 }
 
 } // namespace

@@ -209,3 +209,74 @@ test('defaults.claim wins over the user\'s desktop-specific file, and the deskto
   assert.equal(fs.readFileSync(path.join(env.XDG_CONFIG_HOME, 'gnome-mimeapps.list'), 'utf8'),
     '[Default Applications]\ntext/calendar=calvora.desktop\n');
 });
+
+test('defaults.query reads the association files and entries as the desktop does', async (t) => {
+  const d = desktop();
+  t.after(d.cleanup);
+  // A program whose name holds a space, started by an entry that escapes it
+  // as desktop entries do; a default whose id ends in a space names nothing.
+  d.write('bin/my prog', '#!/bin/sh\n');
+  fs.chmodSync(path.join(d.root, 'bin/my prog'), 0o755);
+  d.write('share/applications/spaced.desktop',
+    '[Desktop Entry]\nType=Application\nName=Spaced\nExec=my\\\\ prog %u\n');
+  d.write('config/mimeapps.list', '[Default Applications]\ntext/calendar=calvora.desktop \n'
+    + 'x-scheme-handler/webcal=spaced.desktop;calvora.desktop;\nx-scheme-handler/ical=calvora.desktop\n');
+  const env = { ...d.env, PATH: `${path.join(d.root, 'bin')}:${process.env.PATH}` };
+  const helper = new HelperProcess({ env });
+  helper.send({ id: 1, method: 'defaults.query' });
+  await helper.end();
+  assert.deepEqual(output(helper), [{
+    id: 1,
+    result: { canClaim: true, handlers: [entry('ics', 'Organizer', false), entry('webcal', 'Spaced', false)] },
+  }]);
+  assert.deepEqual(
+    ['text/calendar', 'x-scheme-handler/webcal', 'x-scheme-handler/ical'].map((type) => d.gioDefault(type, env)),
+    ['organizer.desktop', 'spaced.desktop', 'calvora.desktop'],
+  );
+});
+
+test('a claim that cannot be made says why and writes nothing', async (t) => {
+  const cases = [
+    {
+      name: 'the program of Calvora\'s entry is not on PATH',
+      files: { 'data/applications/calvora.desktop': '[Desktop Entry]\nType=Application\nName=Calvora\nExec=calvora-app %u\n' },
+      error: 'calvora.desktop cannot start: the program it starts, "calvora-app", is not found on PATH',
+    },
+    {
+      name: 'the type is not in the MIME database',
+      files: { 'share/mime/types': 'text/plain\n' },
+      error: 'The system does not recognize that type',
+    },
+  ];
+  for (const c of cases) {
+    const d = desktop();
+    t.after(d.cleanup);
+    for (const [file, text] of Object.entries(c.files)) d.write(file, text);
+    const helper = new HelperProcess({ env: d.env });
+    helper.send({ id: 1, method: 'defaults.claim', params: { target: 'ics' } });
+    await helper.reply(1);
+    await helper.end();
+    assert.deepEqual(output(helper).at(-1), { id: 1, result: { ok: false, error: c.error } }, c.name);
+    assert.ok(!fs.existsSync(path.join(d.env.XDG_CONFIG_HOME, 'mimeapps.list')), c.name);
+  }
+});
+
+test('a claim checks every file before writing any, and answers what the desktop then uses', async (t) => {
+  const d = desktop();
+  t.after(d.cleanup);
+  const env = { ...d.env, XDG_CURRENT_DESKTOP: 'GNOME' };
+  const gnome = '[Default Applications]\ntext/calendar=organizer.desktop\n';
+  const broken = '[Default Applications]\n=organizer.desktop\n';
+  d.write('config/gnome-mimeapps.list', gnome);
+  d.write('config/mimeapps.list', broken);
+  const helper = new HelperProcess({ env });
+  helper.send({ id: 1, method: 'defaults.claim', params: { target: 'ics' } });
+  await helper.reply(1);
+  await helper.end();
+  const reply = output(helper).at(-1);
+  assert.equal(reply.result.ok, false);
+  assert.match(reply.result.error, /mimeapps\.list is not a valid association file/);
+  assert.equal(fs.readFileSync(path.join(d.env.XDG_CONFIG_HOME, 'gnome-mimeapps.list'), 'utf8'), gnome);
+  assert.equal(fs.readFileSync(path.join(d.env.XDG_CONFIG_HOME, 'mimeapps.list'), 'utf8'), broken);
+  assert.equal(d.gioDefault('text/calendar', env), 'organizer.desktop');
+});

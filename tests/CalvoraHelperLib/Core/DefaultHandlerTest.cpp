@@ -149,7 +149,7 @@ TEST_F(DefaultHandlerTest, UnknownCalendarTypeFailsAtOnceWithoutClaiming)
     DefaultHandler withoutType(unknownType, harness.loop, identity);
     std::optional<std::string> received;
     withoutType.claim(Target::ics, [&](std::optional<std::string> error) { received = error; });
-    EXPECT_EQ(received, "macOS does not recognize that type") << "called before claim returns";
+    EXPECT_EQ(received, "The system does not recognize that type") << "called before claim returns";
     EXPECT_TRUE(unknownType.requests().empty());
     EXPECT_TRUE(harness.logMessages("Defaults").empty());
 }
