@@ -41,7 +41,9 @@ struct DBusMenuEntry {
 // keeps its id from one layout to the next, and an id once given never names
 // another item, so a click sent for an older layout reaches the item it was
 // meant for or nothing. An item is known by its `identifier`, else by its
-// title (and which of the items with that title it is).
+// title (and which of the items with that title it is); an item whose action
+// depends on data names that data in its identifier, so that it is another
+// item, with another id, once it acts on other data.
 class DBusMenuIds {
 public:
     std::int32_t idFor(const std::string& key);
