@@ -54,8 +54,9 @@ private:
 };
 
 // A text as the bus shows it on one line: ill-formed UTF-8 as U+FFFD, and
-// each NUL, line break, tab or other control character as a space (the bus
-// cannot carry a NUL, and a panel draws one line).
+// each control character (C0 with NUL, tab and line breaks, DEL, C1), line
+// separator and paragraph separator as a space (the bus cannot carry a NUL,
+// and a panel draws one line).
 std::string dbusPlainText(std::string_view text);
 
 // The items of `menu`, top to bottom, with their ids from `ids`. Only

@@ -324,7 +324,7 @@ test('a click on the join item read before the next meeting changed never joins 
     assert.deepEqual(await helper.end(), { code: 0, signal: null });
   }));
 
-test('a title is plain text: markup characters are escaped in the tooltip, control characters become spaces', { skip }, (t) =>
+test('a title is plain text: markup characters are escaped in the tooltip, control characters and separators become spaces', { skip }, (t) =>
   withWatcher(t, 'watcher', async (bus, watcher) => {
     const helper = statusItemHelper(t, bus);
     await helper.request('tray.create');
@@ -335,7 +335,15 @@ test('a title is plain text: markup characters are escaped in the tooltip, contr
     assert.deepEqual(await itemProperty(watcher, helper, 'ToolTip'), ['', [], 'Calvora', '5m: Q&amp;A &lt;x&gt; y z']);
     const [, [, , children]] = await menuCall(watcher, helper, 'GetLayout', 'iias', [0, -1, ['label']]);
     assert.equal(children[0][1].label, 'Join \u201cQ&A <x> y z\u201d');
-    await helper.end();
+
+    // Unicode's line and paragraph separators and the C1 controls too.
+    await helper.request('tray.update', meetingIn(5, { summary: 'para\u2028line\u2029x\u0085nel\u009bcsi',
+      conferenceUrl: 'https://m.example/' }));
+    const shown = [await itemProperty(watcher, helper, 'XAyatanaLabel'),
+      (await itemProperty(watcher, helper, 'ToolTip'))[3], (await menuLabels(watcher, helper))[0][0]];
+    assert.deepEqual(shown, ['5m: para line x nel\u2026', '5m: para line x nel\u2026', 'Join \u201cpara line x nel csi\u201d']);
+    for (const text of shown) assert.doesNotMatch(text, /[\u0000-\u001f\u007f-\u009f\u2028\u2029]/u, JSON.stringify(text));
+    assert.deepEqual(await helper.end(), { code: 0, signal: null });
   }));
 
 test('a watcher that takes its name before its object, or refuses the first call, gets the item', { skip }, async (t) => {
