@@ -2,6 +2,7 @@
 
 #include "Platform/FileDescriptor.h"
 #include "Platform/ProgramIdentity.h"
+#include "Platform/Text.h"
 #include "Platform/UnifiedLog.h"
 
 #include <atomic>
@@ -69,10 +70,7 @@ void appendLine(std::string& out, char letter, std::string_view category, std::s
     out += '|';
     out += category;
     out += '|';
-    if (message.find('\n') == std::string_view::npos)
-        out += message;
-    else
-        out += HelperLog::singleLine(message);
+    platform::text::appendOneLineLogText(out, message);
     out += '\n';
 }
 
@@ -105,24 +103,6 @@ HelperLog::Gathering::~Gathering()
         writeStandardError(gathered.lines);
         gathered.lines.clear();
     }
-}
-
-std::string HelperLog::singleLine(std::string_view message)
-{
-    std::string out;
-    out.reserve(message.size());
-    for (size_t i = 0; i < message.size(); ++i) {
-        char c = message[i];
-        if (c == '\r' && i + 1 < message.size() && message[i + 1] == '\n') {
-            out += ' ';
-            ++i;
-        } else if (c == '\n') {
-            out += ' ';
-        } else {
-            out += c;
-        }
-    }
-    return out;
 }
 
 void HelperLog::info(std::string_view category, std::string_view message)

@@ -1,6 +1,8 @@
 // The helper's logging: each record is one line on standard error
-// ("L|Category|message", line breaks turned into spaces) and the unchanged
-// message in the unified log under `subsystem` and the category.
+// ("L|Category|message", the message as `text::oneLineLogText` gives it:
+// line breaks as spaces, other control characters escaped) and the message
+// in the unified log under `subsystem` and the category (whose sinks write
+// it on one line by the same rule).
 // Callable from any thread; lines from different threads never interleave.
 #pragma once
 
@@ -33,9 +35,6 @@ public:
         Gathering(const Gathering&) = delete;
         Gathering& operator=(const Gathering&) = delete;
     };
-
-    // Each CR-LF pair, then each remaining LF, becomes one space.
-    static std::string singleLine(std::string_view message);
 };
 
 } // namespace rpc

@@ -1,5 +1,7 @@
 #include "Platform/JournalSink.h"
 
+#include "Platform/Text.h"
+
 #include <cerrno>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -26,7 +28,9 @@ JournalSink::Fields JournalSink::fields(std::string_view subsystem, std::string_
                                         std::string_view message)
 {
     int priority = type == LogType::Info ? LOG_INFO : LOG_ERR;
-    return {std::string("MESSAGE=").append(message), "PRIORITY=" + std::to_string(priority),
+    std::string text("MESSAGE=");
+    text::appendOneLineLogText(text, message);
+    return {std::move(text), "PRIORITY=" + std::to_string(priority),
             std::string("SUBSYSTEM=").append(subsystem), std::string("CATEGORY=").append(category)};
 }
 

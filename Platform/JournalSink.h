@@ -1,5 +1,7 @@
 // The system journal as the unified log: each record goes to the journal's
-// native protocol with the message alone as MESSAGE, the subsystem and the
+// native protocol with the message alone as MESSAGE (on one line, as
+// `text::oneLineLogText` gives it, so that what shows the journal is never
+// made to break a line or obey an escape sequence), the subsystem and the
 // category as fields of their own and the level as PRIORITY. Where there is
 // no journal (a container), a failed write makes the sink silent: it tries
 // again only after `retryAfter` seconds, and records meanwhile go to

@@ -43,6 +43,41 @@ std::string_view trimming(std::string_view text, Trimmed trimmed)
     return text.substr(static_cast<size_t>(start), static_cast<size_t>(end - start));
 }
 
+bool isPlainASCII(unsigned char byte)
+{
+    return byte >= 0x20 && byte < 0x7f;
+}
+
+// Appends `text` to `out` as well-formed UTF-8, each ill-formed sequence as
+// U+FFFD. A character that `replaced` takes goes through `replace(out, c,
+// rest)` instead, where `rest` is the text from that character on; it
+// answers how many bytes of `rest` it used up (at least the character's).
+template <typename Replaced, typename Replace>
+void appendCleaned(std::string& out, std::string_view text, Replaced replaced, Replace replace)
+{
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = static_cast<int64_t>(text.size());
+    out.reserve(out.size() + text.size());
+    int64_t index = 0;
+    while (index < length) {
+        int64_t start = index;
+        while (index < length && isPlainASCII(bytes[index]))
+            ++index;
+        out.append(text.data() + start, static_cast<std::size_t>(index - start));
+        if (index == length)
+            break;
+        start = index;
+        UChar32 c;
+        U8_NEXT(bytes, index, length, c);
+        if (c < 0)
+            out += "\xEF\xBF\xBD";
+        else if (replaced(static_cast<char32_t>(c)))
+            index = start + static_cast<int64_t>(replace(out, static_cast<char32_t>(c), text.substr(start)));
+        else
+            out.append(text.data() + start, static_cast<std::size_t>(index - start));
+    }
+}
+
 } // namespace
 
 std::size_t graphemeCount(std::string_view text)
@@ -126,24 +161,51 @@ bool isWellFormedUTF8(std::string_view text)
     return true;
 }
 
+bool isLineBreakingControl(char32_t c)
+{
+    return c < 0x20 || (c >= 0x7f && c <= 0x9f) || c == 0x2028 || c == 0x2029;
+}
+
 std::string replacingInvalidUTF8(std::string_view text)
 {
-    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-    if (text.size() > static_cast<std::size_t>(INT32_MAX))
-        return {}; // no caller hands over two gigabytes of text
-    auto length = static_cast<int32_t>(text.size());
     std::string out;
-    out.reserve(text.size());
-    int32_t index = 0;
-    while (index < length) {
-        int32_t start = index;
-        UChar32 c;
-        U8_NEXT(bytes, index, length, c);
-        if (c < 0)
-            out += "\xEF\xBF\xBD";
-        else
-            out.append(text.data() + start, static_cast<std::size_t>(index - start));
-    }
+    appendCleaned(out, text, [](char32_t) { return false; }, [](std::string&, char32_t, std::string_view) { return 0; });
+    return out;
+}
+
+std::string oneLineText(std::string_view text)
+{
+    std::string out;
+    appendCleaned(out, text, isLineBreakingControl, [](std::string& into, char32_t c, std::string_view) {
+        into += ' ';
+        return static_cast<std::size_t>(U8_LENGTH(c));
+    });
+    return out;
+}
+
+void appendOneLineLogText(std::string& out, std::string_view text)
+{
+    appendCleaned(out, text, isLineBreakingControl, [](std::string& into, char32_t c, std::string_view rest) {
+        if (c == '\n' || (c == '\r' && rest.size() > 1 && rest[1] == '\n')) {
+            into += ' ';
+            return std::size_t{c == '\r' ? 2u : 1u};
+        }
+        static constexpr char kHex[] = "0123456789abcdef";
+        auto size = static_cast<std::size_t>(U8_LENGTH(c));
+        for (std::size_t i = 0; i < size; ++i) {
+            auto byte = static_cast<unsigned char>(rest[i]);
+            into += "\\x";
+            into += kHex[byte >> 4];
+            into += kHex[byte & 0xf];
+        }
+        return size;
+    });
+}
+
+std::string oneLineLogText(std::string_view text)
+{
+    std::string out;
+    appendOneLineLogText(out, text);
     return out;
 }
 

@@ -38,4 +38,19 @@ std::string replacingInvalidUTF8(std::string_view text);
 // sequences, no surrogates, nothing beyond U+10FFFF).
 bool isWellFormedUTF8(std::string_view text);
 
+// Texts for a consumer that shows one line (a panel's label or tooltip, a
+// log line in a terminal or the journal) must not make it break the line or
+// obey an escape sequence: they carry no control character (C0, DEL, C1), no
+// line separator (U+2028) and no paragraph separator (U+2029), and no
+// ill-formed UTF-8 (it comes out as U+FFFD).
+bool isLineBreakingControl(char32_t c);
+// Each such character as one space.
+std::string oneLineText(std::string_view text);
+// The log's rule: each CR-LF pair, then each remaining LF, as one space;
+// every other such character as the escapes of its UTF-8 bytes, "\x1b" for
+// ESC, "\x0d" for a lone CR, "\xc2\x85" for U+0085, as the journal's tools
+// show them. Appended to `out`.
+void appendOneLineLogText(std::string& out, std::string_view text);
+std::string oneLineLogText(std::string_view text);
+
 } // namespace platform::text

@@ -1,6 +1,7 @@
 #include "Platform/UnifiedLog.h"
 
 #include "Platform/JournalSink.h"
+#include "Platform/Text.h"
 
 #include <cerrno>
 #include <cmath>
@@ -27,7 +28,8 @@ std::string SyslogSink::format(std::string_view ident, int pid, double now, std:
     std::strftime(stamp, sizeof stamp, "%b %e %T", &local);
     std::string record = "<" + std::to_string(priority) + ">" + stamp + " ";
     record.append(ident).append("[").append(std::to_string(pid)).append("]: [");
-    record.append(subsystem).append(":").append(category).append("] ").append(message);
+    record.append(subsystem).append(":").append(category).append("] ");
+    text::appendOneLineLogText(record, message);
     return record;
 }
 

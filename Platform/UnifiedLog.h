@@ -1,5 +1,6 @@
 // The system log that records go to besides standard error: a sink that
-// receives each message unchanged with its subsystem, category and level.
+// receives each message unchanged with its subsystem, category and level
+// (the sinks that write it out put it on one line).
 // The program logs to the system journal (JournalSink); tests install a
 // RecordingLogSink. Any thread.
 #pragma once
@@ -27,7 +28,8 @@ public:
 // The syslog form of the system log (the programs use JournalSink): each
 // record goes to the syslog socket as
 // "<priority>Mmm dd hh:mm:ss ident[pid]: [subsystem:category] message" (the
-// bracketed prefix keeps the two fields that syslog has no place for). The
+// bracketed prefix keeps the two fields that syslog has no place for; the
+// message on one line, as `text::oneLineLogText` gives it). The
 // socket is connected once; while no daemon listens, the sink retries only
 // every `retryAfter` seconds, and records meanwhile go to standard error only.
 class SyslogSink final : public UnifiedLogSink {

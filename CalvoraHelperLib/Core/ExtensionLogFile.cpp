@@ -1,9 +1,9 @@
 #include "CalvoraHelperLib/Core/ExtensionLogFile.h"
 
-#include "HelperRPC/HelperLog.h"
 #include "Platform/Environment.h"
 #include "Platform/FileDescriptor.h"
 #include "Platform/FileIO.h"
+#include "Platform/Text.h"
 #include "Platform/UserDirectories.h"
 
 #include <atomic>
@@ -119,7 +119,7 @@ void ExtensionLogFile::writeLine(const std::string& level, const std::string& me
     line += "] (";
     line += naming_.tag;
     line += ") ";
-    line += rpc::HelperLog::singleLine(redactText(message));
+    platform::text::appendOneLineLogText(line, redactText(message));
     line += '\n';
     if (int fd = mirrorDescriptor.load(); fd >= 0)
         (void)platform::writeAll(fd, line);

@@ -1,7 +1,8 @@
 // The log file both extension programs keep in their app-group container:
 // one line "[stamp] [level] (Tag) message" per record in "logs/<name>.log",
 // rotated to "<name>.old.log" once past a bound, home directories shown as
-// "~" and line breaks flattened. Each extension's logger owns one and adds
+// "~", line breaks flattened and other control characters escaped
+// (`text::oneLineLogText`). Each extension's logger owns one and adds
 // its own unified-log records. Any thread; file work runs in order on the
 // file's own serial queue.
 #pragma once

@@ -78,6 +78,14 @@ std::shared_ptr<const platform::DateFormatter> dayAndMonthFormatter()
 
 bool isPresent(const std::optional<std::string>& text) { return text && !text->empty(); }
 
+// The identifier of a quick-menu item in `role` for the meeting `event`: its
+// account and event id (the account id's length first keeps "a" + "b:c"
+// apart from "a:b" + "c").
+std::string meetingItemIdentifier(std::string_view role, const TrayEvent& event)
+{
+    return std::string(role) + ":" + std::to_string(event.accountId.size()) + ":" + event.accountId + ":" + event.id;
+}
+
 } // namespace
 
 // The action target of the status item's button and of the quick menu's
@@ -494,7 +502,10 @@ std::shared_ptr<platform::Menu> MenuBarController::makeQuickMenu(const std::opti
         };
     };
     // Each item is named for its role, so a desktop that shows the menu
-    // keeps knowing it by the same id as the menu is rebuilt.
+    // keeps knowing it by the same id as the menu is rebuilt. An item that
+    // acts on (or tells of) a meeting is named for the meeting too: when
+    // another meeting takes its place it is another item with a new id, so
+    // a click meant for the old one never joins the new one.
     auto command = [&](const char* identifier, const char* title, std::function<void()> run) {
         platform::MenuItem item;
         item.identifier = identifier;
@@ -520,7 +531,8 @@ std::shared_ptr<platform::Menu> MenuBarController::makeQuickMenu(const std::opti
             if (auto strong = target.lock())
                 strong->joinCall(url, accountId);
         };
-        platform::MenuItem join = command("join", "", std::move(joinCall));
+        platform::MenuItem join = command("", "", std::move(joinCall));
+        join.identifier = meetingItemIdentifier("join", event);
         join.title = platform::localization::localizedFormat("Join \u201c%@\u201d", {shortened(event.summary, 41, 39)});
         join.attributedTitle.emplace();
         join.attributedTitle->appendText(join.title, platform::Font::boldSystem(platform::Font::systemFontSize));
@@ -528,7 +540,7 @@ std::shared_ptr<platform::Menu> MenuBarController::makeQuickMenu(const std::opti
         menu->addItem(std::move(join));
 
         platform::MenuItem info;
-        info.identifier = "countdown";
+        info.identifier = meetingItemIdentifier("countdown", event);
         info.title = platform::text::capitalized(TrayCountdown::label(meeting->minutesUntil)) + " \u00b7 "
             + event.formattedTime();
         info.isEnabled = false;

@@ -148,11 +148,7 @@ std::int32_t DBusMenuIds::idFor(const std::string& key)
 
 std::string dbusPlainText(std::string_view text)
 {
-    std::string plain = text::replacingInvalidUTF8(text);
-    for (char& character : plain)
-        if (static_cast<unsigned char>(character) < 0x20 || character == '\x7f')
-            character = ' ';
-    return plain;
+    return text::oneLineText(text);
 }
 
 std::vector<DBusMenuEntry> dbusMenuEntries(const Menu& menu, DBusMenuIds& ids)

@@ -41,7 +41,9 @@ struct DBusMenuEntry {
 // keeps its id from one layout to the next, and an id once given never names
 // another item, so a click sent for an older layout reaches the item it was
 // meant for or nothing. An item is known by its `identifier`, else by its
-// title (and which of the items with that title it is).
+// title (and which of the items with that title it is); an item whose action
+// depends on data names that data in its identifier, so that it is another
+// item, with another id, once it acts on other data.
 class DBusMenuIds {
 public:
     std::int32_t idFor(const std::string& key);
@@ -52,8 +54,9 @@ private:
 };
 
 // A text as the bus shows it on one line: ill-formed UTF-8 as U+FFFD, and
-// each NUL, line break, tab or other control character as a space (the bus
-// cannot carry a NUL, and a panel draws one line).
+// each control character (C0 with NUL, tab and line breaks, DEL, C1), line
+// separator and paragraph separator as a space (the bus cannot carry a NUL,
+// and a panel draws one line).
 std::string dbusPlainText(std::string_view text);
 
 // The items of `menu`, top to bottom, with their ids from `ids`. Only

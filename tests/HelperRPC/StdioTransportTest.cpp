@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <thread>
 #include <unistd.h>
@@ -346,16 +347,14 @@ TEST_F(GatheredOutput, NonBlockingOutputThatFillsUpLosesNothing)
     EXPECT_TRUE(received == expected);
 }
 
-TEST(HelperLog, WritesWholeSingleLinesAndTheUnchangedMessage)
+// What the helper log writes on standard error while `log` runs.
+std::string standardErrorOf(const std::function<void()>& log)
 {
-    TransportHarness harness; // installs a recording sink
     int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
+    if (::pipe(fds) != 0)
+        return "(no pipe)";
     rpc::HelperLog::setStandardErrorDescriptor(fds[1]);
-    rpc::HelperLog::setSubsystem("com.duzozozizu.calvora");
-    rpc::HelperLog::info("Lifecycle", "");
-    rpc::HelperLog::warn("RPC", "one\r\ntwo\nthree\rfour");
-    rpc::HelperLog::error("Focus", "bad");
+    log();
     rpc::HelperLog::setStandardErrorDescriptor(2); // before the descriptor is closed and reused
     ::close(fds[1]);
     std::string out;
@@ -363,7 +362,19 @@ TEST(HelperLog, WritesWholeSingleLinesAndTheUnchangedMessage)
     for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
         out.append(buffer, n);
     ::close(fds[0]);
-    EXPECT_EQ(out, "I|Lifecycle|\nW|RPC|one two three\rfour\nE|Focus|bad\n");
+    return out;
+}
+
+TEST(HelperLog, WritesWholeSingleLinesAndTheUnchangedMessage)
+{
+    TransportHarness harness; // installs a recording sink
+    std::string out = standardErrorOf([] {
+        rpc::HelperLog::setSubsystem("com.duzozozizu.calvora");
+        rpc::HelperLog::info("Lifecycle", "");
+        rpc::HelperLog::warn("RPC", "one\r\ntwo\nthree\rfour");
+        rpc::HelperLog::error("Focus", "bad");
+    });
+    EXPECT_EQ(out, "I|Lifecycle|\nW|RPC|one two three\\x0dfour\nE|Focus|bad\n");
 
     auto records = harness.log->records();
     ASSERT_EQ(records.size(), 3u);
@@ -373,6 +384,32 @@ TEST(HelperLog, WritesWholeSingleLinesAndTheUnchangedMessage)
     EXPECT_EQ(records[2].type, platform::LogType::Error);
     EXPECT_EQ(records[2].subsystem, "com.duzozozizu.calvora");
     EXPECT_EQ(records[2].category, "Focus");
+}
+
+// A terminal showing the log must never be made to start a line, clear
+// the screen, set its title or ring: line breaks become spaces, every other
+// control character (C0, DEL, C1), line and paragraph separator is escaped,
+// and ill-formed UTF-8 is U+FFFD; the unified log's sink gets the message.
+TEST(HelperLog, NoControlCharacterReachesStandardErrorRaw)
+{
+    struct Case {
+        std::string message;
+        std::string line;
+    } cases[] = {
+        {std::string("Unknown method: x\x1b[2J\x1b]0;t\x07y\0z", 30),
+         "W|RPC|Unknown method: x\\x1b[2J\\x1b]0;t\\x07y\\x00z\n"},
+        {"Unknown method: a\rW|RPC|forged", "W|RPC|Unknown method: a\\x0dW|RPC|forged\n"},
+        {"a\u2028b\u2029c\u0085d\u009b2Je", "W|RPC|a\\xe2\\x80\\xa8b\\xe2\\x80\\xa9c\\xc2\\x85d\\xc2\\x9b2Je\n"},
+        {"tab\tdel\x7f bad\xc3", "W|RPC|tab\\x09del\\x7f bad\uFFFD\n"},
+        {"crlf\r\nlf\n", "W|RPC|crlf lf \n"},
+    };
+    for (const auto& c : cases) {
+        TransportHarness harness;
+        EXPECT_EQ(standardErrorOf([&c] { rpc::HelperLog::warn("RPC", c.message); }), c.line);
+        auto records = harness.log->records();
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(records[0].message, c.message);
+    }
 }
 
 } // namespace

@@ -28,13 +28,21 @@ TEST(JournalSinkTest, WritesTheMessageAloneWithSubsystemCategoryAndPriorityAsFie
         LogType type;
         std::string message;
         std::string priority;
+        std::string shown; // the MESSAGE field's value
     };
     const Case cases[] = {
-        {LogType::Info, "Helper started", "PRIORITY=6"},
-        {LogType::Error, "Failed to decode RPC request from stdin", "PRIORITY=3"},
-        // Line breaks and a lone carriage return reach the journal unchanged.
-        {LogType::Info, "one\r\ntwo\nthree\rfour", "PRIORITY=6"},
-        {LogType::Info, "", "PRIORITY=6"},
+        {LogType::Info, "Helper started", "PRIORITY=6", "Helper started"},
+        {LogType::Error, "Failed to decode RPC request from stdin", "PRIORITY=3",
+         "Failed to decode RPC request from stdin"},
+        {LogType::Info, "", "PRIORITY=6", ""},
+        // One line, as on standard error: line breaks become spaces, every
+        // other control character, line or paragraph separator is escaped,
+        // so what shows the journal never breaks the line or obeys it.
+        {LogType::Info, "one\r\ntwo\nthree\rfour", "PRIORITY=6", "one two three\\x0dfour"},
+        {LogType::Error, std::string("Unknown method: x\x1b[2J\x1b]0;t\x07y\0z", 30), "PRIORITY=3",
+         "Unknown method: x\\x1b[2J\\x1b]0;t\\x07y\\x00z"},
+        {LogType::Info, "a\u2028b\u2029c\u0085d\u009be\xff", "PRIORITY=6",
+         "a\\xe2\\x80\\xa8b\\xe2\\x80\\xa9c\\xc2\\x85d\\xc2\\x9be\uFFFD"},
     };
     for (const auto& c : cases) {
         platform::ManualClock clock;
@@ -42,7 +50,7 @@ TEST(JournalSinkTest, WritesTheMessageAloneWithSubsystemCategoryAndPriorityAsFie
         JournalSink sink(journal.writer(), clock);
         sink.write("com.duzozozizu.calvora", "RPC", c.type, c.message);
         ASSERT_EQ(journal.written.size(), 1u) << c.message;
-        EXPECT_EQ(journal.written[0], (JournalSink::Fields{"MESSAGE=" + c.message, c.priority,
+        EXPECT_EQ(journal.written[0], (JournalSink::Fields{"MESSAGE=" + c.shown, c.priority,
                                                            "SUBSYSTEM=com.duzozozizu.calvora", "CATEGORY=RPC"}));
     }
 }

@@ -138,9 +138,11 @@ TEST(SyslogSink, FormatsPriorityIdentityAndTheSubsystemPrefix)
     };
     for (auto [type, priority] : {Case{platform::LogType::Info, "<14>"}, Case{platform::LogType::Error, "<11>"}}) {
         std::string record = platform::SyslogSink::format("CalvoraHelper", 42, 1'767'225'600.0, "com.example",
-                                                          "RPC", type, "hello\nworld");
+                                                          "RPC", type, "hello\nworld\x1b[2J");
         EXPECT_EQ(record.rfind(priority, 0), 0u) << record;
-        EXPECT_NE(record.find(" CalvoraHelper[42]: [com.example:RPC] hello\nworld"), std::string::npos) << record;
+        // The message on one line, as on standard error.
+        EXPECT_NE(record.find(" CalvoraHelper[42]: [com.example:RPC] hello world\\x1b[2J"), std::string::npos)
+            << record;
     }
 }
 

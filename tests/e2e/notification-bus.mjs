@@ -202,7 +202,7 @@ export class StatusWatcher extends MockScript {
     }
   }
 
-  // A property's value; throws the bus's error name.
+  // A property's value; throws the bus's error name (and its message).
   async get(name, path, iface, property) {
     const reply = await this.command({ do: 'get', name, path, interface: iface, property });
     if (reply.error) throw new Error(reply.error);

@@ -258,7 +258,73 @@ test('an id names one item for the menu\'s life: a click meant for an older layo
     await helper.end();
   }));
 
-test('a title is plain text: markup characters are escaped in the tooltip, control characters become spaces', { skip }, (t) =>
+// Meetings of account a1 starting `minutes` from now (and half a minute),
+// each with its own link, as the next-event title shows them.
+const meetingsSnapshot = (...meetings) => ({
+  accounts: [{ id: 'a1', color: '#ff0000' }],
+  menuBarDisplayMode: 'nextEvent',
+  events: meetings.map(([id, summary, minutes]) => {
+    const start = Date.now() + minutes * 60000 + 30000;
+    return { id, accountId: 'a1', summary, startTime: start, endTime: start + 1800000,
+      conferenceUrl: `https://meet.example.com/${id}` };
+  }),
+});
+// The quick menu's labelled items as [label, id], from the helper's menu object.
+async function menuLabels(watcher, helper) {
+  const [, [, , children]] = await menuCall(watcher, helper, 'GetLayout', 'iias', [0, -1, ['label']]);
+  return children.filter(([, p]) => p.label).map(([id, p]) => [p.label, id]);
+}
+const idOf = (labels, start) => labels.find(([label]) => label.startsWith(start))?.[1];
+
+test('a click on the join item read before the next meeting changed never joins the other meeting', { skip }, (t) =>
+  withWatcher(t, 'watcher', async (bus, watcher) => {
+    const helper = statusItemHelper(t, bus);
+    const alpha = ['alpha', 'Alpha', 5];
+    const beta = ['beta', 'Beta', 10];
+    const joins = () => helper.hostMessages.filter((m) => m.method === 'tray.joinCall').map((m) => m.params.url);
+    await helper.request('tray.create');
+    await helper.request('tray.update', meetingsSnapshot(alpha, beta));
+    await untilRegistered(watcher);
+    const withAlpha = await menuLabels(watcher, helper);
+    const joinAlpha = idOf(withAlpha, 'Join \u201cAlpha\u201d');
+    const countdownAlpha = idOf(withAlpha, 'In 5 Mins');
+    assert.ok(joinAlpha && countdownAlpha, JSON.stringify(withAlpha));
+
+    // Alpha is cancelled: Beta is next, as another item with another id.
+    await helper.request('tray.update', meetingsSnapshot(beta));
+    const withBeta = await menuLabels(watcher, helper);
+    const joinBeta = idOf(withBeta, 'Join \u201cBeta\u201d');
+    assert.ok(joinBeta, JSON.stringify(withBeta));
+    assert.deepEqual(withBeta.filter(([, id]) => id === joinAlpha || id === countdownAlpha), []);
+    assert.equal(idOf(withBeta, 'Quit Calvora'), idOf(withAlpha, 'Quit Calvora'));
+
+    // The click the panel sent for what it showed: an error, and nothing runs.
+    for (const id of [joinAlpha, countdownAlpha])
+      await assert.rejects(menuCall(watcher, helper, 'Event', 'isvu', [id, 'clicked', 0, 0]),
+        /InvalidArgs.*Unknown menu item id/);
+    await helper.request('tray.update', meetingsSnapshot(beta)); // a round trip for a late event
+    assert.deepEqual(joins(), []);
+    await menuCall(watcher, helper, 'Event', 'isvu', [joinBeta, 'clicked', 0, 0]);
+    await helper.until(() => joins().length === 1);
+    assert.deepEqual(joins(), ['https://meet.example.com/beta']);
+
+    // In flight: the host's snapshot and the panel's click cross (the host
+    // does not wait for its reply). The click joins the meeting it showed,
+    // or answers the error and runs nothing; never the other meeting.
+    await helper.request('tray.update', meetingsSnapshot(alpha, beta));
+    const again = idOf(await menuLabels(watcher, helper), 'Join \u201cAlpha\u201d');
+    helper.send({ id: 1000, method: 'tray.update', params: meetingsSnapshot(beta) });
+    const answered = await menuCall(watcher, helper, 'Event', 'isvu', [again, 'clicked', 0, 0]).then(
+      () => 'taken', (error) => String(error.message ?? error));
+    await helper.reply(1000);
+    await helper.request('tray.update', meetingsSnapshot(beta)); // a round trip for a late event
+    const late = joins().slice(1);
+    assert.ok(late.every((url) => url === 'https://meet.example.com/alpha'), JSON.stringify({ answered, late }));
+    if (answered !== 'taken') assert.deepEqual(late, [], answered);
+    assert.deepEqual(await helper.end(), { code: 0, signal: null });
+  }));
+
+test('a title is plain text: markup characters are escaped in the tooltip, control characters and separators become spaces', { skip }, (t) =>
   withWatcher(t, 'watcher', async (bus, watcher) => {
     const helper = statusItemHelper(t, bus);
     await helper.request('tray.create');
@@ -269,7 +335,15 @@ test('a title is plain text: markup characters are escaped in the tooltip, contr
     assert.deepEqual(await itemProperty(watcher, helper, 'ToolTip'), ['', [], 'Calvora', '5m: Q&amp;A &lt;x&gt; y z']);
     const [, [, , children]] = await menuCall(watcher, helper, 'GetLayout', 'iias', [0, -1, ['label']]);
     assert.equal(children[0][1].label, 'Join \u201cQ&A <x> y z\u201d');
-    await helper.end();
+
+    // Unicode's line and paragraph separators and the C1 controls too.
+    await helper.request('tray.update', meetingIn(5, { summary: 'para\u2028line\u2029x\u0085nel\u009bcsi',
+      conferenceUrl: 'https://m.example/' }));
+    const shown = [await itemProperty(watcher, helper, 'XAyatanaLabel'),
+      (await itemProperty(watcher, helper, 'ToolTip'))[3], (await menuLabels(watcher, helper))[0][0]];
+    assert.deepEqual(shown, ['5m: para line x nel\u2026', '5m: para line x nel\u2026', 'Join \u201cpara line x nel csi\u201d']);
+    for (const text of shown) assert.doesNotMatch(text, /[\u0000-\u001f\u007f-\u009f\u2028\u2029]/u, JSON.stringify(text));
+    assert.deepEqual(await helper.end(), { code: 0, signal: null });
   }));
 
 test('a watcher that takes its name before its object, or refuses the first call, gets the item', { skip }, async (t) => {

@@ -104,3 +104,37 @@ test('the dbusmenu client library reads the quick menu, and its clicks reach the
     assert.deepEqual(await helper.end(), { code: 0, signal: null });
     assert.deepEqual(helper.hostMessages.filter((m) => m.method).map((m) => m.method), ['tray.setShowCompletedTasks']);
   }));
+
+test('a panel that clicks the join item it drew before the next meeting changed never joins the other meeting', { skip }, (t) =>
+  withDesktop(t, async ({ bus, panel, startWatcher }) => {
+    startWatcher();
+    await panel.host();
+    const helper = statusItemHelper(t, bus);
+    const snapshot = (...ids) => {
+      const start = Date.now() + 5 * 60000 + 30000;
+      return {
+        accounts: [{ id: 'a1', color: '#ff0000' }],
+        menuBarDisplayMode: 'nextEvent',
+        events: ids.map((id, index) => ({ id, accountId: 'a1', summary: id, startTime: start + index * 300000,
+          endTime: start + 1800000, conferenceUrl: `https://meet.example.com/${id}` })),
+      };
+    };
+    const joins = () => helper.hostMessages.filter((m) => m.method === 'tray.joinCall').map((m) => m.params.url);
+    const joinOf = (items, summary) => items.find((i) => i.label === `Join \u201c${summary}\u201d`);
+    await helper.request('tray.create');
+    await helper.request('tray.update', snapshot('Alpha', 'Beta'));
+    await panel.untilListed(helper.service);
+    const alpha = joinOf(await panel.menu(helper.service, MENU, (list) => joinOf(list, 'Alpha')), 'Alpha');
+
+    // Alpha is cancelled; the panel's click on what it drew arrives after.
+    await helper.request('tray.update', snapshot('Beta'));
+    const items = await panel.menu(helper.service, MENU, (list) => joinOf(list, 'Beta'));
+    assert.notEqual(joinOf(items, 'Beta').id, alpha.id);
+    await panel.click(helper.service, MENU, alpha.id);
+    await helper.request('tray.update', snapshot('Beta')); // a round trip for a late event
+    assert.deepEqual(joins(), []);
+    await panel.click(helper.service, MENU, joinOf(items, 'Beta').id);
+    await helper.until(() => joins().length > 0);
+    assert.deepEqual(await helper.end(), { code: 0, signal: null });
+    assert.deepEqual(joins(), ['https://meet.example.com/Beta']);
+  }));

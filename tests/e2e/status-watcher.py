@@ -20,7 +20,8 @@ input:
   {"do": "host"}                                       a host registers with the watcher
   {"do": "get", "name", "path", "interface", "property"}   -> {"ok", "value"}
   {"do": "call", "name", "path", "interface", "method", "signature", "args"}
-                                                       -> {"ok", "value"} or {"ok", "error"}
+                                                       -> {"ok", "value"} or {"ok", "error"}: the
+                                                       bus's error name, ": " and its message
   {"do": "hasOwner", "name"}                           -> {"ok", "value"}
 Exits when standard input closes.
 """
@@ -115,7 +116,8 @@ def main():
                 value = method(*request['args'], signature=request['signature'])
                 answer({'ok': True, 'value': plain(value)})
         except dbus.exceptions.DBusException as error:
-            answer({'ok': True, 'error': error.get_dbus_name()})
+            text = error.get_dbus_message()
+            answer({'ok': True, 'error': error.get_dbus_name() + (': ' + text if text else '')})
 
     serve(command)
 

@@ -2,8 +2,11 @@
 // unknown methods, bad lines, the end of input and termination.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
-import { HelperProcess } from './helper-process.mjs';
+import os from 'node:os';
+import path from 'node:path';
+import { HelperProcess, helperPath, isolatedEnv } from './helper-process.mjs';
 
 const unknown = (id, method) => ({ id, error: `Unknown method: ${method}` });
 
@@ -142,4 +145,49 @@ test('a closed standard output does not kill the helper before its input ends', 
   await helper.until((h) => h.logLines.includes('W|RPC|Unknown method: y'));
   const { code, signal } = await helper.end();
   assert.deepEqual({ code, signal }, { code: 0, signal: null });
+});
+
+// What a terminal or a line reader would obey: any control character (C0
+// but the line feed that ends each line, DEL, C1) and Unicode's line and
+// paragraph separators.
+const RAW_CONTROL = /[\u0000-\u0009\u000b-\u001f\u007f-\u009f\u2028\u2029]/u;
+
+test('log lines carry no control character: a method name cannot clear the screen or forge a line', async () => {
+  const cases = [
+    ['x\u001b[2J\u001b]0;t\u0007y\u0000z', 'x\\x1b[2J\\x1b]0;t\\x07y\\x00z'],
+    ['a\rW|RPC|forged', 'a\\x0dW|RPC|forged'],
+    ['c1\u0085\u009b2J', 'c1\\xc2\\x85\\xc2\\x9b2J'],
+    ['ls\u2028ps\u2029end', 'ls\\xe2\\x80\\xa8ps\\xe2\\x80\\xa9end'],
+    ['tab\tdel\u007f', 'tab\\x09del\\x7f'],
+    ['crlf\r\nlf\nend', 'crlf lf end'],
+  ];
+  const helper = new HelperProcess();
+  cases.forEach(([method], index) => helper.send({ id: index + 1, method }));
+  for (const [index, [method]] of cases.entries())
+    assert.deepEqual(await helper.reply(index + 1), unknown(index + 1, method)); // the host gets the name as sent
+  assert.deepEqual(await helper.end(), { code: 0, signal: null });
+  assert.doesNotMatch(helper.stderr, RAW_CONTROL);
+  const lines = helper.logLines;
+  for (const [, shown] of cases) {
+    assert.ok(lines.includes(`I|RPC|Dispatching request: ${shown}`), shown);
+    assert.ok(lines.includes(`W|RPC|Unknown method: ${shown}`), shown);
+  }
+  assert.equal(lines.filter((l) => l.startsWith('W|RPC|forged')).length, 0);
+});
+
+test('the demo driver, reading the log line by line, shows no forged line', async (t) => {
+  const root = fs.mkdtempSync(path.join(os.tmpdir(), 'calvora-e2e-drive-'));
+  t.after(() => fs.rmSync(root, { recursive: true, force: true }));
+  const runtime = path.join(root, 'run');
+  fs.mkdirSync(runtime, { mode: 0o700 });
+  const session = path.join(root, 'session.jsonl');
+  fs.writeFileSync(session, `${JSON.stringify({ id: 1, method: 'a\rW|RPC|forged' })}\n`);
+  const driver = spawnSync(process.execPath, [path.resolve('scripts/drive-helper.mjs'), helperPath, session], {
+    env: { ...process.env, ...isolatedEnv(root, runtime) }, encoding: 'utf8', timeout: 120000,
+  });
+  assert.deepEqual({ status: driver.status, signal: driver.signal }, { status: 0, signal: null }, driver.stderr);
+  const shown = driver.stdout.split('\n');
+  assert.ok(shown.includes('! W|RPC|Unknown method: a\\x0dW|RPC|forged'), driver.stdout);
+  assert.deepEqual(shown.filter((l) => /^(! )?W\|RPC\|forged/.test(l)), []);
+  assert.equal(shown.at(-2), 'helper exited with status 0');
 });

@@ -157,6 +157,26 @@ test('a snapshot that is missing or broken gives one entry for now, never a cras
   assert.match(noGroup.stderr, /No App Group container/);
 });
 
+test('a log line never carries a control character raw, in the file or on standard error', (t) => {
+  const s = sandbox(t);
+  // A data folder whose name a terminal would obey: the warning names it.
+  const odd = 'data\u001b[2J\u001b]0;t\u0007\rW|x\u0085\u009b\u2028\u2029';
+  const dataHome = path.join(s.env.HOME, odd);
+  const r = s.run(['timeline', '--kind', UP_NEXT, '--family', 'small', '--now', '2026-06-10T08:30:00Z'],
+    { XDG_DATA_HOME: dataHome });
+  assert.deepEqual({ status: r.status, signal: r.signal }, { status: 0, signal: null }, r.stderr);
+  const file = fs.readFileSync(path.join(dataHome, 'group-containers', GROUP, 'logs', 'widgets-extension.log'), 'utf8');
+  const shown = 'data\\x1b[2J\\x1b]0;t\\x07\\x0dW|x\\xc2\\x85\\xc2\\x9b\\xe2\\x80\\xa8\\xe2\\x80\\xa9';
+  for (const text of [file, r.stderr]) {
+    assert.doesNotMatch(text, /[\u0000-\u0009\u000b-\u001f\u007f-\u009f\u2028\u2029]/u);
+    const lines = text.split('\n').filter((l) => l);
+    assert.deepEqual(lines.map((l) => l.replace(/^\[[^\]]*\] /, '')), [
+      '[info] (Widgets) timeline requested',
+      `[warn] (Widgets) widget-cache.json not found at ~/${shown}/group-containers/${GROUP}/widget-cache.json`,
+    ]);
+  }
+});
+
 test('a request the program cannot take exits with status 2', (t) => {
   const s = sandbox(t);
   for (const args of [[], ['timeline', '--kind', 'nope', '--family', 'small'], ['timeline', '--kind', UP_NEXT, '--family', 'small', '--now', 'soon'], ['snapshot', '--kind', UP_NEXT, '--family', 'small', '--selection', '"a|work"']]) {

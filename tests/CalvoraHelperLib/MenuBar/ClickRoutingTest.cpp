@@ -1,6 +1,11 @@
 #include "tests/CalvoraHelperLib/MenuBar/MenuBarTestSupport.h"
 
+#include "Platform/Desktop/DBusMenuExporter.h"
+
 #include <gmock/gmock.h>
+
+#include <algorithm>
+#include <map>
 
 namespace calvora::testing {
 namespace {
@@ -341,6 +346,70 @@ TEST_F(ClickRoutingOnTheDesktop, APresenterSeesEveryTitleAndAQuickMenuKeptCurren
     EXPECT_EQ(item->contextMenu, fixture.controller.openQuickMenu());
     fixture.controller.destroy();
     EXPECT_EQ(calls.back(), "removed");
+}
+
+// The desktop knows an item by its id. A click it sent for the join item of
+// one meeting must never join another: once another meeting is next, the
+// join item and its countdown line are other items with other ids (a click
+// for the old id finds nothing), while the commands keep theirs.
+TEST_F(ClickRoutingOnTheDesktop, TheJoinItemOfAnotherMeetingIsAnotherItemOnTheBus)
+{
+    bar.setPresenter(std::make_unique<RecordingPresenter>(&calls));
+    controller.create(transport);
+    auto item = controller.statusItem();
+    platform::DBusMenuIds ids;
+    // The bus ids of the current quick menu's items, by the start of their title.
+    struct Shown {
+        std::map<std::string, std::int32_t> byTitle;
+        std::int32_t at(std::string_view start) const
+        {
+            for (const auto& [title, id] : byTitle)
+                if (title.rfind(start, 0) == 0)
+                    return id;
+            ADD_FAILURE() << "no item " << start;
+            return -1;
+        }
+        bool has(std::int32_t id) const
+        {
+            return std::any_of(byTitle.begin(), byTitle.end(), [id](const auto& entry) { return entry.second == id; });
+        }
+    };
+    auto shown = [&] {
+        Shown menu;
+        auto entries = platform::dbusMenuEntries(*item->contextMenu, ids);
+        for (std::size_t index = 0; index < entries.size(); ++index)
+            menu.byTitle[item->contextMenu->items[index].title] = entries[index].id;
+        return menu;
+    };
+    auto meeting = [](const char* id, const char* account, double start, const char* summary, const char* url) {
+        return eventJSON(id, account, in(start), in(start + 30),
+                         std::string(R"("summary":")") + summary + R"(","conferenceUrl":")" + url + "\"");
+    };
+    const std::string mode = R"("menuBarDisplayMode":"nextEvent")";
+    updateEvents({meeting("alpha", "a", 5, "Alpha", "https://meet.example/alpha"),
+                  meeting("beta", "a", 10, "Beta", "https://meet.example/beta")},
+                 mode);
+    const Shown withAlpha = shown();
+    const std::int32_t joinAlpha = withAlpha.at("Join \u201cAlpha"), countdownAlpha = withAlpha.at("In 5 Mins");
+
+    // Alpha is cancelled: Beta is next.
+    updateEvents({meeting("beta", "a", 10, "Beta", "https://meet.example/beta")}, mode);
+    const Shown withBeta = shown();
+    EXPECT_FALSE(withBeta.has(joinAlpha));
+    EXPECT_FALSE(withBeta.has(countdownAlpha));
+    EXPECT_FALSE(withAlpha.has(withBeta.at("Join \u201cBeta")));
+    EXPECT_FALSE(withAlpha.has(withBeta.at("In 10 Mins")));
+    EXPECT_EQ(withBeta.at("Quit Calvora"), withAlpha.at("Quit Calvora"));
+    EXPECT_EQ(withBeta.at("Open Calendar"), withAlpha.at("Open Calendar"));
+
+    // The same event id in another account is another meeting; a meeting
+    // with a new link or title is still the same one.
+    updateEvents({meeting("beta", "b", 10, "Beta", "https://meet.example/beta")}, mode);
+    const std::int32_t joinOtherBeta = shown().at("Join \u201cBeta");
+    EXPECT_NE(joinOtherBeta, withBeta.at("Join \u201cBeta"));
+    EXPECT_FALSE(withAlpha.has(joinOtherBeta));
+    updateEvents({meeting("alpha", "a", 5, "Alpha!", "https://other.example/alpha")}, mode);
+    EXPECT_EQ(shown().at("Join \u201cAlpha!"), joinAlpha);
 }
 
 } // namespace

@@ -117,13 +117,18 @@ TEST_F(WidgetsLoggerTest, StampIsTheMomentOfWritingInTheDeviceZone)
     EXPECT_THAT(fileText(), ::testing::EndsWith("\n[2026-12-13 00:54:48.000] [info] (Widgets) x\n"));
 }
 
-TEST_F(WidgetsLoggerTest, LineBreaksBecomeSpacesButALoneCarriageReturnStays)
+// A lone carriage return, escape sequences, a bell, a NUL, C1 controls and
+// Unicode's line and paragraph separators never reach the file raw: a
+// reader of the file (or of standard error, its mirror) sees one line.
+TEST_F(WidgetsLoggerTest, LineBreaksBecomeSpacesAndOtherControlCharactersAreEscaped)
 {
     WidgetsLogger logger(options());
-    logger.info("one\r\ntwo\nthree\rfour\n");
+    const std::string message("one\r\ntwo\nthree\rW|RPC|forged\n\x1b]0;t\x07\0\u0085\u009b2J\u2028\u2029\xff", 48);
+    logger.info(message);
     logger.drain();
-    EXPECT_EQ(fileText(), "[2026-12-13 06:54:47.123] [info] (Widgets) one two three\rfour \n");
-    EXPECT_EQ(sink->records().at(0).message, "one\r\ntwo\nthree\rfour\n");
+    EXPECT_EQ(fileText(), "[2026-12-13 06:54:47.123] [info] (Widgets) one two three\\x0dW|RPC|forged "
+                          "\\x1b]0;t\\x07\\x00\\xc2\\x85\\xc2\\x9b2J\\xe2\\x80\\xa8\\xe2\\x80\\xa9\uFFFD\n");
+    EXPECT_EQ(sink->records().at(0).message, message);
 }
 
 TEST_F(WidgetsLoggerTest, HomeDirectoriesAreRedactedInTheFileOnly)

@@ -141,6 +141,10 @@ TEST(DBusMenuEntries, AToggleIsACheckmarkAlsoWhileOffAndTextIsOneLineOfPlainText
              {"a\r\nb\tc\x7f", "a  b c "},
              {"caf\xc3", "caf\uFFFD"},
              {"Q&A <x>", "Q&A <x>"},
+             // Unicode's own line breaks and the C1 controls, as a panel would lay them out.
+             {"para\u2028line\u2029x\u0085nel\u009bcsi", "para line x nel csi"},
+             {"\u0080\u009f\u00a0", "  \u00a0"}, // C1's ends; a no-break space is text
+             {"a\xc0\x8a" "b", "a\uFFFD\uFFFDb"}, // an overlong line feed is no line feed
          })
         EXPECT_EQ(dbusPlainText(c.text), c.plain) << c.plain;
 }
