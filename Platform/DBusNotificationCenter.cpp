@@ -19,8 +19,12 @@ constexpr const char* kInterface = "org.freedesktop.Notifications";
 // work handed over before may take in all before the rest is cancelled.
 constexpr int kStoppingTimeoutMilliseconds = 1000;
 constexpr auto kStoppingGrace = std::chrono::seconds(2);
-// While the program exits without a connection: how long making one may take.
+// While the program exits without a connection: how long making one may
+// take, and how long the last step waits for the answer to one being made
+// (a cancelled one answers at once, unless the bus took the connection and
+// never answered it).
 constexpr auto kConnectingGrace = std::chrono::milliseconds(200);
+constexpr auto kConnectingWait = std::chrono::milliseconds(500);
 
 std::string errorText(GError* error)
 {
@@ -70,10 +74,12 @@ GVariant* toVariant(const DBusNotificationCenter::NotifyCall& call)
 // The bus thread's state; only that thread touches it.
 struct DBusNotificationCenter::Bus {
     GDBusConnection* connection = nullptr;
-    // While the thread waits for the bus to take a new connection, and while
-    // it has one; read by the stopping thread.
+    // While a new connection is being made, and while there is one; read by
+    // the stopping thread.
     std::atomic<bool> connecting{false};
     std::atomic<bool> connected{false};
+    std::vector<std::function<void()>> waiting; // work handed over while connecting, in order
+    std::string failure; // why the last attempt to connect failed
     bool closed = false;
     guint subscription = 0;
     guint watch = 0;
@@ -154,39 +160,76 @@ struct BusCallbacks {
         center.forgetShown();
     }
 
-    // Connects when there is no connection (or it was closed); answers the
-    // connection, or nothing with the reason in `error`.
-    static GDBusConnection* connection(DBusNotificationCenter& center, std::string& error)
+    // Runs `work` once there is a connection, or an attempt to make one
+    // failed: without one it starts an attempt (not once the program gave
+    // up on the bus at exit), and while one is under way the work waits for
+    // it after the work handed over before.
+    static void run(DBusNotificationCenter& center, std::function<void()> work)
     {
         auto& bus = *center.bus_;
         if (bus.closed)
             disconnect(center);
-        if (bus.connection)
-            return bus.connection;
-        GError* failure = nullptr;
-        auto flags = static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT
-                                                       | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION);
+        if (!bus.connection && !bus.connecting && !g_cancellable_is_cancelled(bus.thread.cancellable()))
+            connect(center);
+        if (bus.connecting)
+            bus.waiting.push_back(std::move(work));
+        else
+            work();
+    }
+
+    static void connect(DBusNotificationCenter& center)
+    {
+        auto& bus = *center.bus_;
         bus.connecting = true;
-        bus.connection = g_dbus_connection_new_for_address_sync(center.options_.busAddress.c_str(), flags, nullptr,
-                                                                bus.thread.cancellable(), &failure);
+        bus.thread.connectToBus(center.options_.busAddress, [&center](GDBusConnection* connection, const GError* error) {
+            connected(center, connection, error);
+        });
+    }
+
+    static void connected(DBusNotificationCenter& center, GDBusConnection* connection, const GError* error)
+    {
+        auto& bus = *center.bus_;
         bus.connecting = false;
-        bus.connected = bus.connection != nullptr;
-        if (!bus.connection) {
-            std::string reason = errorText(failure);
-            error = "No session bus: " + reason;
+        bus.connected = connection != nullptr;
+        if (connection) {
+            bus.connection = connection;
+            bus.failure.clear();
+            connectionChanged(center, std::nullopt);
+            bus.closedHandler = g_signal_connect(connection, "closed", G_CALLBACK(closed), &center);
+            bus.subscription = g_dbus_connection_signal_subscribe(connection, nullptr, kInterface, nullptr, kPath,
+                                                                  nullptr, G_DBUS_SIGNAL_FLAGS_NONE, signal, &center,
+                                                                  nullptr);
+            bus.watch = g_bus_watch_name_on_connection(connection, kService, G_BUS_NAME_WATCHER_FLAGS_NONE, appeared,
+                                                       vanished, &center, nullptr);
+        } else {
+            bus.failure = errorText(error ? g_error_copy(error) : nullptr);
             if (!g_cancellable_is_cancelled(bus.thread.cancellable())) // not when given up at exit
-                connectionChanged(center, reason);
-            return nullptr;
+                connectionChanged(center, bus.failure);
         }
-        connectionChanged(center, std::nullopt);
-        g_dbus_connection_set_exit_on_close(bus.connection, FALSE);
-        bus.closedHandler = g_signal_connect(bus.connection, "closed", G_CALLBACK(closed), &center);
-        bus.subscription = g_dbus_connection_signal_subscribe(bus.connection, nullptr, kInterface, nullptr, kPath,
-                                                              nullptr, G_DBUS_SIGNAL_FLAGS_NONE, signal, &center,
-                                                              nullptr);
-        bus.watch = g_bus_watch_name_on_connection(bus.connection, kService, G_BUS_NAME_WATCHER_FLAGS_NONE,
-                                                   appeared, vanished, &center, nullptr);
+        auto waiting = std::move(bus.waiting);
+        bus.waiting.clear();
+        for (auto& work : waiting)
+            work();
+    }
+
+    // The connection, or nothing with the reason in `error`.
+    static GDBusConnection* connection(DBusNotificationCenter& center, std::string& error)
+    {
+        auto& bus = *center.bus_;
+        if (!bus.connection)
+            error = "No session bus: " + (bus.failure.empty() ? std::string("Operation was cancelled") : bus.failure);
         return bus.connection;
+    }
+
+    // The bus thread's last step: a connection still being made gets a
+    // moment to come, and the work that waited for it runs then; what still
+    // waits after that is dropped, and the connection let go.
+    static void finish(DBusNotificationCenter& center)
+    {
+        auto& bus = *center.bus_;
+        bus.thread.runUntil([&bus] { return !bus.connecting; }, kConnectingWait);
+        bus.waiting.clear();
+        disconnect(center);
     }
 
     static void connectionChanged(DBusNotificationCenter& center, const std::optional<std::string>& failure)
@@ -288,7 +331,7 @@ DBusNotificationCenter::NotifyCall DBusNotificationCenter::makeNotifyCall(const 
 }
 
 DBusNotificationCenter::DBusNotificationCenter(Options options)
-    : options_(std::move(options)), bus_(std::make_unique<Bus>([this] { BusCallbacks::disconnect(*this); }))
+    : options_(std::move(options)), bus_(std::make_unique<Bus>([this] { BusCallbacks::finish(*this); }))
 {
 }
 
@@ -298,7 +341,9 @@ DBusNotificationCenter::~DBusNotificationCenter()
     // not leave a notification on screen), without completions; a service
     // that does not answer in time has the rest cancelled. A bus that has not
     // taken our connection holds nothing of ours: one that is still being
-    // asked is given up at once, and a new one gets a moment, not the grace.
+    // asked is given up at once, with the work waiting for it, and a new one
+    // gets a moment, not the grace. Either way the thread ends without
+    // waiting for the bus's answer to "Hello", which nothing can cancel.
     if (bus_->connecting)
         g_cancellable_cancel(bus_->thread.cancellable());
     bus_->thread.stop(bus_->connected ? kStoppingGrace : kConnectingGrace);
@@ -306,7 +351,7 @@ DBusNotificationCenter::~DBusNotificationCenter()
 
 void DBusNotificationCenter::onBusThread(std::function<void()> work)
 {
-    bus_->thread.post(std::move(work));
+    bus_->thread.post([this, work = std::move(work)]() mutable { BusCallbacks::run(*this, std::move(work)); });
 }
 
 void DBusNotificationCenter::setDelegate(std::weak_ptr<UserNotificationCenterDelegate> delegate)

@@ -4,7 +4,9 @@
 // buttons, and the user's clicks come back as responses to the delegate.
 // A GLib thread of its own runs the bus conversation in its own main
 // context; callers on any thread hand it work in order and never wait for
-// the bus. Completions and delegate calls come on that thread.
+// the bus. That thread does not wait for a new connection either: work
+// handed over while one is being made waits for it, in order. Completions
+// and delegate calls come on that thread.
 #pragma once
 
 #include "Platform/Clock.h"
@@ -64,7 +66,8 @@ public:
 
     explicit DBusNotificationCenter(Options options);
     // Stops the bus thread after the work handed over so far (its
-    // completions are no longer called); gives up on a silent service.
+    // completions are no longer called); gives up on a silent service and
+    // on a bus that does not answer, within the grace.
     ~DBusNotificationCenter() override;
 
     void setDelegate(std::weak_ptr<UserNotificationCenterDelegate> delegate) override;

@@ -2,6 +2,8 @@
 
 #include <gio/gio.h>
 
+#include <memory>
+
 namespace platform {
 
 GLibThread::GLibThread(std::function<void()> last)
@@ -43,6 +45,40 @@ void GLibThread::post(std::function<void()> work)
             return G_SOURCE_REMOVE;
         },
         job, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+}
+
+void GLibThread::connectToBus(const std::string& address,
+                              std::function<void(GDBusConnection*, const GError*)> done)
+{
+    using Done = std::function<void(GDBusConnection*, const GError*)>;
+    auto flags = static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT
+                                                   | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION);
+    g_dbus_connection_new_for_address(
+        address.c_str(), flags, nullptr, cancellable_,
+        [](GObject*, GAsyncResult* result, gpointer data) {
+            std::unique_ptr<Done> done(static_cast<Done*>(data));
+            GError* error = nullptr;
+            GDBusConnection* connection = g_dbus_connection_new_for_address_finish(result, &error);
+            if (connection)
+                g_dbus_connection_set_exit_on_close(connection, FALSE);
+            (*done)(connection, error);
+            if (error)
+                g_error_free(error);
+        },
+        new Done(std::move(done)));
+}
+
+void GLibThread::runUntil(const std::function<bool()>& done, std::chrono::milliseconds limit)
+{
+    bool late = false;
+    GSource* guard = g_timeout_source_new(static_cast<guint>(limit.count()));
+    g_source_set_callback(
+        guard, [](gpointer flag) { *static_cast<bool*>(flag) = true; return G_SOURCE_REMOVE; }, &late, nullptr);
+    g_source_attach(guard, context_);
+    while (!done() && !late)
+        g_main_context_iteration(context_, TRUE);
+    g_source_destroy(guard);
+    g_source_unref(guard);
 }
 
 void GLibThread::stop(std::chrono::milliseconds grace)

@@ -1,7 +1,8 @@
 // A thread of its own running a GLib main context, for conversations on the
 // session bus that must never hold up the caller: work handed to it from
-// any thread runs there in order; stopping runs the work handed over so far
-// and a last step, and gives up on a bus that does not answer in time.
+// any thread runs there in order; connections to the bus are made without
+// blocking it; stopping runs the work handed over so far and a last step,
+// and gives up on a bus that does not answer in time.
 #pragma once
 
 #include <atomic>
@@ -9,11 +10,14 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
 
 typedef struct _GMainContext GMainContext;
 typedef struct _GMainLoop GMainLoop;
 typedef struct _GCancellable GCancellable;
+typedef struct _GDBusConnection GDBusConnection;
+typedef struct _GError GError;
 
 namespace platform {
 
@@ -32,6 +36,18 @@ public:
     // when that takes longer than `grace`, the calls still waiting on the
     // bus are cancelled. Returns once the thread ended.
     void stop(std::chrono::milliseconds grace);
+
+    // Thread's own. Connects to the message bus at `address` as its client
+    // without waiting for it: GLib logs in and says "Hello" on a worker
+    // thread of its own, so a bus that takes the connection and never
+    // answers (a wait there that nothing can cancel) holds up neither this
+    // thread nor its end. `done` runs on this thread with the connection
+    // (the caller's to keep; its closing does not end the program) or the
+    // failure, a cancellation included; never once the thread has ended.
+    void connectToBus(const std::string& address, std::function<void(GDBusConnection*, const GError*)> done);
+    // Thread's own, for the last step: runs the thread's main context (its
+    // answers and signals) until `done` holds or `limit` has passed.
+    void runUntil(const std::function<bool()>& done, std::chrono::milliseconds limit);
 
     // Cancels the thread's waits on the bus when it stops; thread's own.
     GCancellable* cancellable() const { return cancellable_; }

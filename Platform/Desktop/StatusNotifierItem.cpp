@@ -23,6 +23,8 @@ constexpr const char* kWatcherPath = "/StatusNotifierWatcher";
 constexpr const char* kWatcherInterface = "org.kde.StatusNotifierWatcher";
 // While the program exits: how long taking the item off the desktop may take.
 constexpr auto kStoppingGrace = std::chrono::seconds(2);
+// How long its last step waits for the answers to the calls it cancelled.
+constexpr auto kAnswersWait = std::chrono::milliseconds(500);
 
 const char* kItemXML = R"xml(<node>
   <interface name="org.kde.StatusNotifierItem">
@@ -281,29 +283,23 @@ struct ItemCallbacks {
             return;
         bus.connecting = true;
         ++bus.pending;
-        auto flags = static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT
-                                                       | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION);
-        g_dbus_connection_new_for_address(item.options_.busAddress.c_str(), flags, nullptr, bus.thread.cancellable(),
-                                          connected, &item);
+        bus.thread.connectToBus(item.options_.busAddress, [&item](GDBusConnection* connection, const GError* error) {
+            connected(item, connection, error);
+        });
     }
 
-    static void connected(GObject*, GAsyncResult* result, gpointer data)
+    static void connected(Item& item, GDBusConnection* connection, const GError* error)
     {
-        auto& item = *static_cast<Item*>(data);
         auto& bus = *item.bus_;
         --bus.pending;
         bus.connecting = false;
-        GError* error = nullptr;
-        GDBusConnection* connection = g_dbus_connection_new_for_address_finish(result, &error);
         if (!connection) {
             if (!cancelled(error)) {
                 warn(item, "Cannot connect to the session bus: " + message(error));
                 reportPlacement(item, Item::Placement::noSessionBus);
             }
-            g_error_free(error);
             return;
         }
-        g_dbus_connection_set_exit_on_close(connection, FALSE);
         bus.connection = connection;
         bus.closedHandler = g_signal_connect(connection, "closed", G_CALLBACK(closed), &item);
         if (bus.wanted)
@@ -397,16 +393,7 @@ struct ItemCallbacks {
         auto& bus = *item.bus_;
         g_cancellable_cancel(bus.thread.cancellable());
         cancelRetry(item);
-        GMainContext* context = g_main_context_get_thread_default();
-        bool late = false;
-        GSource* guard = g_timeout_source_new(500);
-        g_source_set_callback(
-            guard, [](gpointer flag) { *static_cast<bool*>(flag) = true; return G_SOURCE_REMOVE; }, &late, nullptr);
-        g_source_attach(guard, context);
-        while (bus.pending > 0 && !late)
-            g_main_context_iteration(context, TRUE);
-        g_source_destroy(guard);
-        g_source_unref(guard);
+        bus.thread.runUntil([&bus] { return bus.pending == 0; }, kAnswersWait);
         disconnect(item);
     }
 

@@ -1,15 +1,25 @@
 #include "Platform/DBusNotificationCenter.h"
 
+#include "tests/support/ScratchDirectory.h"
+
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <future>
+#include <mutex>
 #include <ostream>
+#include <thread>
 
 namespace platform {
 // Readable failures: the call's arguments as text.
@@ -139,6 +149,153 @@ TEST(DBusNotificationCenterTest, WithoutABusPermissionIsRefusedAndPostsFailWithT
     ASSERT_TRUE(addError);
     EXPECT_EQ(addError->rfind("No session bus: ", 0), 0u) << *addError;
     EXPECT_TRUE(center.deliveredNotifications().empty());
+}
+
+// A session bus that logs its clients in (OK to AUTH EXTERNAL, AGREE_UNIX_FD
+// to NEGOTIATE_UNIX_FD) and then never answers a message: a client's first
+// message is the bus's "Hello", whose answer GLib waits for without a way
+// to cancel the wait.
+class SilentAfterLoginBus {
+public:
+    SilentAfterLoginBus()
+    {
+        listening_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", (scratch_ / "bus").c_str());
+        bool listening = ::bind(listening_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0
+                         && ::listen(listening_, 8) == 0 && ::pipe2(stop_, O_CLOEXEC) == 0;
+        EXPECT_TRUE(listening);
+        if (listening)
+            thread_ = std::thread([this] { serve(); });
+    }
+    ~SilentAfterLoginBus()
+    {
+        if (thread_.joinable()) {
+            ::close(stop_[1]);
+            thread_.join();
+            ::close(stop_[0]);
+        }
+        ::close(listening_);
+    }
+
+    std::string address() const { return "unix:path=" + (scratch_ / "bus").string(); }
+
+    // Waits (a guard of 30 s against a hang) until `count` clients sent a message.
+    bool untilWaiting(int count)
+    {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(30), [&] { return waiting_ >= count; });
+    }
+
+private:
+    struct Client {
+        int fd;
+        std::string input;
+        bool greeted = false; // the byte that opens the login came
+        bool begun = false;
+        bool waiting = false; // sent a message after the login
+    };
+
+    void serve()
+    {
+        std::vector<Client> clients;
+        for (;;) {
+            std::vector<pollfd> fds{{stop_[0], POLLIN, 0}, {listening_, POLLIN, 0}};
+            for (const auto& client : clients)
+                fds.push_back({client.fd, POLLIN, 0});
+            if (::poll(fds.data(), fds.size(), -1) < 0 || fds[0].revents)
+                break;
+            for (std::size_t i = 0; i < clients.size(); ++i)
+                if (fds[i + 2].revents && !read(clients[i])) {
+                    ::close(clients[i].fd);
+                    clients[i].fd = -1;
+                }
+            std::erase_if(clients, [](const Client& client) { return client.fd < 0; });
+            if (fds[1].revents & POLLIN)
+                if (int fd = ::accept4(listening_, nullptr, nullptr, SOCK_CLOEXEC); fd >= 0)
+                    clients.push_back({fd, {}});
+        }
+        for (const auto& client : clients)
+            ::close(client.fd);
+    }
+
+    // Takes what the client sent; false once it closed its end.
+    bool read(Client& client)
+    {
+        char buffer[4096];
+        ssize_t count = ::read(client.fd, buffer, sizeof buffer);
+        if (count <= 0)
+            return false;
+        if (client.begun) {
+            sentAMessage(client);
+            return true;
+        }
+        client.input.append(buffer, static_cast<std::size_t>(count));
+        if (!client.greeted) {
+            client.greeted = true;
+            client.input.erase(0, 1);
+        }
+        for (std::size_t end; !client.begun && (end = client.input.find("\r\n")) != std::string::npos;) {
+            std::string line = client.input.substr(0, end);
+            client.input.erase(0, end + 2);
+            const char* reply = line == "AUTH"                        ? "REJECTED EXTERNAL\r\n"
+                                : line == "AUTH EXTERNAL"             ? "DATA\r\n"
+                                : line.starts_with("AUTH EXTERNAL ") || line.starts_with("DATA")
+                                    ? "OK 0123456789abcdef0123456789abcdef\r\n"
+                                : line == "NEGOTIATE_UNIX_FD" ? "AGREE_UNIX_FD\r\n"
+                                : line == "BEGIN"             ? ""
+                                                              : "ERROR\r\n";
+            client.begun = line == "BEGIN";
+            EXPECT_EQ(::write(client.fd, reply, std::strlen(reply)), static_cast<ssize_t>(std::strlen(reply)));
+        }
+        if (client.begun && !client.input.empty())
+            sentAMessage(client);
+        return true;
+    }
+
+    void sentAMessage(Client& client)
+    {
+        if (client.waiting)
+            return;
+        client.waiting = true;
+        std::lock_guard lock(mutex_);
+        ++waiting_;
+        changed_.notify_all();
+    }
+
+    calvora::testing::ScratchDirectory scratch_;
+    int listening_ = -1;
+    int stop_[2] = {-1, -1};
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int waiting_ = 0;
+    std::thread thread_;
+};
+
+TEST(DBusNotificationCenterTest, ABusThatNeverAnswersAfterTheLoginHoldsUpNeitherTheCallersNorTheEnd)
+{
+    SilentAfterLoginBus bus;
+    std::atomic<int> completions{0};
+    std::atomic<int> connectionReports{0};
+    std::chrono::steady_clock::time_point ending;
+    {
+        DBusNotificationCenter::Options options;
+        options.busAddress = bus.address();
+        options.connectionChanged = [&](const std::optional<std::string>&) { ++connectionReports; };
+        DBusNotificationCenter center(options);
+        center.requestAuthorization(platform::kAuthorizeAlert, [&](bool, std::optional<std::string>) { ++completions; });
+        center.add(request("", "", "calvora.notice"), [&](std::optional<std::string>) { ++completions; });
+        center.removeDeliveredNotifications({"m1"});
+        ASSERT_TRUE(bus.untilWaiting(1));
+        ending = std::chrono::steady_clock::now();
+    }
+    // The end gives up on the connection within the grace, however long the
+    // bus keeps its silence; what waited for the bus is dropped unanswered.
+    auto took = std::chrono::steady_clock::now() - ending;
+    EXPECT_LT(took, std::chrono::seconds(2)) << std::chrono::duration<double>(took).count() << " s";
+    EXPECT_EQ(completions, 0);
+    EXPECT_EQ(connectionReports, 0);
 }
 
 } // namespace

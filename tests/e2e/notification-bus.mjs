@@ -4,6 +4,7 @@
 // what is absent.
 import { spawn, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
+import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
 import readline from 'node:readline';
@@ -306,4 +307,68 @@ export function statusItemHelper(t, bus, extra = {}) {
     return helper.reply(id);
   };
   return helper;
+}
+
+// A unix socket standing in for a session bus that stops answering. Plain,
+// it takes connections and never says a word. With `handshake`, it logs
+// every client in (OK <guid> to its AUTH EXTERNAL, AGREE_UNIX_FD to
+// NEGOTIATE_UNIX_FD), then takes each message after BEGIN and never answers
+// one: a client's first message is the bus's "Hello", a wait that GLib
+// cannot cancel. `bus.untilWaiting(n)` resolves once `n` clients sent one.
+export async function silentBus(t, { handshake = false } = {}) {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'calvora-silent-bus-'));
+  const socket = path.join(folder, 'bus');
+  const waiters = [];
+  const bus = {
+    address: `unix:path=${socket}`,
+    waiting: 0,
+    untilWaiting(count, ms = 60000) { // a hang guard, not a speed limit
+      return new Promise((resolve, reject) => {
+        const timer = setTimeout(() => reject(new Error(`${bus.waiting} of ${count} client(s) sent a message`)), ms);
+        const check = () => {
+          if (bus.waiting < count) return waiters.push(check);
+          clearTimeout(timer);
+          resolve();
+        };
+        check();
+      });
+    },
+  };
+  const sentAMessage = () => {
+    bus.waiting += 1;
+    for (const w of waiters.splice(0)) w();
+  };
+  const server = net.createServer((client) => {
+    client.on('error', () => {}); // a client that went away
+    if (!handshake) return;
+    let input = Buffer.alloc(0);
+    let credentials = false; // the NUL byte that opens the login
+    let begun = false;
+    client.on('data', (data) => {
+      if (begun) return;
+      input = Buffer.concat([input, data]);
+      if (!credentials && input.length > 0) {
+        credentials = true;
+        input = input.subarray(1);
+      }
+      for (let end; !begun && (end = input.indexOf('\r\n')) >= 0;) {
+        const [command, mechanism, response] = input.subarray(0, end).toString('latin1').split(' ');
+        input = input.subarray(end + 2);
+        if (command === 'AUTH' && !mechanism) client.write('REJECTED EXTERNAL\r\n'); // the mechanisms it takes
+        else if (command === 'AUTH' && !response) client.write('DATA\r\n'); // asks for the client's identity
+        else if (command === 'AUTH' || command === 'DATA') client.write(`OK ${'0123456789abcdef'.repeat(2)}\r\n`);
+        else if (command === 'NEGOTIATE_UNIX_FD') client.write('AGREE_UNIX_FD\r\n');
+        else if (command === 'BEGIN') begun = true;
+        else client.write('ERROR\r\n');
+      }
+      if (begun && input.length > 0) sentAMessage();
+      else if (begun) client.once('data', sentAMessage);
+    });
+  });
+  await new Promise((resolve) => server.listen(socket, resolve));
+  t.after(() => {
+    server.close();
+    fs.rmSync(folder, { recursive: true, force: true });
+  });
+  return bus;
 }

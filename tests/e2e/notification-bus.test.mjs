@@ -4,10 +4,9 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import os from 'node:os';
-import net from 'node:net';
 import path from 'node:path';
 import { HelperProcess } from './helper-process.mjs';
-import { missingTools, NotificationService, PrivateBus } from './notification-bus.mjs';
+import { missingTools, NotificationService, PrivateBus, silentBus, statusItemHelper } from './notification-bus.mjs';
 
 const skip = missingTools();
 const onBus = (bus) => ({
@@ -85,6 +84,25 @@ test('permission, posting, replacing, withdrawing and clearing go to the notific
     );
     assert.equal(helper.messages.filter(isAuthorization).length, 1);
     assert.ok(!helper.logLines.some((l) => l.startsWith('E|')), helper.stderr);
+  }));
+
+test('what the host sends while the bus is still being reached gets there once it answers, in order', { skip }, () =>
+  withBus('actions body', async (bus, service) => {
+    const helper = new HelperProcess(onBus(bus));
+    helper.send({ id: 1, method: 'notify.setup' });
+    helper.send({ id: 2, method: 'alert.dispatch', params: meeting });
+    helper.send({ id: 3, method: 'alert.dispatch', params: { key: 'i1', title: 'Review', kind: 'invite' } });
+    helper.send({ id: 4, method: 'alert.withdraw', params: { keys: ['m1'] } });
+    await service.callsOf('CloseNotification', 1);
+    assert.deepEqual(service.calls.map(([method, args]) => [method, method === 'Notify' ? args[3] : args]), [
+      ['GetCapabilities', []],
+      ['Notify', 'Standup'],
+      ['Notify', 'Review'],
+      ['CloseNotification', [1]],
+    ]);
+    await helper.until((h) => h.messages.some(isAuthorization));
+    assert.deepEqual(helper.messages.find(isAuthorization).params, { granted: true, error: '' });
+    assert.deepEqual(await helper.end(), { code: 0, signal: null });
   }));
 
 test("the user's answers become alert.action; other programs' signals are ignored", { skip }, () =>
@@ -179,31 +197,49 @@ test('without a session bus, notifications are kept in memory', async () => {
   }
 });
 
-test('a bus that never answers holds up neither the replies nor the exit', async () => {
-  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'calvora-silent-bus-'));
-  const socket = path.join(folder, 'bus');
-  const server = net.createServer(() => {});
-  await new Promise((resolve) => server.listen(socket, resolve));
-  try {
-    const helper = new HelperProcess({
-      env: {
-        CALVORA_BUNDLE_IDENTIFIER: 'com.duzozozizu.calvora',
-        DBUS_SESSION_BUS_ADDRESS: `unix:path=${socket}`,
-      },
-    });
-    helper.send({ id: 1, method: 'notify.setup' });
-    helper.send({ id: 2, method: 'alert.dispatch', params: meeting });
-    helper.send({ id: 3, method: 'alert.withdraw', params: { keys: ['m1'] } });
-    // Each call to this bus times out after 10 s: waiting for one, in a reply
-    // or at exit, is the fault. The guards stay below that and far above
-    // what the helper needs, however slow the machine.
-    const belowCallTimeout = 9000;
-    for (const id of [1, 2, 3]) assert.deepEqual(await helper.reply(id, belowCallTimeout), { id, result: 'ok' });
-    const started = Date.now();
-    assert.deepEqual(await helper.end(), { code: 0, signal: null });
-    assert.ok(Date.now() - started < belowCallTimeout, `exit took ${Date.now() - started} ms`);
-  } finally {
-    server.close();
-    fs.rmSync(folder, { recursive: true, force: true });
-  }
+test('a bus that never answers holds up neither the replies nor the exit', async (t) => {
+  const helper = statusItemHelper(t, await silentBus(t));
+  helper.send({ id: 1, method: 'notify.setup' });
+  helper.send({ id: 2, method: 'alert.dispatch', params: meeting });
+  helper.send({ id: 3, method: 'alert.withdraw', params: { keys: ['m1'] } });
+  // Each call to this bus times out after 10 s: waiting for one, in a reply
+  // or at exit, is the fault. The guards stay below that and far above
+  // what the helper needs, however slow the machine.
+  const belowCallTimeout = 9000;
+  for (const id of [1, 2, 3]) assert.deepEqual(await helper.reply(id, belowCallTimeout), { id, result: 'ok' });
+  const started = Date.now();
+  assert.deepEqual(await helper.end(), { code: 0, signal: null });
+  assert.ok(Date.now() - started < belowCallTimeout, `exit took ${Date.now() - started} ms`);
 });
+
+// A bus that logged the helper in and then never answers leaves each of its
+// connections waiting for the bus's first answer, a wait that GLib cannot
+// cancel; the helper still ends within its 2 s grace (plus room for a
+// sanitizer build), measured from the end of its input or the signal.
+const exitBound = 2000 + 500;
+for (const { what, requests, connections, end } of [
+  { what: 'a notification, then the end of input', requests: [['alert.dispatch', meeting]], connections: 1, end: 'input' },
+  { what: 'a notification, then SIGTERM', requests: [['alert.dispatch', meeting]], connections: 1, end: 'SIGTERM' },
+  { what: 'the notification set-up, then the end of input', requests: [['notify.setup']], connections: 1, end: 'input' },
+  {
+    what: 'the status item and a notification, then the end of input',
+    requests: [['tray.create'], ['alert.dispatch', meeting]],
+    connections: 2,
+    end: 'input',
+  },
+]) {
+  test(`on a bus that never answers after the login: ${what} ends within the grace`, async (t) => {
+    const bus = await silentBus(t, { handshake: true });
+    const helper = statusItemHelper(t, bus);
+    for (const [method, params] of requests) assert.equal((await helper.request(method, params)).result, 'ok');
+    await bus.untilWaiting(connections);
+    const started = Date.now();
+    if (end === 'SIGTERM') helper.child.kill('SIGTERM');
+    const status = end === 'SIGTERM' ? await helper.exit() : await helper.end(undefined, null);
+    const took = Date.now() - started;
+    assert.deepEqual(status, { code: 0, signal: null }, helper.stderr);
+    assert.ok(took < exitBound, `exit took ${took} ms`);
+    if (end === 'SIGTERM') assert.deepEqual(helper.hostMessages.filter((m) => m.method), [{ method: 'app.quit' }]);
+    assert.deepEqual(helper.logLines.filter((l) => /session bus|status area/.test(l)), []);
+  });
+}

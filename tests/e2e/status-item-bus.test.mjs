@@ -4,10 +4,9 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
-import { missingTools, PrivateBus, StatusWatcher, statusItemHelper } from './notification-bus.mjs';
+import { missingTools, PrivateBus, silentBus, StatusWatcher, statusItemHelper } from './notification-bus.mjs';
 
 const skip = missingTools();
 const ITEM = 'org.kde.StatusNotifierItem';
@@ -407,19 +406,6 @@ test('a watcher replaced at once by another (a panel restarting) gets the item',
       await replacement.stop();
     }
   }));
-
-// A unix socket that takes connections and never says a word.
-async function silentBus(t) {
-  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'calvora-silent-bus-'));
-  const socket = path.join(folder, 'bus');
-  const server = net.createServer(() => {});
-  await new Promise((resolve) => server.listen(socket, resolve));
-  t.after(() => {
-    server.close();
-    fs.rmSync(folder, { recursive: true, force: true });
-  });
-  return { address: `unix:path=${socket}` };
-}
 
 test('a session bus that takes the connection and never answers does not hold up the exit', async (t) => {
   const helper = statusItemHelper(t, await silentBus(t));
