@@ -45,8 +45,11 @@ test('the tray methods answer "ok" whatever their params, and only with an id', 
 
 test('meetings starting and ending are logged once each, on time', async (t) => {
   const helper = new HelperProcess({ env: sandbox(t) });
-  const now = Date.now();
   helper.send({ id: 1, method: 'tray.create' });
+  // The meeting's times count from a helper that is up and answering: on a
+  // loaded machine its start alone can take longer than the second ahead.
+  await helper.reply(1);
+  const now = Date.now();
   helper.send({
     id: 2,
     method: 'tray.update',
