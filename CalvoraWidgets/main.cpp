@@ -2,12 +2,14 @@
 // widgets/WidgetsProgram.h), answered on standard output, logged to the
 // extension log and mirrored on standard error.
 
+#include "CalvoraHelperLib/Core/ExtensionProgramEnd.h"
 #include "CalvoraHelperLib/Core/ProductNames.h"
 #include "CalvoraHelperLib/Widgets/WidgetsLogger.h"
 #include "Platform/FileDescriptor.h"
 #include "widgets/WidgetsProgram.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 int main(int argc, char** argv)
@@ -25,8 +27,9 @@ int main(int argc, char** argv)
     std::vector<std::string> arguments(argv + 1, argv + argc);
     std::string out, err;
     int status = runWidgetsProgram(arguments, services, out, err);
-    services.logger->drain();
-    bool written = platform::writeAll(1, out);
-    platform::writeAll(2, err);
-    return written ? status : 1;
+    services.logger->drain(); // the log lines come before the answer
+    return endExtensionProgram(status, out, err, [&](std::string_view message) {
+        services.logger->error(message);
+        services.logger->drain();
+    });
 }

@@ -225,9 +225,13 @@ void StdioTransport::flush()
 {
     if (pendingOutput_.empty())
         return;
-    // A failed write (the host has gone) drops the output; the helper ends
-    // normally when its input closes.
-    platform::writeAll(options_.outputDescriptor, pendingOutput_);
+    // A failed write (the host has gone) drops the output, said once in the
+    // log; the helper still ends normally when its input closes.
+    if (!platform::writeAll(options_.outputDescriptor, pendingOutput_) && !outputLost_) {
+        outputLost_ = true;
+        HelperLog::warn("RPC", std::string("Writing to stdout failed: ") + std::strerror(errno)
+                                   + " — replies and events are lost");
+    }
     pendingOutput_.clear();
 }
 

@@ -91,6 +91,7 @@ private:
     int unanswered_ = 0;
     bool inputEnded_ = false;
     bool finished_ = false;
+    bool outputLost_ = false; // a write has failed (logged once)
 };
 
 } // namespace rpc

@@ -19,6 +19,7 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <mutex>
+#include <optional>
 #include <string>
 
 namespace {
@@ -133,7 +134,35 @@ Napi::Value typeError(const Napi::Env& env, const char* message)
     return raiseError(env, message, napi_create_type_error);
 }
 
-std::string utf8(const Napi::Value& value) { return value.As<Napi::String>().Utf8Value(); }
+// The whole JavaScript string as UTF-8, its length taken from the runtime
+// (a NUL inside is kept, never an end); none for a value that is not a
+// string. Plain Node-API queries, so no exception is left pending.
+std::optional<std::string> readString(napi_env env, const Napi::Value& value)
+{
+    napi_valuetype type;
+    std::size_t length = 0;
+    if (value.IsEmpty() || napi_typeof(env, value, &type) != napi_ok || type != napi_string
+        || napi_get_value_string_utf8(env, value, nullptr, 0, &length) != napi_ok)
+        return std::nullopt;
+    std::string text(length, '\0');
+    if (napi_get_value_string_utf8(env, value, text.data(), length + 1, &length) != napi_ok)
+        return std::nullopt;
+    text.resize(length);
+    return text;
+}
+
+// A string argument for the library. Its exports read NUL-terminated text,
+// so a string holding a NUL character could only reach them cut short (a
+// JSON document with trailing bytes, an anchor day with a tail): such a
+// string counts as an argument of the wrong type, and each function reacts
+// as its table says for one (a TypeError, nothing called, or the default).
+std::optional<std::string> readLibraryText(napi_env env, const Napi::Value& value)
+{
+    auto text = readString(env, value);
+    if (!text || text->find('\0') != std::string::npos)
+        return std::nullopt;
+    return text;
+}
 
 // A JavaScript string for a malloc'ed answer, which it frees; null for null.
 Napi::Value answer(const Napi::Env& env, char* text)
@@ -179,11 +208,11 @@ void bind(void* handle, const char* name, T& slot)
 Napi::Value Init(const Napi::CallbackInfo& info)
 {
     Napi::Env env = info.Env();
-    if (info.Length() < 2 || !info[0].IsString() || !info[1].IsFunction())
+    auto path = readLibraryText(env, info[0]);
+    if (info.Length() < 2 || !path || !info[1].IsFunction())
         return typeError(env, "Expected (dylibPath: string, callback: function)");
-    std::string path = utf8(info[0]);
     if (!dylibHandle) {
-        void* handle = ::dlopen(path.c_str(), RTLD_NOW);
+        void* handle = ::dlopen(path->c_str(), RTLD_NOW);
         if (!handle) {
             const char* reason = ::dlerror();
             return raiseError(env, std::string("Failed to load Calvora toolbar dylib: ") + (reason ? reason : ""));
@@ -266,10 +295,11 @@ template <void (*EntryPoints::*Slot)(const char*)>
 Napi::Value UpdateDocument(const Napi::CallbackInfo& info)
 {
     Napi::Env env = info.Env();
-    if (!info[0].IsString())
+    auto json = readLibraryText(env, info[0]);
+    if (!json)
         return typeError(env, "Expected (json: string)");
     if (auto call = fns.*Slot)
-        call(utf8(info[0]).c_str());
+        call(json->c_str());
     return env.Undefined();
 }
 
@@ -283,10 +313,11 @@ Napi::Value RunCustomization(const Napi::CallbackInfo& info)
 Napi::Value SetItemEnabled(const Napi::CallbackInfo& info)
 {
     Napi::Env env = info.Env();
-    if (info.Length() < 2 || !info[0].IsString() || !info[1].IsBoolean())
+    auto itemId = readLibraryText(env, info[0]);
+    if (info.Length() < 2 || !itemId || !info[1].IsBoolean())
         return typeError(env, "Expected (itemId: string, enabled: boolean)");
     if (fns.setItemEnabled)
-        fns.setItemEnabled(utf8(info[0]).c_str(), info[1].As<Napi::Boolean>().Value());
+        fns.setItemEnabled(itemId->c_str(), info[1].As<Napi::Boolean>().Value());
     return env.Undefined();
 }
 
@@ -295,24 +326,25 @@ Napi::Value SetItemEnabled(const Napi::CallbackInfo& info)
 Napi::Value UpdateDockDate(const Napi::CallbackInfo& info)
 {
     Napi::Env env = info.Env();
-    if (info.Length() < 2 || !isFiniteNumber(info[0]) || !info[1].IsString())
+    auto month = readLibraryText(env, info[1]);
+    if (info.Length() < 2 || !isFiniteNumber(info[0]) || !month)
         return typeError(env, "Expected (day: number, month: string, [dayOfWeek: string])");
     std::int32_t day = info[0].As<Napi::Number>().Int32Value();
-    std::string month = utf8(info[1]);
-    std::string dayOfWeek;
-    bool hasDayOfWeek = info[2].IsString() && !(dayOfWeek = utf8(info[2])).empty();
+    auto dayOfWeek = readLibraryText(env, info[2]);
+    bool hasDayOfWeek = dayOfWeek && !dayOfWeek->empty();
     if (fns.updateDockDate)
-        fns.updateDockDate(day, month.c_str(), hasDayOfWeek ? dayOfWeek.c_str() : nullptr);
+        fns.updateDockDate(day, month->c_str(), hasDayOfWeek ? dayOfWeek->c_str() : nullptr);
     return env.Undefined();
 }
 
 Napi::Value UpdateDockSvg(const Napi::CallbackInfo& info)
 {
     Napi::Env env = info.Env();
-    if (!info[0].IsString())
+    auto svg = readLibraryText(env, info[0]);
+    if (!svg)
         return typeError(env, "Expected (svgXml: string)");
     if (fns.updateDockSvg)
-        fns.updateDockSvg(utf8(info[0]).c_str());
+        fns.updateDockSvg(svg->c_str());
     return env.Undefined();
 }
 
@@ -325,8 +357,8 @@ Napi::Value SetDockBadge(const Napi::CallbackInfo& info)
         return env.Undefined();
     if (info[0].IsNull() || info[0].IsUndefined())
         fns.setDockBadge(nullptr);
-    else if (info[0].IsString())
-        fns.setDockBadge(utf8(info[0]).c_str());
+    else if (auto badge = readLibraryText(env, info[0]))
+        fns.setDockBadge(badge->c_str());
     return env.Undefined();
 }
 
@@ -335,9 +367,11 @@ Napi::Value SetDockBadge(const Napi::CallbackInfo& info)
 Napi::Value HasApplicationForUrl(const Napi::CallbackInfo& info)
 {
     Napi::Env env = info.Env();
-    if (!info[0].IsString())
+    // Read whole: the URL parser, not a NUL, decides where the text ends.
+    auto text = readString(env, info[0]);
+    if (!text)
         return typeError(env, "Expected (url: string)");
-    auto url = platform::URL::parse(utf8(info[0]));
+    auto url = platform::URL::parse(*text);
     if (!url || url->scheme().empty())
         return Napi::Boolean::New(env, false);
     bool known = platform::Workspace::shared().applicationToOpenURL(url->string()).has_value();
@@ -356,9 +390,10 @@ Napi::Value ReloadWidgets(const Napi::CallbackInfo& info)
 Napi::Value GroupContainerPath(const Napi::CallbackInfo& info)
 {
     Napi::Env env = info.Env();
-    if (!fns.groupContainerPath || !info[0].IsString())
+    auto groupId = readLibraryText(env, info[0]);
+    if (!fns.groupContainerPath || !groupId)
         return env.Null();
-    return answer(env, fns.groupContainerPath(utf8(info[0]).c_str()));
+    return answer(env, fns.groupContainerPath(groupId->c_str()));
 }
 
 Napi::Value AppGroupIdentifier(const Napi::CallbackInfo& info)
@@ -403,26 +438,28 @@ Napi::Value SidebarSetVisible(const Napi::CallbackInfo& info)
 
 Napi::Value SidebarUpdateData(const Napi::CallbackInfo& info)
 {
-    if (fns.sidebarUpdateData && info[0].IsString())
-        fns.sidebarUpdateData(utf8(info[0]).c_str());
+    auto json = readLibraryText(info.Env(), info[0]);
+    if (fns.sidebarUpdateData && json)
+        fns.sidebarUpdateData(json->c_str());
     return info.Env().Undefined();
 }
 
 Napi::Value SidebarSetViewMode(const Napi::CallbackInfo& info)
 {
     Napi::Env env = info.Env();
-    if (!fns.sidebarSetViewMode || !info[0].IsString())
+    auto mode = readLibraryText(env, info[0]);
+    if (!fns.sidebarSetViewMode || !mode)
         return env.Undefined();
-    std::string mode = utf8(info[0]);
-    std::string anchor;
-    bool hasAnchor = info[1].IsString() && !(anchor = utf8(info[1])).empty();
+    // An anchor that is no text for the library is no anchor: the day stays.
+    auto anchor = readLibraryText(env, info[1]);
+    bool hasAnchor = anchor && !anchor->empty();
     std::int32_t firstWeekday = 0;
     if (info[2].IsNumber()) {
         double weekday = info[2].As<Napi::Number>().DoubleValue();
         if (weekday >= 1 && weekday <= 7)
             firstWeekday = static_cast<std::int32_t>(weekday);
     }
-    fns.sidebarSetViewMode(mode.c_str(), hasAnchor ? anchor.c_str() : nullptr, firstWeekday);
+    fns.sidebarSetViewMode(mode->c_str(), hasAnchor ? anchor->c_str() : nullptr, firstWeekday);
     return env.Undefined();
 }
 

@@ -159,7 +159,9 @@ nlohmann::json toAutomationJSON(const rpc::AnyCodable& value)
 rpc::AnyCodable fromAutomationJSON(const nlohmann::json& value)
 {
     auto text = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    return rpc::parseJSON(text).value_or(rpc::AnyCodable());
+    if (auto parsed = rpc::parseJSON(text))
+        return std::move(*parsed);
+    return rpc::AnyCodable();
 }
 
 void installAutomationMethods(MethodDispatcher& dispatcher, platform::ui::AutomationRegistry& registry)

@@ -2,12 +2,14 @@
 // extension per run (see AppIntentsCommand.h), its log lines mirrored on
 // standard error.
 
+#include "CalvoraHelperLib/Core/ExtensionProgramEnd.h"
 #include "CalvoraHelperLib/Core/ProductNames.h"
 #include "app-intents-extension/Sources/CalvoraAppIntents/AppIntentsCommand.h"
 #include "app-intents-extension/Sources/CalvoraAppIntents/AppIntentsLogger.h"
 #include "Platform/DistributedNotificationCenter.h"
 #include "Platform/FileDescriptor.h"
 
+#include <string_view>
 #include <unistd.h>
 
 int main(int argc, char** argv)
@@ -22,7 +24,8 @@ int main(int argc, char** argv)
     const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     AppIntentsCommandResult result = runAppIntentsCommand(arguments);
     AppIntentsLogger::shared().drain(); // the log lines come before the answer
-    (void)platform::writeAll(STDOUT_FILENO, result.out);
-    (void)platform::writeAll(STDERR_FILENO, result.err);
-    return result.status;
+    return endExtensionProgram(result.status, result.out, result.err, [](std::string_view message) {
+        AppIntentsLogger::shared().error(message);
+        AppIntentsLogger::shared().drain();
+    });
 }

@@ -347,6 +347,24 @@ TEST_F(GatheredOutput, NonBlockingOutputThatFillsUpLosesNothing)
     EXPECT_TRUE(received == expected);
 }
 
+TEST(StdioTransportOutput, OutputThatCannotBeWrittenIsLostWithOneLogLine)
+{
+    TransportHarness harness;
+    int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(full, 0);
+    rpc::StdioTransport::Options options;
+    options.outputDescriptor = full;
+    options.onEndOfInput = [] {};
+    auto transport = rpc::StdioTransport::create(harness.loop, options);
+    transport->sendResponse(1, rpc::AnyCodable("ok"));
+    harness.loop.runUntilIdle();
+    transport->sendEvent("tray.openApp");
+    harness.loop.runUntilIdle();
+    ::close(full);
+    EXPECT_EQ(harness.logMessages("RPC"),
+              std::vector<std::string>{"Writing to stdout failed: No space left on device — replies and events are lost"});
+}
+
 // What the helper log writes on standard error while `log` runs.
 std::string standardErrorOf(const std::function<void()>& log)
 {

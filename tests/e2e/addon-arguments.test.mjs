@@ -2,6 +2,9 @@
 // check with its exact message, and exactly what reaches the library, read
 // from a recording stand-in library that reports each call it receives.
 import assert from 'node:assert/strict';
+import { mkdtempSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
 import { test } from 'node:test';
 import { runHost } from './native-host.mjs';
 
@@ -40,6 +43,27 @@ function handleCases(fn, entry, refused) {
   return handleArguments.map(([argument, accepted]) =>
     [`a.${fn}(${argument})`, accepted ? { calls: [`${entry}|1122334455667788`] } : refused]);
 }
+
+// Each text with a NUL and a tail, as the library must never take it cut
+// short; the same text without the tail is taken whole.
+const nul = '\\u0000 and then anything';
+const nulCases = [
+  [`a.updateAccounts('{"accounts":[]}${nul}')`, typeError('Expected (json: string)')],
+  [`a.updateInvites('{"invites":[]}${nul}')`, typeError('Expected (json: string)')],
+  [`a.updateLabels('{"labels":{}}${nul}')`, typeError('Expected (json: string)')],
+  [`a.updateAccounts('${nul}')`, typeError('Expected (json: string)')],
+  [`a.setItemEnabled('search${nul}', false)`, typeError('Expected (itemId: string, enabled: boolean)')],
+  [`a.updateDockDate(7, 'march${nul}', 'Tue')`, typeError('Expected (day: number, month: string, [dayOfWeek: string])')],
+  [`a.updateDockDate(7, 'march', 'Tue${nul}')`, { calls: ['dock_tile_update_date|7|march|(null)'] }],
+  [`a.updateDockSvg('<svg/>${nul}')`, typeError('Expected (svgXml: string)')],
+  [`a.setDockBadge('3${nul}')`, {}],
+  [`a.hasApplicationForUrl('word${nul}')`, { value: false }],
+  [`a.groupContainerPath('group.a${nul}')`, { value: null }],
+  [`a.sidebarUpdateData('{}${nul}')`, {}],
+  [`a.sidebarSetViewMode('week${nul}', '2025-03-12', 2)`, {}],
+  [`a.sidebarSetViewMode('week', '2025-03-14${nul}', 2)`, { calls: ['sidebar_set_view_mode|week|(null)|2'] }],
+  [`a.sidebarSetViewMode('week', '${nul}', 2)`, { calls: ['sidebar_set_view_mode|week|(null)|2'] }],
+];
 
 // [call, expected]: expected.error is the exception; expected.calls the
 // library calls it makes (none when left out); expected.value its result.
@@ -118,6 +142,9 @@ const boundCases = [
   ['a.sidebarSetScrollPosition(9.5, Infinity)', {}],
   ["a.sidebarSetScrollPosition(1, 2, NaN, -Infinity, '5')", { calls: ['sidebar_set_scroll_position|1|2|148|600|64'] }],
   ['a.sidebarSetScrollPosition(1, 2, 3, 4, 5, 6)', { calls: ['sidebar_set_scroll_position|1|2|3|4|5'] }],
+  // A string holding a NUL could reach the library's C strings only cut
+  // short at the NUL: it counts as an argument of the wrong type.
+  ...nulCases,
 ];
 
 // Runs each case in order inside one host process; a marker call after each
@@ -186,4 +213,65 @@ test('before init: attach raises, the others check their arguments and call noth
     assert.equal(result.outcomes[i].error ?? null, expected.error ?? null, `${call}: exception`);
     assert.deepEqual(result.outcomes[i].value, expected.value, `${call}: result`);
   });
+});
+
+// The real library as the host drives it: each function that passes a text
+// on is called with the text and a NUL-led tail, which must change nothing
+// the library shows, then with the same text alone, which must be taken.
+test('a text holding a NUL changes nothing in the library; the text without its tail is taken', async () => {
+  const dir = mkdtempSync(path.join(tmpdir(), 'calvora-nul-'));
+  const env = { TZ: 'UTC', LANG: 'C.UTF-8', CALVORA_KEYCHAIN_DIR: path.join(dir, 'keychain'), XDG_DATA_HOME: path.join(dir, 'data') };
+  const { result } = await runHost(async (ctx) => {
+    const a = ctx.addon;
+    const auto = ctx.automation();
+    a.init(ctx.paths.library, ctx.callback);
+    const window = auto.createWindow(1400, 900, 1440, 900);
+    a.attach(window);
+    a.sidebarAttach(window);
+    a.sidebarSetViewMode('week', '2025-03-12', 2);
+    const start = Date.UTC(2025, 2, 12, 10, 0);
+    const json = (value) => JSON.stringify(value);
+    // [what the text is, the call given the tail to add]
+    const cases = [
+      ['accounts', (tail) => a.updateAccounts(json({ accounts: [{ id: 'w', name: 'Work' }], activeAccountId: 'w' }) + tail)],
+      ['labels', (tail) => a.updateLabels(json({ labels: { 'toolbar.newTask': 'New task' } }) + tail)],
+      ['invites', (tail) => a.updateInvites(json({ invites: [{ key: 'k1', summary: 'Lunch', isNew: true }] }) + tail)],
+      ['item id', (tail) => a.setItemEnabled(`addTask${tail}`, false)],
+      ['sidebar data', (tail) => a.sidebarUpdateData(json({
+        events: [{ id: 'ev:1', accountId: 'a', summary: 'Review', startTime: start, endTime: start + 3600000 }],
+      }) + tail)],
+      ['anchor day', (tail) => a.sidebarSetViewMode('week', `2025-03-19${tail}`, 2)],
+      ['view mode', (tail) => a.sidebarSetViewMode(`day${tail}`, '2025-03-19', 2)],
+      ['month', (tail) => a.updateDockDate(14, `Mar${tail}`, 'Fri')],
+      ['badge', (tail) => a.setDockBadge(`3${tail}`)],
+    ];
+    const changed = (before, after) => Object.keys(after).filter((k) => json(before[k]) !== json(after[k]));
+    // The state once the library's main thread has run what the calls
+    // queued, without the scroll views' offsets: the day grid scrolls itself
+    // to its hour on timers of its own.
+    const withoutOffsets = (state) => JSON.parse(json(state), (key, value) => (key === 'scrollOffset' ? undefined : value));
+    const settled = () => {
+      let state = withoutOffsets(auto.state());
+      for (let next = withoutOffsets(auto.state()); json(next) !== json(state); next = withoutOffsets(auto.state()))
+        state = next;
+      return state;
+    };
+    const outcomes = {};
+    for (const [name, call] of cases) {
+      const before = settled();
+      ctx.error(() => call('\u0000 and then anything'));
+      const afterRefused = settled();
+      call('');
+      outcomes[name] = { refused: changed(before, afterRefused), taken: changed(afterRefused, settled()) };
+    }
+    return outcomes;
+  }, { env });
+  const where = {
+    accounts: 'toolbar', labels: 'toolbar', invites: 'toolbar', 'item id': 'toolbar', 'sidebar data': 'sidebar',
+    'anchor day': 'sidebar', 'view mode': 'sidebar', month: 'dockTile', badge: 'dockTile',
+  };
+  for (const [name, surface] of Object.entries(where)) {
+    assert.deepEqual(result[name].refused, [], `${name} with a NUL`);
+    assert.ok(result[name].taken.includes(surface), `${name} without its tail: ${result[name].taken}`);
+  }
 });

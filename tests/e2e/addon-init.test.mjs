@@ -14,11 +14,13 @@ test('init refuses wrong arguments with one TypeError and binds nothing', async 
       ctx.error(() => a.init(ctx.paths.recording)),
       ctx.error(() => a.init(5, f)),
       ctx.error(() => a.init(ctx.paths.recording, 'callback')),
+      // A path that names the library only up to a NUL names no file.
+      ctx.error(() => a.init(`${ctx.paths.recording}\u0000.old`, f)),
       ctx.error(() => a.attach(Buffer.alloc(8))),
     ];
   });
   const expected = 'TypeError: Expected (dylibPath: string, callback: function)';
-  assert.deepEqual(result, [expected, expected, expected, expected, 'Error: Toolbar not initialised']);
+  assert.deepEqual(result, [expected, expected, expected, expected, expected, 'Error: Toolbar not initialised']);
 });
 
 test('a library that cannot be opened, then one that lacks a required export, leave the add-on unbound', async () => {

@@ -52,6 +52,45 @@ function freshUser(t) {
   };
 }
 
+// Both extension programs, every verb: where the answer cannot be written
+// (standard output on a full device) the run fails with a log line saying
+// so; with somewhere to write, the same call succeeds.
+test('an extension program whose answer cannot be written exits with status 1 and says why', (t) => {
+  const user = freshUser(t);
+  user.write('accounts.json', [{ id: 'a1', name: 'Work', calendars: [{ id: 'primary', name: 'Main' }] }]);
+  const upNext = ['--kind', 'com.duzozozizu.calvora.widget.upnext', '--family', 'small', '--now', '2026-06-10T08:30:00Z'];
+  const params = JSON.stringify({ accounts: ['a1'], calendars: [], preventAccess: false });
+  const calls = [
+    ['CalvoraWidgets', 'describe'],
+    ['CalvoraWidgets', 'entities'],
+    ['CalvoraWidgets', 'placeholder', ...upNext],
+    ['CalvoraWidgets', 'snapshot', ...upNext, '--text'],
+    ['CalvoraWidgets', 'timeline', ...upNext],
+    ['CalvoraWidgets', '--help'],
+    ['CalvoraAppIntents', 'describe'],
+    ['CalvoraAppIntents', 'suggested'],
+    ['CalvoraAppIntents', 'entities', 'accounts'],
+    ['CalvoraAppIntents', 'entities', 'calendars', '--ids', '["a1|primary"]'],
+    ['CalvoraAppIntents', 'display', '--params', params],
+    ['CalvoraAppIntents', 'perform', '--params', params],
+    ['CalvoraAppIntents', '--help'],
+  ];
+  const full = fs.openSync('/dev/full', 'w');
+  t.after(() => fs.closeSync(full));
+  for (const [name, ...args] of calls) {
+    const call = `${name} ${args.join(' ')}`;
+    const written = user.run(name, ...args);
+    assert.equal(written.status, 0, `${call}: ${written.stderr}`);
+    assert.notEqual(written.stdout, '', call);
+    const lost = spawnSync(program(name), args, {
+      env: { ...process.env, ...user.env }, stdio: ['ignore', full, 'pipe'], encoding: 'utf8',
+    });
+    assert.deepEqual({ status: lost.status, signal: lost.signal }, { status: 1, signal: null }, `${call}: ${lost.stderr}`);
+    assert.match(lost.stderr,
+      /\[error\] \((Widgets|AppIntents)\) Could not write the answer to standard output: No space left on device\n$/, call);
+  }
+});
+
 const focusEvents = (helper) => helper.messages.filter((m) => m.method === 'focusFilter.changed').map((m) => m.params);
 
 test('the build gives each program its identity and the one group', () => {

@@ -145,6 +145,9 @@ test('a closed standard output does not kill the helper before its input ends', 
   await helper.until((h) => h.logLines.includes('W|RPC|Unknown method: y'));
   const { code, signal } = await helper.end();
   assert.deepEqual({ code, signal }, { code: 0, signal: null });
+  // The lost replies are said once, not silently dropped.
+  assert.deepEqual(helper.logLines.filter((l) => l.startsWith('W|RPC|Writing to stdout failed')),
+    ['W|RPC|Writing to stdout failed: Broken pipe — replies and events are lost']);
 });
 
 // What a terminal or a line reader would obey: any control character (C0

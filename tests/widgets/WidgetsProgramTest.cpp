@@ -35,7 +35,9 @@ protected:
     {
         auto value = rpc::parseJSON(out);
         EXPECT_TRUE(value) << out;
-        return value.value_or(rpc::AnyCodable());
+        if (value)
+            return std::move(*value);
+        return rpc::AnyCodable();
     }
 
     platform::ScopedDateEnvironment pinned{"en_US", "Europe/Berlin"};

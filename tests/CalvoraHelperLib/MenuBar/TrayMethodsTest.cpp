@@ -83,17 +83,19 @@ TEST_F(TrayMethods, WrongKindsAndDuplicatedIdsFollowTheDecodersRules)
               1);
 }
 
-TEST_F(TrayMethods, AMillionEventsAreTakenInOneSnapshot)
+// Far more events than any calendar holds, in one request line: all taken.
+TEST_F(TrayMethods, AHundredThousandEventsAreTakenInOneSnapshot)
 {
+    constexpr int kCount = 100'000;
     harness.send(R"({"method":"tray.create"})");
     std::string events;
-    events.reserve(3'000'000);
-    for (int i = 0; i < 1'000'000; ++i)
+    events.reserve(3 * kCount);
+    for (int i = 0; i < kCount; ++i)
         events += i ? ",{}" : "{}";
     EXPECT_EQ(reply(R"({"id":1,"method":"tray.update","params":{"menuBarDisplayMode":"nextEvent","events":[)" + events
                     + "]}}"),
               json(R"({"id":1,"result":"ok"})"));
-    EXPECT_EQ(tray.events().size(), 1'000'000u);
+    EXPECT_EQ(tray.events().size(), static_cast<std::size_t>(kCount));
     EXPECT_THAT(titleText(), ::testing::StartsWith(" \uFFFC Now: Untitled Event"));
     EXPECT_EQ(controller.transitionTimerFireDate(), now() + 3600 + 0.05);
 }

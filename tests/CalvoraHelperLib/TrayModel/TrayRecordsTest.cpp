@@ -5,9 +5,9 @@
 
 #include <cmath>
 #include <functional>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <limits>
-#include <regex>
 
 namespace {
 
@@ -83,8 +83,8 @@ INSTANTIATE_TEST_SUITE_P(Fields, TrayEventDecoding, ::testing::Values(
 TEST(TrayEventDecoding, DefaultsOfAnEmptyObject)
 {
     auto event = TrayEvent::decode({}, kNow);
-    EXPECT_TRUE(std::regex_match(event.id, std::regex("[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}")))
-        << event.id;
+    EXPECT_THAT(event.id,
+                ::testing::MatchesRegex("[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}"));
     EXPECT_NE(TrayEvent::decode({}, kNow).id, event.id);
     EXPECT_EQ(event.accountId, "");
     EXPECT_TRUE(event.calendarIds.empty());

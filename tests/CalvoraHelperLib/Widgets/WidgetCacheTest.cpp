@@ -4,6 +4,7 @@
 #include "Platform/ProgramIdentity.h"
 #include "Platform/UnifiedLog.h"
 #include "Platform/UserDirectories.h"
+#include "tests/CalvoraHelperLib/HeapUsage.h"
 #include "tests/support/ScratchDirectory.h"
 
 #include <fstream>
@@ -18,6 +19,7 @@ namespace {
 using calvora::CachedEvent;
 using calvora::WidgetCache;
 using calvora::WidgetsLogger;
+using calvora::testing::HeapUsage;
 using calvora::testing::ScratchDirectory;
 using ::testing::HasSubstr;
 
@@ -200,13 +202,15 @@ TEST(WidgetCacheDecoding, EncodedFormReadsBackTheSameAndOmitsAbsentMembers)
     EXPECT_EQ(second.find("colorHex"), std::string::npos);
 }
 
-TEST(WidgetCacheDecoding, DecodesAMillionEventsWithoutKeepingTheWholeTree)
+// The events are decoded one by one as the document is read: at its peak,
+// decoding holds what it keeps (the events, in a vector that grows) and one
+// event's tree, never the document's whole tree. Measured as bytes held, so
+// the point shows at a size every build affords (with these 20,000 events
+// the peak is about kept + 0.4 tree; a decoder keeping the tree, above
+// kept + tree).
+TEST(WidgetCacheDecoding, DecodesManyEventsWithoutKeepingTheWholeTree)
 {
-#ifdef NDEBUG
-    constexpr int kCount = 1'000'000;
-#else
-    constexpr int kCount = 20'000; // the full million takes most of a minute unoptimised
-#endif
+    constexpr int kCount = 20'000;
     std::string text = R"({"updatedAt": 0, "densityDots": {}, "calendars": [], "hiddenCalendars": [], "events": [)";
     for (int i = 0; i < kCount; ++i) {
         text += i ? "," : "";
@@ -214,10 +218,27 @@ TEST(WidgetCacheDecoding, DecodesAMillionEventsWithoutKeepingTheWholeTree)
                 std::to_string(i) + R"(,"end":)" + std::to_string(i + 1) + "}";
     }
     text += "]}";
+    std::size_t treeBytes = 0; // what the document's whole tree holds
+    {
+        std::size_t before = HeapUsage::live();
+        auto tree = rpc::parseJSON(text);
+        ASSERT_TRUE(tree);
+        treeBytes = HeapUsage::live() - before;
+    }
+    std::size_t before = HeapUsage::live();
+    HeapUsage::resetPeak();
     auto cache = WidgetCache::decode(text);
+    std::size_t keptBytes = HeapUsage::live() - before;
+    std::size_t peakBytes = HeapUsage::peak() - before;
     ASSERT_TRUE(cache);
     ASSERT_EQ(cache->events.size(), static_cast<size_t>(kCount));
     EXPECT_EQ(cache->events.back().id, "e" + std::to_string(kCount - 1));
+    RecordProperty("peakBytes", std::to_string(peakBytes));
+    RecordProperty("keptBytes", std::to_string(keptBytes));
+    RecordProperty("treeBytes", std::to_string(treeBytes));
+    // Holding the whole tree would take at least what is kept and the tree.
+    EXPECT_LT(peakBytes, keptBytes + treeBytes)
+        << "kept " << keptBytes << " bytes, the whole tree " << treeBytes << " bytes";
 
     // One bad event near the end discards them all.
     text.replace(text.rfind("\"t\""), 3, "7");

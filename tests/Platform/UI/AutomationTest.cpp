@@ -159,8 +159,9 @@ TEST_F(AutomationTest, EveryListedActionIsOnePerformTakes)
         if (values.contains(name))
             params["value"] = values[name.get<std::string>()];
         EXPECT_EQ(perform(params), "") << name;
-        if (name == "secondaryClick") // the menu it opened tracks until chosen
+        if (name == "secondaryClick") { // the menu it opened tracks until chosen
             EXPECT_EQ(perform({{"surface", "popover"}, {"find", {{"text", "Item"}}}, {"action", "click"}}), "");
+        }
     }
     EXPECT_EQ(log, (std::vector<std::string>{"click", "hover", "hover", "toggle", "choose", "type", "submit",
                                              "scroll", "move", "key"}));
@@ -240,8 +241,9 @@ TEST_F(AutomationTest, AnOpenMenuTakesEveryActionElsewhere)
         EXPECT_TRUE(log.empty()) << params.dump();
         EXPECT_TRUE(shown) << params.dump();
         EXPECT_EQ(registry.tree("popover").contains("contextMenu"), c.menuStays) << params.dump();
-        if (c.menuStays)
+        if (c.menuStays) {
             EXPECT_EQ(perform({{"surface", "other"}, {"find", {{"text", "Standup"}}}, {"action", "click"}}), kMenuDismissed);
+        }
     }
 }
 

@@ -20,7 +20,12 @@ protected:
         services.perform = {&logger, locations(), &clock, &center};
         return runAppIntentsCommand(arguments, services);
     }
-    static rpc::AnyCodable json(const std::string& text) { return rpc::parseJSON(text).value_or(rpc::AnyCodable()); }
+    static rpc::AnyCodable json(const std::string& text)
+    {
+        if (auto value = rpc::parseJSON(text))
+            return std::move(*value);
+        return rpc::AnyCodable();
+    }
 
     void SetUp() override
     {
