@@ -132,7 +132,10 @@ ViewNode AccountRow::body(std::shared_ptr<AccountRowDraft> draft, std::function<
                      .spacing(4)
                      .help(localized("Sign in required")));
     auto onRemove = this->onRemove;
-    node.contextMenu([onRemove] { return menu("", {menuItem(localized("Remove Account"), onRemove)}); });
+    // The menu acts on the account: it stays open while the row shows it.
+    node.contextMenu(id, [onRemove](const std::string&) {
+        return menu("", {menuItem(localized("Remove Account"), onRemove)});
+    });
     node.withTag(id).withId("account." + id);
     return node;
 }

@@ -16,17 +16,6 @@ void ObjectWillChangePublisher::unsubscribe(Subscription subscription)
     std::erase_if(observers_, [&](const auto& entry) { return entry.first == subscription; });
 }
 
-void ObjectWillChangePublisher::sendClockTick() const
-{
-    const bool outer = std::exchange(clockTick_, true);
-    struct Restore {
-        bool& flag;
-        bool value;
-        ~Restore() { flag = value; }
-    } restore{clockTick_, outer};
-    send();
-}
-
 void ObjectWillChangePublisher::send() const
 {
     if (observers_.empty())

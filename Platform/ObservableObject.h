@@ -18,17 +18,10 @@ public:
     Subscription subscribe(Observer observer);
     void unsubscribe(Subscription subscription);
     void send() const;
-    // Announces a change that only the passing of time makes (the model's
-    // data are the same, what it derives from the clock moves on): what a
-    // user opened from a view of it, such as a context menu, stays valid.
-    void sendClockTick() const;
-    // While observers are told: whether the change is a clock tick.
-    bool isClockTick() const { return clockTick_; }
 
 private:
     std::vector<std::pair<Subscription, Observer>> observers_;
     Subscription next_ = 1;
-    mutable bool clockTick_ = false;
 };
 
 } // namespace platform

@@ -106,7 +106,9 @@ ui::ViewNode eventContextMenu(const TrayEvent& event, const EventMenuHandlers& h
 ui::ViewNode& withEventContextMenu(ui::ViewNode& view, const TrayEvent& event, const EventMenuHandlers& handlers,
                                    const EventViewContext& context)
 {
-    return view.contextMenu([event, handlers, context] { return eventContextMenu(event, handlers, context); });
+    return view.contextMenu(event, [handlers, context](const TrayEvent& shown) {
+        return eventContextMenu(shown, handlers, context);
+    });
 }
 
 } // namespace calvora

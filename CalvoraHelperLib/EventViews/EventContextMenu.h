@@ -23,7 +23,8 @@ struct EventMenuHandlers {
 platform::ui::ViewNode eventContextMenu(const TrayEvent& event, const EventMenuHandlers& handlers,
                                         const EventViewContext& context);
 
-// Attaches the menu to `view` as its context menu.
+// Attaches the menu to `view` as its context menu, acting on `event`: an
+// open menu stays while the view, drawn again, shows an equal event.
 platform::ui::ViewNode& withEventContextMenu(platform::ui::ViewNode& view, const TrayEvent& event,
                                              const EventMenuHandlers& handlers, const EventViewContext& context);
 

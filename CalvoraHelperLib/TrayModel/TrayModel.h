@@ -107,7 +107,7 @@ public:
     // typed; never fails, never fires a callback.
     void update(const rpc::JSONDict& snapshot);
     // Announces a change without one: the clock moved on, the data did not.
-    void refreshNow() { objectWillChange.sendClockTick(); }
+    void refreshNow() { objectWillChange.send(); }
     void invalidateCaches();
 
     // ---- Published state (every setter announces, then stores)

@@ -33,7 +33,7 @@ ui::AutomationSurface statusItemSurface(std::function<std::shared_ptr<StatusItem
 // surface closes it). Action "close": the menu is dismissed.
 ui::AutomationSurface menuSurface(std::function<std::shared_ptr<Menu>()> menu);
 // Shown while the popover is; its content's tree and presentation (a
-// context menu goes when the popover closes or shows newer data). Action
+// context menu goes when the popover closes). Action
 // "close": a click outside it.
 ui::AutomationSurface popoverSurface(std::function<std::shared_ptr<Popover>()> popover);
 

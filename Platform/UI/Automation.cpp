@@ -103,14 +103,31 @@ void AutomationRegistry::remove(const std::string& name)
 
 const AutomationRegistry::ContextMenu* AutomationRegistry::contextMenu() const
 {
-    if (!contextMenu_)
-        return nullptr;
-    if (contextMenu_->bound && contextMenu_->presentation.expired())
-        return nullptr;
-    auto found = surfaces_.find(contextMenu_->surface);
-    if (found == surfaces_.end() || !found->second.tree || !found->second.tree())
-        return nullptr;
-    return &*contextMenu_;
+    if (contextMenu_ && !stillOpen(*contextMenu_))
+        contextMenu_.reset();
+    return contextMenu_ ? &*contextMenu_ : nullptr;
+}
+
+bool AutomationRegistry::stillOpen(ContextMenu& open) const
+{
+    if (open.bound && open.presentation.expired())
+        return false;
+    auto found = surfaces_.find(open.surface);
+    const ViewNode* tree = found != surfaces_.end() && found->second.tree ? found->second.tree() : nullptr;
+    const ViewNode* opener = tree ? contextMenuAt(*tree, open.place) : nullptr;
+    if (!opener)
+        return false;
+    const auto& subject = opener->actions.menuSubject;
+    if (bool(subject) != bool(open.subject) || (subject && !subject->equals(*open.subject)))
+        return false;
+    if (!subject && toJSON(*opener) != open.shows)
+        return false;
+    auto builder = opener->actions.contextMenu;
+    ViewNode menu = builder();
+    if (toJSON(menu) != open.items)
+        return false;
+    open.menu = std::move(menu);
+    return true;
 }
 
 const std::string* AutomationRegistry::openMenuSurface(const std::string& except) const
@@ -217,9 +234,8 @@ ActionResult AutomationRegistry::perform(const AutomationRequest& request)
         if (auto refused = gate_(surface.window ? surface.window() : nullptr))
             return {*refused, std::nullopt};
 
-    // A context menu whose surface hid or shows a newer model state is gone.
-    if (contextMenu_ && !contextMenu())
-        contextMenu_.reset();
+    // A context menu whose surface hid, or whose subject is gone or changed, is gone.
+    contextMenu();
     const NodeAction* action = nodeAction(request.action);
     const bool treeAction = action != nullptr;
     const bool hasValue = !action || !action->needsValue || request.value;
@@ -281,8 +297,17 @@ ActionResult AutomationRegistry::perform(const AutomationRequest& request)
     else
         outcome = runTreeAction(*tree, request);
     if (outcome.menu) {
-        if (surfaces_.count(request.surface))
-            contextMenu_ = ContextMenu{request.surface, std::move(*outcome.menu), presentation, !presentation.expired()};
+        // The tree it opened on, as it is now (the menu's builder changed nothing shown).
+        const ViewNode* shown = surfaces_.count(request.surface) && surface.tree ? surface.tree() : nullptr;
+        const ViewNode* opener = shown ? contextMenuAt(*shown, outcome.menuPlace) : nullptr;
+        if (opener) {
+            ContextMenu open{request.surface, std::move(*outcome.menu), presentation, !presentation.expired(),
+                             outcome.menuPlace, opener->actions.menuSubject};
+            if (!open.subject)
+                open.shows = toJSON(*opener);
+            open.items = toJSON(open.menu);
+            contextMenu_ = std::move(open);
+        }
         outcome.menu.reset(); // kept here: the surface's tree shows it
     }
     return outcome;

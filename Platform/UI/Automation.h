@@ -13,9 +13,13 @@
 // the surface (its tree shows it as the top-level member "contextMenu" and
 // a find looks in it first). A menu tracks until it is chosen or
 // dismissed, and one tracks at a time (a context menu, or a surface that is
-// a menu): an action anywhere else dismisses it and goes no further, a
-// pointer move elsewhere is refused, and a context menu goes when its
-// surface hides or shows a newer model state. While a modal alert is in
+// a menu): an action anywhere else dismisses it and goes no further, and a
+// pointer move elsewhere is refused. A context menu goes when its surface
+// hides, or when what it acts on is gone or changed: the node it was
+// opened on, drawn again, is gone, disabled, gives another subject
+// (ViewNode::contextMenu; without one, what the node shows) or another
+// menu. Through any other change it stays, and its items are those of the
+// node as drawn now, so they act on the current data. While a modal alert is in
 // front of a surface, the registry's modal gate refuses every action on it
 // with the gate's error. The registry's surfaces share one pointer
 // (ViewActions.h's `Pointer`): hovering a node ends the hover of what the
@@ -64,10 +68,10 @@ struct AutomationSurface {
     std::function<const Window*()> window;
     // The modal alert itself: it takes actions while it is in front.
     bool actsWhileModal = false;
-    // What the surface shows now, as a token that lives as long as that
-    // presentation (HostingView::presentation()): a context menu opened on
-    // the surface goes when its token does. Empty: the menu lasts while the
-    // surface is shown.
+    // A token that lives while the surface stays shown
+    // (HostingView::presentation()): a context menu opened on the surface
+    // goes when its token does, even if the surface is shown again. Empty:
+    // the menu lasts while the surface is shown.
     std::function<std::weak_ptr<const void>()> presentation;
     // The surface is itself a menu, shown while it is open: while it is, an
     // action on another surface closes it with its action "close".
@@ -122,16 +126,23 @@ private:
         ViewNode menu;
         std::weak_ptr<const void> presentation;
         bool bound = false; // the surface gave a presentation to outlive
+        std::string place;  // of the node it was opened on
+        std::shared_ptr<const MenuSubject> subject;
+        nlohmann::json shows; // what that node showed, when it gives no subject
+        nlohmann::json items; // the menu as it showed
     };
-    // The context menu while it is open: its surface is shown with the
-    // presentation the menu was opened on.
+    // The context menu while it is open (else none, and it is closed).
     const ContextMenu* contextMenu() const;
+    // Whether `open` still stands: its surface is shown since the menu
+    // opened, and the node it was opened on still opens the same menu on
+    // the same subject. The menu then takes that node's items as drawn now.
+    bool stillOpen(ContextMenu& open) const;
     // The surface that is a menu and open, other than `except`; none when
     // there is none.
     const std::string* openMenuSurface(const std::string& except) const;
 
     std::map<std::string, AutomationSurface> surfaces_;
-    std::optional<ContextMenu> contextMenu_;
+    mutable std::optional<ContextMenu> contextMenu_;
     ModalGate gate_;
     Pointer pointer_;
 };

@@ -76,13 +76,9 @@ HostingView::~HostingView()
 void HostingView::observe(ObjectWillChangePublisher& publisher)
 {
     auto token = token_;
-    auto subscription = publisher.subscribe([token, &publisher] {
-        if (!token->view)
-            return;
-        // The clock moving on keeps what the user opened from the view.
-        if (!publisher.isClockTick())
-            token->view->renewPresentation();
-        token->view->invalidate();
+    auto subscription = publisher.subscribe([token] {
+        if (token->view)
+            token->view->invalidate();
     });
     observed_.emplace_back(&publisher, subscription);
 }

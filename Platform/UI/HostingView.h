@@ -117,12 +117,10 @@ public:
     void disappear();
     bool isShown() const { return shown_; }
 
-    // Lives while the view shows the same model state and stays shown: a new
-    // one at every "will change" of an observed model (a clock tick's aside)
-    // and at every hide, and
-    // none once the view is gone. What the user opened from the view (a
-    // context menu) keeps it weakly and acts only while it lives. Changes of
-    // the view's own states (hover, drafts) keep it.
+    // Lives while the view stays shown: a new one at every hide, and none
+    // once the view is gone. What the user opened from the view (a context
+    // menu) keeps it weakly and goes when it does; changes of what the view
+    // shows keep it (the menu itself checks what it acts on).
     std::weak_ptr<const void> presentation() const { return presentation_; }
 
     // Called after each evaluation (for a surface that pushes its tree out).

@@ -309,10 +309,22 @@ ActionResult secondaryClick(const ViewNode& tree, const Match& match)
 {
     return act(
         tree, match, takesContextMenu, true, "Node has no context menu",
-        [](const ViewNode& target) -> ActionResult {
+        [&tree](const ViewNode& target) -> ActionResult {
+            Placed at;
+            walkPlaced(tree, placeOf("", tree, 0), at, [&](const Placed& p) { return p.path.back() == &target; });
+            std::string place = at.places.empty() ? std::string() : at.places.back();
             auto builder = target.actions.contextMenu;
-            return {{}, builder()};
+            return {{}, builder(), std::move(place)};
         });
+}
+
+const ViewNode* contextMenuAt(const ViewNode& tree, const std::string& place)
+{
+    Placed at;
+    if (!walkPlaced(tree, placeOf("", tree, 0), at, [&](const Placed& p) { return p.places.back() == place; }))
+        return nullptr;
+    const ViewNode* node = at.path.back();
+    return takesContextMenu(*node) && !disabledOnPath(at.path) ? node : nullptr;
 }
 
 ActionResult hover(const ViewNode& tree, const Match& match, bool inside)

@@ -63,10 +63,12 @@ std::vector<const ViewNode*> findAll(const ViewNode& tree, const std::function<b
 std::vector<std::string> texts(const ViewNode& tree);
 
 // The outcome of an action: empty `error` when done. A secondary click
-// gives the context menu it opened.
+// gives the context menu it opened and the place of the node it opened it
+// on, by which `contextMenuAt` knows that node again in a later tree.
 struct ActionResult {
     std::string error;
     std::optional<ViewNode> menu;
+    std::string menuPlace;
     explicit operator bool() const { return error.empty(); }
 };
 
@@ -80,6 +82,9 @@ std::string noNodeMatches(const Match& match);
 
 ActionResult click(const ViewNode& tree, const Match& match);
 ActionResult secondaryClick(const ViewNode& tree, const Match& match);
+// The node at `place` (a secondary click's `menuPlace`) in `tree` when it
+// opens a context menu and is not disabled; else null.
+const ViewNode* contextMenuAt(const ViewNode& tree, const std::string& place);
 // A pointer arriving from outside the tree enters the innermost node that
 // tracks it, and with it every tracking node around it (a card stays
 // hovered while the pointer is on its place button); or (`inside` false)

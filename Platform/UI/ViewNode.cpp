@@ -80,7 +80,12 @@ ViewNode& ViewNode::withTag(std::string value) & { tag = std::move(value); retur
 ViewNode& ViewNode::set(const std::string& name, AttributeValue value) & { extra[name] = std::move(value); return *this; }
 ViewNode& ViewNode::add(ViewNode child) & { children.push_back(std::move(child)); return *this; }
 ViewNode& ViewNode::onClick(Action<void()> action) & { actions.click = std::move(action); return *this; }
-ViewNode& ViewNode::contextMenu(Action<ViewNode()> builder) & { actions.contextMenu = std::move(builder); return *this; }
+ViewNode& ViewNode::contextMenu(Action<ViewNode()> builder) &
+{
+    actions.contextMenu = std::move(builder);
+    actions.menuSubject.reset();
+    return *this;
+}
 ViewNode& ViewNode::onHover(Action<void(bool)> action) & { actions.hover = std::move(action); return *this; }
 ViewNode& ViewNode::onSubmit(Action<void()> action) & { actions.submit = std::move(action); return *this; }
 ViewNode& ViewNode::onMove(Action<void(int, int)> action) & { actions.move = std::move(action); return *this; }

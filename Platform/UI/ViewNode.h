@@ -187,12 +187,38 @@ private:
     Callable* callable_ = nullptr;
 };
 
+// What a context menu acts on (an event, an account), as a value compared
+// with the one the node gives when it is drawn again: a menu that is open
+// stays while the node it was opened on gives an equal subject
+// (Automation.h).
+class MenuSubject {
+public:
+    virtual ~MenuSubject() = default;
+    virtual bool equals(const MenuSubject& other) const = 0;
+};
+
+template <typename T>
+class MenuSubjectOf final : public MenuSubject {
+public:
+    explicit MenuSubjectOf(T value) : value_(std::move(value)) {}
+    const T& value() const { return value_; }
+    bool equals(const MenuSubject& other) const override
+    {
+        const auto* same = dynamic_cast<const MenuSubjectOf*>(&other);
+        return same && same->value_ == value_;
+    }
+
+private:
+    T value_;
+};
+
 // What a node does when the user acts on it. An absent action means the
 // node does not take that kind of event (it then goes to an ancestor that
 // does, see ViewActions.h).
 struct Actions {
     Action<void()> click;
     Action<ViewNode()> contextMenu;          // secondary click: builds the menu shown
+    std::shared_ptr<const MenuSubject> menuSubject; // what that menu acts on; none: what the node shows
     Action<void(bool inside)> hover;         // pointer entered (true) or left (false)
     Action<void()> toggle;                   // flips the value as it is when the user acts
     Action<void(const std::string&)> choose; // an option's tag (else its text)
@@ -340,6 +366,20 @@ struct ViewNode {
     ViewNode&& onClick(Action<void()> action) && { return std::move(onClick(std::move(action))); }
     ViewNode& contextMenu(Action<ViewNode()> builder) &;
     ViewNode&& contextMenu(Action<ViewNode()> builder) && { return std::move(contextMenu(std::move(builder))); }
+    // A context menu that acts on `subject`: `build(subject)` makes it.
+    template <typename Subject, typename Build>
+    ViewNode& contextMenu(Subject subject, Build build) &
+    {
+        auto held = std::make_shared<const MenuSubjectOf<Subject>>(std::move(subject));
+        actions.contextMenu = [held, build = std::move(build)] { return build(held->value()); };
+        actions.menuSubject = std::move(held);
+        return *this;
+    }
+    template <typename Subject, typename Build>
+    ViewNode&& contextMenu(Subject subject, Build build) &&
+    {
+        return std::move(contextMenu(std::move(subject), std::move(build)));
+    }
     ViewNode& onHover(Action<void(bool)> action) &;
     ViewNode&& onHover(Action<void(bool)> action) && { return std::move(onHover(std::move(action))); }
     ViewNode& onSubmit(Action<void()> action) &;

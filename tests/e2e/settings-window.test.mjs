@@ -272,6 +272,38 @@ test('the reset sheet holds its window: close and the window\'s controls are ref
 // A host that does not wait for replies: each request is handled before the
 // redraw the one before it asked for, and must still act on what a user
 // would see by then.
+// An account row's menu acts on its account: pushes written in one go with
+// the click on its item that leave the account alone (setting values, the
+// same accounts) keep it, and "Remove Account" removes the account; the
+// account gone closes it and nothing is sent.
+test('an account row\'s context menu stays through pushes that leave its account alone', async () => {
+  const helper = automatedHelper();
+  const accounts = [{ id: 'a1', name: 'Work', color: '#a855f7' }, { id: 'a2', name: 'Home', color: '#3b82f6' },
+    { id: 'a3', name: 'Club', color: '#22c55e' }];
+  const cases = [
+    { push: ['settings.update', { settings: { hideSidebar: true, openLinksIn: 'default' } }], acts: true },
+    { push: ['accounts.update', { accounts }], acts: true },
+    { push: ['accounts.update', { accounts: [accounts[0], accounts[2]] }], acts: false },
+  ];
+  await helper.ask('settings.show', { pane: 'accounts', settings: { hideSidebar: false }, accounts });
+  for (const { push, acts } of cases) {
+    const name = JSON.stringify(push);
+    await helper.ask('accounts.update', { accounts });
+    assert.equal((await helper.perform({ id: 'account.a2' }, 'secondaryClick')).reply.result, 'ok', name);
+    const { replies, events } = await helper.burst([
+      push,
+      ['automation.tree', { surface: 'settings' }],
+      act({ kind: 'menuItem', text: 'Remove Account' }, 'click'),
+    ]);
+    assert.equal(replies[0], 'ok', name);
+    assert.equal('contextMenu' in replies[1], acts, name);
+    assert.deepEqual(replies[2], acts ? 'ok' : { error: 'No node matches {"kind":"menuItem","text":"Remove Account"}' }, name);
+    assert.deepEqual(events.filter((e) => e.method === 'account.remove'),
+      acts ? [{ method: 'account.remove', params: { accountId: 'a2' } }] : [], name);
+  }
+  await helper.end();
+});
+
 test('requests written in one go act on the window as it is after the requests before them', async () => {
   const helper = automatedHelper();
   const changed = (key, value) => ({ method: 'settings.changed', params: { key, value } });

@@ -87,3 +87,61 @@ test('the host switches the sidebar between layouts and its clicks and scrolls c
     ['sidebarScroll', '10.0000'],
   ]);
 });
+
+// A card's context menu acts on its event: the host re-sending what it sent
+// (its scroll place, many times a second; its transparency; the same view
+// mode or data) leaves the menu open and "Open in Calvora" then opens the
+// event; the event edited or removed, or the card hidden, closes the menu.
+test('a card\'s context menu stays through host pushes that change nothing and goes with its event', async () => {
+  const { result } = await runHost(async (ctx) => {
+    const a = ctx.addon;
+    const auto = ctx.automation();
+    a.init(ctx.paths.library, ctx.callback);
+    a.sidebarAttach(auto.createWindow(1400, 900, 1440, 900));
+    const start = Date.UTC(2025, 2, 14, 10, 0);
+    const data = (events) => JSON.stringify({ events });
+    const review = (summary) => ({ id: 'ev:1', accountId: 'acc', summary, startTime: start, endTime: start + 3600000 });
+    const layout = () => {
+      a.sidebarUpdateData(data([review('Review')]));
+      a.sidebarSetViewMode('day', '2025-03-14', 1);
+      a.sidebarSetScrollPosition(6.875, 48, 148, 600, 64);
+      a.sidebarSetTransparency(true, false);
+    };
+    const pushes = {
+      'the same scroll place': () => a.sidebarSetScrollPosition(6.875, 48, 148, 600, 64),
+      'the same transparency': () => a.sidebarSetTransparency(true, false),
+      'the same view mode': () => a.sidebarSetViewMode('day', '2025-03-14', 1),
+      'the same data': () => a.sidebarUpdateData(data([review('Review')])),
+      'its event edited': () => a.sidebarUpdateData(data([review('Review moved')])),
+      'its event removed': () => a.sidebarUpdateData(data([])),
+      'the card hidden and shown': () => {
+        a.sidebarSetVisible(false, false);
+        a.sidebarSetVisible(true, false);
+      },
+    };
+    const outcomes = {};
+    for (const [name, push] of Object.entries(pushes)) {
+      layout();
+      const before = ctx.actions.length;
+      const opened = auto.perform({ surface: 'sidebar', find: { id: 'acc\u001fev:1' }, action: 'secondaryClick' });
+      push();
+      const shown = 'contextMenu' in (auto.state().sidebar.tree ?? {});
+      const chosen = auto.perform({ surface: 'sidebar', find: { text: 'Open in Calvora' }, action: 'click' });
+      if (chosen === 'ok') await ctx.waitUntil((actions) => actions.slice(before).some(([action]) => action === 'sidebarOpenEvent'));
+      const sent = ctx.actions.slice(before).filter(([action]) => action === 'sidebarOpenEvent');
+      outcomes[name] = { opened, shown, chosen, sent };
+    }
+    return outcomes;
+  }, { env: isolated() });
+  const stays = { opened: 'ok', shown: true, chosen: 'ok', sent: [['sidebarOpenEvent', 'ev:1']] };
+  const goes = { opened: 'ok', shown: false, chosen: 'No node matches {"text":"Open in Calvora"}', sent: [] };
+  assert.deepEqual(result, {
+    'the same scroll place': stays,
+    'the same transparency': stays,
+    'the same view mode': stays,
+    'the same data': stays,
+    'its event edited': goes,
+    'its event removed': goes,
+    'the card hidden and shown': goes,
+  });
+});

@@ -159,10 +159,13 @@ test('hovering cards one after another leaves the card before', async () => {
   await helper.end();
 });
 
-// A card's context menu belongs to the snapshot the popover showed when it
-// opened: a "tray.update" written right before a click on its item closes
-// it, so the click finds no item and nothing is sent for the old snapshot.
-test('a card\'s context menu never acts after a newer snapshot', async () => {
+// A card's context menu acts on its event. Hosts push often, and most
+// pushes leave the event alone: a flag set to what it was or the same
+// snapshot again, written in one go with the click on the menu's item, keep
+// the menu open and "Open in Calvora" sends the event. A snapshot that
+// edits or removes the event closes the menu: the click finds no item and
+// nothing is sent for the old snapshot.
+test('a card\'s context menu stays through pushes that leave its event alone, and never acts after its event changed', async () => {
   const helper = new HelperProcess({ env: { CALVORA_UI_AUTOMATION: '1', TZ: 'UTC' } });
   let id = 0;
   const call = async (method, params) => {
@@ -170,39 +173,44 @@ test('a card\'s context menu never acts after a newer snapshot', async () => {
     return helper.reply(id);
   };
   const start = Date.now() + 30 * 60000;
-  const snapshot = (minutes) => ({
-    accounts: [{ id: 'a', name: 'Work', color: '#ff0000' }],
-    events: [{ id: 'standup', accountId: 'a', summary: 'Standup', startTime: start, endTime: start + minutes * 60000 }],
-  });
+  const standup = (minutes) =>
+    ({ id: 'standup', accountId: 'a', summary: 'Standup', startTime: start, endTime: start + minutes * 60000 });
+  const snapshot = (events) => ({ accounts: [{ id: 'a', name: 'Work', color: '#ff0000' }], events, isOffline: false });
   const focusEvents = () => helper.hostMessages.filter((m) => m.method === 'tray.focusEvent');
-  const openCardMenu = { surface: 'popover', find: { text: 'Standup' }, action: 'secondaryClick' };
-  const openInCalvora = { surface: 'popover', find: { text: 'Open in Calvora' }, action: 'click' };
-
+  const cases = [
+    { push: null, acts: true },
+    { push: { isOffline: false }, acts: true },
+    { push: snapshot([standup(30)]), acts: true },
+    { push: snapshot([standup(45)]), acts: false },
+    { push: snapshot([]), acts: false },
+  ];
   await call('tray.create', {});
-  await call('tray.update', snapshot(30));
-  await call('automation.perform', { surface: 'statusItem', action: 'click' });
-  await new Promise((resolve) => setTimeout(resolve, 400)); // the agenda settles
-  // Nothing in between: the item acts.
-  assert.deepEqual(await call('automation.perform', openCardMenu), { id, result: 'ok' });
-  assert.deepEqual(await call('automation.perform', openInCalvora), { id, result: 'ok' });
-  assert.deepEqual(focusEvents().map((m) => m.params), [{ accountId: 'a', eventId: 'standup' }]);
-
-  await new Promise((resolve) => setTimeout(resolve, 300)); // past the click that closed it
-  await call('automation.perform', { surface: 'statusItem', action: 'click' });
-  await new Promise((resolve) => setTimeout(resolve, 400));
-  assert.deepEqual(await call('automation.perform', openCardMenu), { id, result: 'ok' });
-  const first = id + 1;
-  for (const [method, params] of [
-    ['tray.update', snapshot(45)],
-    ['automation.perform', openInCalvora],
-    ['automation.tree', { surface: 'popover' }],
-  ]) helper.send({ id: ++id, method, params });
-  const tree = await helper.reply(id);
-  assert.deepEqual(helper.messages.filter((m) => m.id === first || m.id === first + 1), [
-    { id: first, result: 'ok' },
-    { id: first + 1, error: 'No node matches {"text":"Open in Calvora"}' },
-  ]);
-  assert.equal('contextMenu' in tree.result, false);
-  assert.equal(focusEvents().length, 1, 'nothing sent for the old snapshot');
+  for (const { push, acts } of cases) {
+    const name = JSON.stringify(push);
+    await call('tray.update', snapshot([standup(30)]));
+    if ((await call('automation.tree', { surface: 'popover' })).result === null) {
+      await new Promise((resolve) => setTimeout(resolve, 300)); // past the click that closed it
+      await call('automation.perform', { surface: 'statusItem', action: 'click' });
+      await new Promise((resolve) => setTimeout(resolve, 400)); // the agenda settles
+    }
+    const sentBefore = focusEvents().length;
+    assert.deepEqual(await call('automation.perform', { surface: 'popover', find: { text: 'Standup' }, action: 'secondaryClick' }),
+      { id, result: 'ok' }, name);
+    const first = id + 1;
+    const requests = [
+      ...(push ? [['tray.update', push]] : []),
+      ['automation.tree', { surface: 'popover' }],
+      ['automation.perform', { surface: 'popover', find: { text: 'Open in Calvora' }, action: 'click' }],
+    ];
+    for (const [method, params] of requests) helper.send({ id: ++id, method, params });
+    await helper.reply(id);
+    const replies = helper.messages.filter((m) => m.id >= first && m.id <= id);
+    if (push) assert.deepEqual(replies.shift(), { id: first, result: 'ok' }, name);
+    const [tree, chosen] = replies;
+    assert.equal('contextMenu' in tree.result, acts, name);
+    assert.deepEqual(chosen, acts ? { id, result: 'ok' } : { id, error: 'No node matches {"text":"Open in Calvora"}' }, name);
+    assert.deepEqual(focusEvents().slice(sentBefore).map((m) => m.params),
+      acts ? [{ accountId: 'a', eventId: 'standup' }] : [], name);
+  }
   await helper.end();
 });

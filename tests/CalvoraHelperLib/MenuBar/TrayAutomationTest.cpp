@@ -172,10 +172,11 @@ TEST_F(TrayAutomation, AClickOnTheStatusItemWhileTheQuickMenuIsOpenOnlyClosesIt)
     }
 }
 
-// A card's context menu belongs to the popover as it was when the menu
-// opened: a newer snapshot, or the popover closing and opening again,
-// closes it, so "Open in Calvora" never acts on an event the popover no
-// longer shows.
+// A card's context menu acts on its event: a snapshot that edits or
+// removes the event, or the popover closing and opening again, closes it,
+// so "Open in Calvora" never acts on an event the popover no longer shows;
+// pushes that leave the event alone (the same snapshot, a flag set to what
+// it was) keep it, and its item acts.
 TEST_F(TrayAutomation, ACardsContextMenuNeverActsOnWhatThePopoverNoLongerShows)
 {
     auto standup = [&](const char* end) {
@@ -197,8 +198,12 @@ TEST_F(TrayAutomation, ACardsContextMenuNeverActsOnWhatThePopoverNoLongerShows)
          },
          false},
         {"a newer snapshot", [&] { standup("2026-03-10T09:45:00Z"); }, false},
+        {"its event removed", [&] { updateEvents({}); }, false},
+        {"the same snapshot again", [&] { standup("2026-03-10T09:30:00Z"); }, true},
+        {"\"isOffline\" false again", [&] { update(R"({"isOffline":false})"); }, true},
     };
     for (const auto& c : cases) {
+        standup("2026-03-10T09:30:00Z");
         advance(1);
         if (!controller.popover()->isShown())
             request("automation.perform", R"({"surface":"statusItem","action":"click"})");

@@ -180,24 +180,50 @@ TEST_F(SettingsAutomationTest, RequestsWrittenInOneGoActOnTheViewAsItIsNow)
     }
 }
 
-// An account row's context menu belongs to the accounts it was opened on:
-// once the host sends newer ones, "Remove Account" is gone with the menu.
-TEST_F(SettingsAutomationTest, ARowsContextMenuGoesWhenTheHostSendsNewerAccounts)
+// An account row's context menu acts on its account: it stays through
+// pushes that leave that account alone (setting values, the same or
+// reordered accounts, another account gone), and "Remove Account" then
+// removes it; it goes with its account or when the window hides.
+TEST_F(SettingsAutomationTest, ARowsContextMenuStaysWhileItsAccountDoes)
 {
     settings.transport = harness.transport;
-    settings.setAccounts({rpc::JSONDict{{"id", "a1"}, {"name", "Work"}}, rpc::JSONDict{{"id", "a2"}, {"name", "Home"}}});
-    window.show(harness.transport, std::string("accounts"));
+    auto account = [](const char* id, const char* name) { return rpc::JSONDict{{"id", id}, {"name", name}}; };
+    const std::vector<rpc::JSONDict> accounts{account("a1", "Work"), account("a2", "Home"), account("a3", "Club")};
     const char* remove = R"({"surface":"settings","find":{"kind":"menuItem","text":"Remove Account"},"action":"click"})";
-    for (bool newer : {false, true}) {
+    struct Case {
+        const char* between;
+        std::function<void()> run;
+        bool acts;
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, true},
+        {"a settings.update with setting values only",
+         [&] { settings.update(rpc::JSONDict{{"hideSidebar", true}, {"transparentBackground", false}}); }, true},
+        {"the same accounts again", [&] { settings.setAccounts(accounts); }, true},
+        {"the accounts reordered", [&] { settings.setAccounts({accounts[1], accounts[2], accounts[0]}); }, true},
+        {"another account removed", [&] { settings.setAccounts({accounts[1], accounts[2]}); }, true},
+        {"its account removed", [&] { settings.setAccounts({accounts[0], accounts[2]}); }, false},
+        {"the window hidden and shown again",
+         [&] {
+             controller.window()->miniaturize();
+             harness.loop.runUntilIdle();
+             window.show(harness.transport, std::string("accounts"));
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.between);
+        settings.setAccounts(accounts);
+        window.show(harness.transport, std::string("accounts"));
+        harness.loop.runUntilIdle();
+        sent();
         ASSERT_EQ(perform(R"({"surface":"settings","find":{"id":"account.a2"},"action":"secondaryClick"})"), "");
-        if (newer)
-            settings.setAccounts({rpc::JSONDict{{"id", "a2"}, {"name", "Home"}},
-                                  rpc::JSONDict{{"id", "a1"}, {"name", "Work"}}});
-        EXPECT_EQ(tree("settings").contains("contextMenu"), !newer);
-        EXPECT_EQ(perform(remove), newer ? R"(No node matches {"kind":"menuItem","text":"Remove Account"})" : "");
-        EXPECT_EQ(sent(), newer ? std::vector<rpc::AnyCodable>{}
-                                : std::vector<rpc::AnyCodable>{testing::json(
-                                      R"({"method":"account.remove","params":{"accountId":"a2"}})")});
+        c.run();
+        EXPECT_EQ(tree("settings").contains("contextMenu"), c.acts);
+        EXPECT_EQ(perform(remove), c.acts ? "" : R"(No node matches {"kind":"menuItem","text":"Remove Account"})");
+        EXPECT_EQ(sent(), c.acts ? std::vector<rpc::AnyCodable>{testing::json(
+                                       R"({"method":"account.remove","params":{"accountId":"a2"}})")}
+                                 : std::vector<rpc::AnyCodable>{});
     }
 }
 

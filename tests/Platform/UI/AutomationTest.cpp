@@ -277,24 +277,46 @@ TEST_F(AutomationTest, AMenuSurfaceClosesOnAnActionElsewhere)
     EXPECT_EQ(log, (std::vector<std::string>{"select", "refresh"}));
 }
 
-// A context menu belongs to what its surface showed when it opened: a new
-// model state or a hide (even if shown again) closes it, so it never acts
-// on data the surface no longer shows; the view's own state changing (a
-// hover) or the clock moving on (the tray's periodic refresh) keeps it.
-TEST(ContextMenuLifetime, AMenuGoesWhenItsViewHidesOrShowsANewerModelState)
+// A context menu stays while what it acts on stays: the node it was opened
+// on, drawn again, gives an equal subject (its event) and the same menu, or,
+// without a subject, shows the same. Pushes that change nothing, the clock
+// moving on, the view's own state or another event keep it, and its items
+// then act with the closures drawn now; its event edited or removed, its
+// menu changed, its node disabled or a hide (even if shown again) close it.
+TEST(ContextMenuLifetime, AMenuStaysWhileWhatItActsOnStays)
 {
     platform::TestLoop loop;
     platform::ObjectWillChangePublisher model;
-    std::string title = "Standup";
+    struct Event {
+        std::string id, title;
+        bool operator==(const Event&) const = default;
+    };
+    std::vector<Event> events;
+    std::string footer;
+    int minutes = 0;      // what the clock shows on the cards
+    std::string via;      // what the items use besides their subject
+    bool canDelete = false, locked = false;
     std::vector<std::string> opened;
     HostingView view(loop, [&](HostingView& host) {
         auto hovered = host.state<bool>("hover", false);
-        std::string shownTitle = title;
-        return text(shownTitle)
-            .onHover([hovered](bool inside) { hovered->set(inside); })
-            .contextMenu([&opened, shownTitle] {
-                return menu("", {menuItem("Open", [&opened, shownTitle] { opened.push_back(shownTitle); })});
-            });
+        ViewNode list = vstack();
+        for (const auto& event : events)
+            list.add(text(event.title + " in " + std::to_string(minutes) + " min")
+                         .withId(event.id)
+                         .opacity(hovered->get() ? 0.5 : 1)
+                         .onHover([hovered](bool inside) { hovered->set(inside); })
+                         .contextMenu(event, [&opened, via, canDelete](const Event& shown) {
+                             std::vector<ViewNode> items{menuItem("Open", [&opened, via, title = shown.title] {
+                                 opened.push_back(via + ":" + title);
+                             })};
+                             if (canDelete)
+                                 items.push_back(menuItem("Delete", [] {}));
+                             return menu("", std::move(items));
+                         }));
+        list.add(text(footer).withId("footer").contextMenu([&opened, via] {
+            return menu("", {menuItem("Open", [&opened, via] { opened.push_back(via + ":footer"); })});
+        }));
+        return list.disabled(locked);
     });
     view.observe(model);
     view.appear();
@@ -303,30 +325,51 @@ TEST(ContextMenuLifetime, AMenuGoesWhenItsViewHidesOrShowsANewerModelState)
 
     struct Case {
         const char* between;
+        const char* openedOn;
         std::function<void()> run;
-        bool menuActs;
+        std::string acts; // what "Open" did, empty when the menu is gone
     };
     const Case cases[] = {
-        {"nothing", [] {}, true},
-        {"the view's own state", [&] { view.state<bool>("hover", false)->set(true); }, true},
-        {"the clock moving on", [&] { model.sendClockTick(); }, true},
-        {"a newer model state", [&] { title = "Retro"; model.send(); }, false},
-        {"a model change not yet drawn", [&] { model.send(); }, false},
-        {"a hide and a show", [&] { view.disappear(); view.appear(); }, false},
+        {"nothing", "e1", [] {}, "first:Standup"},
+        {"the view's own state", "e1", [&] { view.state<bool>("hover", false)->set(true); }, "first:Standup"},
+        {"a push that changes nothing", "e1", [&] { model.send(); }, "first:Standup"},
+        {"a push not yet drawn", "e1", [&] { model.send(); }, "first:Standup"},
+        {"the clock moving on", "e1", [&] { minutes = 4; model.send(); }, "first:Standup"},
+        {"another event edited", "e1", [&] { events[1].title = "Planning"; model.send(); }, "first:Standup"},
+        {"an event added above", "e1", [&] { events.insert(events.begin(), {"e0", "Early"}); model.send(); },
+         "first:Standup"},
+        {"what the items use besides their event", "e1", [&] { via = "second"; model.send(); }, "second:Standup"},
+        {"its event edited", "e1", [&] { events[0].title = "Standup moved"; model.send(); }, ""},
+        {"its event removed", "e1", [&] { events.erase(events.begin()); model.send(); }, ""},
+        {"its menu changed", "e1", [&] { canDelete = false; model.send(); }, ""},
+        {"its node disabled", "e1", [&] { locked = true; model.send(); }, ""},
+        {"a hide and a show", "e1", [&] { view.disappear(); view.appear(); }, ""},
+        {"a push that changes nothing, no subject", "footer", [&] { model.send(); }, "first:footer"},
+        {"what it shows changed, no subject", "footer", [&] { footer = "3 events"; model.send(); }, ""},
     };
     for (const auto& c : cases) {
-        opened.clear();
+        SCOPED_TRACE(c.between);
+        events = {{"e1", "Standup"}, {"e2", "Retro"}};
+        footer = "2 events";
+        minutes = 5;
+        via = "first";
+        canDelete = true;
+        locked = false;
+        view.state<bool>("hover", false)->set(false);
+        model.send();
         loop.runUntilIdle();
-        ASSERT_EQ(registry.perform(json{{"surface", "popover"}, {"find", {{"kind", "text"}}}, {"action", "secondaryClick"}}).error,
-                  "")
-            << c.between;
+        opened.clear();
+        ASSERT_EQ(registry.perform(json{{"surface", "popover"}, {"find", {{"id", c.openedOn}}}, {"action", "secondaryClick"}})
+                      .error,
+                  "");
         c.run();
-        if (std::string(c.between) != "a model change not yet drawn")
+        if (std::string(c.between) != "a push not yet drawn")
             loop.runUntilIdle();
-        EXPECT_EQ(registry.tree("popover").contains("contextMenu"), c.menuActs) << c.between;
+        const bool stays = !c.acts.empty();
+        EXPECT_EQ(registry.tree("popover").contains("contextMenu"), stays);
         std::string error = registry.perform(json{{"surface", "popover"}, {"find", {{"text", "Open"}}}, {"action", "click"}}).error;
-        EXPECT_EQ(error, c.menuActs ? "" : R"(No node matches {"text":"Open"})") << c.between;
-        EXPECT_EQ(opened, c.menuActs ? std::vector<std::string>{title} : std::vector<std::string>{}) << c.between;
+        EXPECT_EQ(error, stays ? "" : R"(No node matches {"text":"Open"})");
+        EXPECT_EQ(opened, stays ? std::vector<std::string>{c.acts} : std::vector<std::string>{});
     }
 }
 
