@@ -131,8 +131,9 @@ ViewNode AccountRow::body(std::shared_ptr<AccountRowDraft> draft, std::function<
                      .alignment("center")
                      .spacing(4)
                      .help(localized("Sign in required")));
-    auto onRemove = this->onRemove;
-    node.contextMenu([onRemove] { return menu("", {menuItem(localized("Remove Account"), onRemove)}); });
+    node.contextMenu([onRemove = this->onRemove, canRemove = this->canRemove] {
+        return menu("", {menuItem(localized("Remove Account"), onRemove).disabled(!canRemove)});
+    });
     node.withTag(id).withId("account." + id);
     return node;
 }
