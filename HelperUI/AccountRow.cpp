@@ -131,10 +131,9 @@ ViewNode AccountRow::body(std::shared_ptr<AccountRowDraft> draft, std::function<
                      .alignment("center")
                      .spacing(4)
                      .help(localized("Sign in required")));
-    auto onRemove = this->onRemove;
     // The menu acts on the account: it stays open while the row shows it.
-    node.contextMenu(id, [onRemove](const std::string&) {
-        return menu("", {menuItem(localized("Remove Account"), onRemove)});
+    node.contextMenu(id, [onRemove = this->onRemove, canRemove = this->canRemove](const std::string&) {
+        return menu("", {menuItem(localized("Remove Account"), onRemove).disabled(!canRemove)});
     });
     node.withTag(id).withId("account." + id);
     return node;

@@ -1,6 +1,7 @@
 // One row of the Accounts tab: a colour well, the name field, the links
 // menu its owner supplies, a sign-in badge while the account needs one,
-// and a context menu with "Remove Account". The row edits drafts of the
+// and a context menu with "Remove Account" (disabled while the owner
+// cannot remove the account). The row edits drafts of the
 // name and colour and reports an edit to its owner only when it is
 // committed and differs from what the owner gave. A colour the user has
 // not picked is passed through as the owner's text; the drafts follow the
@@ -44,6 +45,9 @@ struct AccountRow {
     std::function<void(const std::string& name, const std::string& color)> onCommit;
     std::function<void()> onSignIn;
     std::function<void()> onRemove;
+    // Whether the owner can remove the account now: else "Remove Account"
+    // is shown disabled.
+    bool canRemove = true;
     // The name field takes the focus; `resign` takes it away again (the
     // owner calls it when another field takes the focus).
     std::function<void(std::function<void()> resign)> onFocus;

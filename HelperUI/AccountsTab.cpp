@@ -162,8 +162,10 @@ void AccountsTab::signIn(const std::string& id)
 
 void AccountsTab::remove(const std::string& id)
 {
-    if (model_.accounts().size() <= 1 || id.empty())
+    if (id.empty())
         return;
+    if (!canRemove())
+        return refuseAction("The last account cannot be removed");
     send("account.remove", {{"accountId", id}});
     if (selected_ == id)
         select(std::nullopt);
@@ -171,13 +173,19 @@ void AccountsTab::remove(const std::string& id)
 
 void AccountsTab::removeSelected()
 {
-    if (selected_)
-        remove(*selected_);
+    if (!selected_)
+        return refuseAction("No account is selected");
+    remove(*selected_);
+}
+
+bool AccountsTab::canRemove() const
+{
+    return model_.accounts().size() >= 2;
 }
 
 bool AccountsTab::canRemoveSelected() const
 {
-    return selected_.has_value() && model_.accounts().size() >= 2;
+    return selected_.has_value() && canRemove();
 }
 
 bool AccountsTab::move(const std::vector<int>& sourceOffsets, int destination)
@@ -403,6 +411,7 @@ ViewNode AccountsTab::body(HostingView& host)
         });
         row.onSignIn = guarded([id](AccountsTab& tab) { tab.signIn(id); });
         row.onRemove = guarded([id](AccountsTab& tab) { tab.remove(id); });
+        row.canRemove = canRemove();
         row.onFocus = guarded([](AccountsTab& tab, std::function<void()> resign) {
             auto previous = std::move(tab.resignFocus_);
             tab.resignFocus_ = std::move(resign);

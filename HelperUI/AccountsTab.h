@@ -57,9 +57,12 @@ public:
                 const std::optional<std::string>& browserProfile = std::nullopt);
     void signIn(const std::string& id);
     // Refused for an empty id and while the model holds fewer than two
-    // accounts (listed or not: the host keeps one whatever is removed).
+    // accounts (listed or not: the host keeps one whatever is removed); a
+    // user's action refused so answers why (ViewActions.h, refuseAction).
     void remove(const std::string& id);
+    // Refused, with the reason, while no account is selected.
     void removeSelected();
+    bool canRemove() const;
     bool canRemoveSelected() const;
     // List positions (of listed accounts) moved before `destination`; the
     // unlisted entries keep their slots. Out-of-range positions do nothing

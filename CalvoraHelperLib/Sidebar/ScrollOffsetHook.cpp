@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace calvora {
 
@@ -63,20 +64,28 @@ void ScrollOffsetHook::attemptScroll()
     const double y = std::max(std::min(maxY, target), 0.0);
     if (near(container_->offset(), y))
         return;
-    isProgrammatic_ = true;
     lastReportedOffset_.reset(); // the grid leaves the place the report named
+    // A trailing report still waiting names a place the host has just moved
+    // the grid away from.
+    if (pending_) {
+        loop_.cancelTimer(*pending_);
+        pending_.reset();
+    }
+    ownScrollOffset_ = y;
     container_->scrollTo(y);
-    loop_.post([weak = std::weak_ptr<ScrollOffsetHook*>(self_)] {
-        if (auto self = weak.lock(); self && *self)
-            (*self)->isProgrammatic_ = false;
-    });
 }
 
 void ScrollOffsetHook::containerDidScroll()
 {
-    if (isProgrammatic_ || !container_ || !(hourHeight > 10))
+    if (!container_)
         return;
     const double y = container_->offset();
+    // The first notice after the hook's scroll is that scroll when it finds
+    // the container where the hook put it; any other place is the user's.
+    if (const auto own = std::exchange(ownScrollOffset_, std::nullopt); own && *own == y)
+        return;
+    if (!(hourHeight > 10))
+        return;
     const double fraction = std::max(std::min(y / hourHeight, 24.0), 0.0);
     const double now = loop_.clock().monotonic();
     if (pending_) {
@@ -94,8 +103,6 @@ void ScrollOffsetHook::containerDidScroll()
             return;
         ScrollOffsetHook& hook = **self;
         hook.pending_.reset();
-        if (hook.isProgrammatic_)
-            return;
         hook.lastUserScrollTime_ = hook.loop_.clock().monotonic();
         hook.report(fraction, y);
     });

@@ -1,12 +1,14 @@
 // Keeps a scroll container at a target offset and reports the user's own
 // scrolling: scrolls once the document is laid out (at least 500 points;
-// up to 25 retries 0.04 s apart), ignores the scrolls it makes itself, and
-// reports (fractional hour, offset) at most once per 16 ms plus a trailing
-// report, on the main loop's monotonic clock. A redraw re-applies the
-// target only when it moved for another reason than the hook's last report
-// coming back (until the hook next scrolls for the host), so the user's
-// scrolling is never fought and the host is always followed. Main thread
-// only.
+// up to 25 retries 0.04 s apart), and reports (fractional hour, offset) at
+// most once per 16 ms plus a trailing report, on the main loop's monotonic
+// clock. The hook knows its own scroll by the offset it set: the
+// container's first notice after it that finds the container there is the
+// hook's, and every other move is the user's, however soon it comes (in the
+// same turn, the same redraw). A redraw re-applies the target only when it
+// moved for another reason than the hook's last report coming back (until
+// the hook next scrolls for the host), so the user's scrolling is never
+// fought and the host is always followed. Main thread only.
 #pragma once
 
 #include "Platform/MainLoop.h"
@@ -52,7 +54,8 @@ public:
     // The container's offset changed (the user's scrolling, or the hook's own).
     void containerDidScroll();
 
-    bool isProgrammatic() const { return isProgrammatic_; }
+    // The hook has scrolled and the container has not told of it yet.
+    bool isProgrammatic() const { return ownScrollOffset_.has_value(); }
     int retryCount() const { return retryCount_; }
 
 private:
@@ -61,7 +64,9 @@ private:
     platform::MainLoop& loop_;
     ScrollContainer* container_ = nullptr;
     int retryCount_ = 0;
-    bool isProgrammatic_ = false;
+    // Where the hook's last scroll put the container, until the container
+    // tells of a move.
+    std::optional<double> ownScrollOffset_;
     double lastUserScrollTime_ = -1e300; // on the monotonic clock
     std::optional<double> lastReportedOffset_;
     std::optional<platform::MainLoop::TimerId> pending_;

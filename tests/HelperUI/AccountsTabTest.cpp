@@ -155,6 +155,8 @@ TEST_F(AccountsTabTest, TheFirstListedAccountIsSelectedWhenShown)
 
 // Minus, Delete and "Remove Account" count the accounts the model holds,
 // listed or not: removing the one listed account still leaves the host one.
+// With one account each is refused: minus and the menu item are disabled,
+// and the Delete key answers why.
 TEST_F(AccountsTabTest, RemovingCountsTheAccountsTheModelHolds)
 {
     struct Case {
@@ -172,11 +174,15 @@ TEST_F(AccountsTabTest, RemovingCountsTheAccountsTheModelHolds)
         accounts(c.accounts);
         tab.select("a1");
         EXPECT_EQ(find(tree(), {.id = "removeAccount"})->disabledValue, !c.removable) << c.accounts;
-        ASSERT_TRUE(pressKey(tree(), {.id = "accountList"}, "delete"));
+        EXPECT_EQ(pressKey(tree(), {.id = "accountList"}, "delete").error,
+                  c.removable ? "" : "The last account cannot be removed")
+            << c.accounts;
         tab.select("a1");
         auto menu = secondaryClick(tree(), {.id = "account.a1"}).menu;
         ASSERT_TRUE(menu);
-        ASSERT_TRUE(click(*menu, {.kind = kind::menuItem, .text = "Remove Account"}));
+        EXPECT_EQ(click(*menu, {.kind = kind::menuItem, .text = "Remove Account"}).error,
+                  c.removable ? "" : kNodeDisabled)
+            << c.accounts;
         tab.select("a1");
         tab.removeSelected();
         EXPECT_EQ(sent(), c.removable ? std::vector<AnyCodable>(3, removed) : std::vector<AnyCodable>{}) << c.accounts;
@@ -192,6 +198,8 @@ TEST_F(AccountsTabTest, RemovingClearsTheSelection)
     ASSERT_TRUE(click(tree(), {.id = "removeAccount"}));
     EXPECT_EQ(sent(), std::vector<AnyCodable>{event("account.remove", R"({"accountId":"a1"})")});
     EXPECT_FALSE(tab.selectedAccountId());
+    EXPECT_EQ(pressKey(tree(), {.id = "accountList"}, "delete").error, "No account is selected")
+        << "Delete refuses what minus refuses";
     EXPECT_EQ(model.list.size(), 2u) << "the host removes it";
     ASSERT_TRUE(click(tree(), {.id = "account.a1"}));
     ASSERT_TRUE(pressKey(tree(), {.id = "account.a2"}, "delete")) << "the list takes Delete for its rows";
@@ -332,7 +340,8 @@ TEST_F(AccountsTabTest, ResetSessionAsksFirst)
 
 TEST_F(AccountsTabTest, AnAnswerThatComesAfterTheTabIsGoneDoesNothing)
 {
-    accounts(R"([{"id":"a1","name":"Work"}])");
+    // Two accounts, so that "Remove Account" is enabled and its closure runs.
+    accounts(R"([{"id":"a1","name":"Work"},{"id":"a2","name":"Home"}])");
     auto gone = std::make_unique<AccountsTab>(model, kColors, application, alerts);
     gone->resetSession("a1");
     auto menu = [&] {

@@ -74,6 +74,16 @@ const ctx = {
       perform: (request) => automation.perform(JSON.stringify(request)),
     };
   },
+  // The node of a state's tree (children, backgrounds, overlays) with this id.
+  findNode(node, id) {
+    if (!node) return null;
+    if (node.id === id) return node;
+    for (const child of [...(node.children ?? []), ...(node.backgrounds ?? []), ...(node.overlays ?? [])]) {
+      const found = ctx.findNode(child, id);
+      if (found) return found;
+    }
+    return null;
+  },
   error(f) {
     try { f(); } catch (e) { return e.constructor.name + ': ' + e.message; }
     return null;

@@ -235,6 +235,46 @@ test('removing counts every account the host holds, also one whose id is not a t
   await helper.end();
 });
 
+// The three ways to remove an account, with the host holding one account
+// and two: with one, each is refused with its reason and no removal reaches
+// the host (minus and the row's menu item are shown disabled, the Delete
+// key answers why); with two, each removes the selected account.
+test('minus, Delete and "Remove Account" refuse the last account with their reason and remove one of two', async () => {
+  const ways = {
+    minus: async (helper) => [await helper.perform({ id: 'removeAccount' }, 'click')],
+    delete: async (helper) => [await helper.perform({ id: 'accountList' }, 'key', 'delete')],
+    menu: async (helper) => [
+      await helper.perform({ id: 'account.a1' }, 'secondaryClick'),
+      await helper.perform({ kind: 'menuItem', text: 'Remove Account' }, 'click'),
+    ],
+  };
+  const one = [{ id: 'a1', name: 'Work', color: '#a855f7' }];
+  const two = [...one, { id: 'a2', name: 'Home', color: '#3b82f6' }];
+  const removed = [{ method: 'account.remove', params: { accountId: 'a1' } }];
+  const cases = [
+    { way: 'minus', accounts: one, answer: { error: 'Node is disabled' }, events: [] },
+    { way: 'delete', accounts: one, answer: { error: 'The last account cannot be removed' }, events: [] },
+    { way: 'menu', accounts: one, answer: { error: 'Node is disabled' }, events: [] },
+    { way: 'minus', accounts: two, answer: 'ok', events: removed },
+    { way: 'delete', accounts: two, answer: 'ok', events: removed },
+    { way: 'menu', accounts: two, answer: 'ok', events: removed },
+  ];
+  for (const { way, accounts, answer, events } of cases) {
+    const name = `${way} with ${accounts.length} account(s)`;
+    const helper = automatedHelper();
+    await helper.ask('settings.show', { pane: 'accounts', accounts });
+    await helper.perform({ id: 'account.a1' }, 'click'); // selects it
+    const answers = await ways[way](helper);
+    const last = answers.at(-1).reply;
+    assert.deepEqual('error' in last ? { error: last.error } : last.result, answer, name);
+    assert.deepEqual(answers.flatMap((a) => a.events), events, name);
+    const tree = (await helper.ask('automation.tree', { surface: 'settings' })).reply.result;
+    assert.deepEqual(findNode(tree, (n) => n.id === 'accountList').children.map((n) => n.id),
+      accounts.map((a) => `account.${a.id}`), `${name}: the host removes an account, never the window`);
+    await helper.end();
+  }
+});
+
 test('a picker takes only its options; Return on a blank name shows the old name at once', async () => {
   const helper = automatedHelper();
   await helper.ask('settings.show', { pane: 'general', accounts: [{ id: 'a1', name: 'Work', color: '#a855f7' }] });

@@ -32,15 +32,7 @@ test('the host switches the sidebar between layouts and its clicks and scrolls c
     // A card's id is its event's identity: the account id, U+001F, the event id.
     const card = 'acc|1\u001fev:1';
     const layouts = {};
-    const find = (node, id) => {
-      if (!node) return null;
-      if (node.id === id) return node;
-      for (const child of [...(node.children ?? []), ...(node.backgrounds ?? []), ...(node.overlays ?? [])]) {
-        const found = find(child, id);
-        if (found) return found;
-      }
-      return null;
-    };
+    const find = ctx.findNode;
     a.sidebarSetViewMode('week', '2025-03-12', 1);
     let tree = auto.state().sidebar.tree;
     layouts.week = tree.children.map((c) => c.id);
@@ -143,5 +135,42 @@ test('a card\'s context menu stays through host pushes that change nothing and g
     'its event edited': goes,
     'its event removed': goes,
     'the card hidden and shown': goes,
+  });
+});
+
+// The host moves the grid and the user scrolls it in one turn, as a page
+// that reports its place many times a second meets the user's wheel: the
+// user's scroll reaches the host, and the host's place sent again after it
+// brings the grid back to the page.
+test('a user\'s scroll in the turn of the host\'s reaches the host, and the host\'s place sent again moves the grid back', async () => {
+  const { result } = await runHost(async (ctx) => {
+    const a = ctx.addon;
+    const auto = ctx.automation();
+    a.init(ctx.paths.library, ctx.callback);
+    a.sidebarAttach(auto.createWindow(1400, 900, 1440, 900));
+    a.sidebarUpdateData(JSON.stringify({ events: [] }));
+    a.sidebarSetViewMode('day', '2025-03-14', 1);
+    const offset = () => ctx.findNode(auto.state().sidebar.tree, 'dayTimeGrid').attributes.scrollOffset;
+    // The grid lays itself out and the hook brings it to the day's first hour (8:00).
+    for (let tries = 0; offset() !== 384; tries++) {
+      if (tries === 500) throw new Error(`the grid stays at ${offset()}`);
+      await new Promise((r) => setTimeout(r, 10));
+    }
+    a.sidebarSetScrollPosition(2, 48, 148, 600, 64);
+    const scrolled = auto.perform({ surface: 'sidebar', find: { id: 'dayTimeGrid' }, action: 'scroll', value: 400 });
+    const afterUser = offset();
+    a.sidebarSetScrollPosition(2, 48, 148, 600, 64);
+    const afterHost = offset();
+    // Every action sent before the refresh has arrived once the refresh has.
+    const refreshed = auto.perform({ surface: 'sidebar', find: { id: 'sidebarRefresh' }, action: 'click' });
+    const actions = await ctx.waitUntil((received) => received.some(([action]) => action === 'sidebarRefresh'));
+    return { scrolled, refreshed, afterUser, afterHost, actions };
+  }, { env: isolated() });
+  assert.deepEqual(result, {
+    scrolled: 'ok',
+    refreshed: 'ok',
+    afterUser: 400,
+    afterHost: 96,
+    actions: [['sidebarScroll', '8.3333'], ['sidebarRefresh', '']],
   });
 });

@@ -182,6 +182,71 @@ TEST_F(ScrollOffsetHookTest, TheHostIsFollowedBackToAPlaceTheUserReported)
     EXPECT_EQ(reports.size(), 2u);
 }
 
+// The hook tells its own scroll from the user's by where it put the grid,
+// not by the turn: a user's scroll in the very turn of the hook's own (a
+// host's place and the user's wheel in one redraw) is reported, and the
+// host's place sent again after it moves the grid back. A trailing report
+// that the host's move overtook is dropped: it names a place the grid has
+// left. (A redraw hands the hook the model's target: the host's place, or
+// the offset last reported once the model has taken it.)
+TEST_F(ScrollOffsetHookTest, TheUsersScrollIsToldFromTheHooksOwnByItsPlace)
+{
+    struct Step {
+        enum { user, redraw, wait } what;
+        double value; // an offset, or seconds
+    };
+    using Reports = std::vector<std::pair<double, double>>;
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        Reports reports;
+        double offset;
+    };
+    const Case cases[] = {
+        {"the user's scroll in the turn of the host's",
+         {{Step::redraw, 96}, {Step::user, 400}},
+         {{400 / 48.0, 400}},
+         400},
+        {"the host sends its place again",
+         {{Step::redraw, 96}, {Step::user, 400}, {Step::redraw, 400}, {Step::wait, 1}, {Step::redraw, 96}},
+         {{400 / 48.0, 400}},
+         96},
+        {"the user scrolls to where the host had the grid, then back",
+         {{Step::redraw, 96}, {Step::user, 200}, {Step::user, 96}, {Step::wait, 1}},
+         {{200 / 48.0, 200}, {2, 96}},
+         96},
+        {"the host's place overtakes a trailing report",
+         {{Step::user, 48}, {Step::redraw, 48}, {Step::wait, 0.005}, {Step::user, 60}, {Step::redraw, 480}, {Step::wait, 1}},
+         {{1, 48}},
+         480},
+        {"a trailing report after the host's place is sent",
+         {{Step::user, 48}, {Step::redraw, 48}, {Step::wait, 0.005}, {Step::redraw, 480}, {Step::user, 500}, {Step::wait, 1}},
+         {{1, 48}, {500 / 48.0, 500}},
+         500},
+    };
+    for (const Case& c : cases) {
+        ScriptedContainer grid;
+        grid.document = 1152;
+        ScrollOffsetHook subject{loop};
+        grid.hook = &subject;
+        Reports seen;
+        subject.onUserScroll = [&seen](double f, double y) { seen.emplace_back(f, y); };
+        subject.update(&grid, 0);
+        for (const Step& step : c.steps) {
+            if (step.what == Step::user)
+                grid.userScroll(step.value);
+            else if (step.what == Step::redraw)
+                subject.update(&grid, step.value);
+            else
+                loop.advance(step.value);
+        }
+        loop.advance(1);
+        EXPECT_EQ(seen, c.reports) << c.name;
+        EXPECT_EQ(grid.y, c.offset) << c.name;
+        EXPECT_FALSE(subject.isProgrammatic()) << c.name;
+    }
+}
+
 TEST_F(ScrollOffsetHookTest, FractionsAreLimitedAndSmallHourHeightsReportNothing)
 {
     container.document = 1400;
