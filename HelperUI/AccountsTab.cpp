@@ -32,23 +32,6 @@ std::string profileText(const AccountsTab::Profile& profile, const std::string& 
     return found == profile.end() ? std::string() : found->second;
 }
 
-// A part of a node id that holds two texts: "%" and "." written as
-// "%25" and "%2E", so the parts of "profile.<account>.<item>" cannot run
-// into each other whatever the host's ids hold.
-std::string idPart(std::string_view text)
-{
-    std::string out;
-    for (char c : text) {
-        if (c == '%')
-            out += "%25";
-        else if (c == '.')
-            out += "%2E";
-        else
-            out += c;
-    }
-    return out;
-}
-
 // A profile item's part of its id: its directory, with a leading "_"
 // written "%5F" so that it differs from the items named by the tab itself
 // ("_none", and "_<position>" for a profile without a directory).

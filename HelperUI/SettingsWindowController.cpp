@@ -179,7 +179,7 @@ platform::ui::AutomationSurface SettingsWindowController::automationSurface()
         if (request.action != "close")
             return std::nullopt;
         if (!window_ || !window_->isVisible())
-            return ActionResult{"Surface \"settings\" is not shown", std::nullopt};
+            return ActionResult{surfaceNotShown(request.surface), std::nullopt};
         if (!window_->performClose())
             return ActionResult{"The window has a sheet in front", std::nullopt};
         return ActionResult{};

@@ -338,6 +338,25 @@ char* calvora_automation_state()
     }
 }
 
+char* calvora_automation_tree(const char* surface)
+{
+    try {
+        auto name = copyCString(surface);
+        if (!name)
+            return nullptr;
+        std::string text;
+        runSync([&] {
+            std::string error;
+            auto tree = registry().tree(*name, &error);
+            auto reply = error.empty() ? nlohmann::json{{"result", std::move(tree)}} : nlohmann::json{{"error", error}};
+            text = reply.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        });
+        return mallocCString(text);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
 char* calvora_automation_perform(const char* json)
 {
     try {

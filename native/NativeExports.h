@@ -45,8 +45,12 @@ CALVORA_EXPORT char* widgets_app_group_identifier(void);
 
 // Automation, for tests from outside (not bound by the add-on): a window of
 // the stand-in desktop (answers the handle the host would pass), the state
-// of everything shown as malloc'ed JSON, and one user action.
+// of everything shown as malloc'ed JSON, one surface's tree, and one user
+// action. The tree comes as the helper's "automation.tree" answers it:
+// {"result":tree} (null while the surface is not shown) or
+// {"error":"Unknown surface \"S\""}.
 CALVORA_EXPORT std::uint64_t calvora_automation_create_window(double width, double height, double screenWidth,
                                                               double screenHeight);
 CALVORA_EXPORT char* calvora_automation_state(void);
+CALVORA_EXPORT char* calvora_automation_tree(const char* surface);
 CALVORA_EXPORT char* calvora_automation_perform(const char* json);

@@ -325,8 +325,8 @@ ui::AutomationSurface toolbarSurface(ToolbarManager& manager)
         return *shown ? &**shown : nullptr;
     };
     surface.perform = [&manager](const ui::AutomationRequest& request) -> std::optional<ui::ActionResult> {
-        if (!manager.toolbar)
-            return std::nullopt; // "not shown", from the tree
+        if (!manager.toolbar) // every action, the palette's too
+            return refused(ui::surfaceNotShown(request.surface));
         // A user's event: the toolbar validates its items before they act.
         manager.toolbar->validateVisibleItems();
         return customize(manager, request);

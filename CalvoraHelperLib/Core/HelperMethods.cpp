@@ -168,7 +168,12 @@ void installAutomationMethods(MethodDispatcher& dispatcher, platform::ui::Automa
 {
     dispatcher.add("automation.tree", [&registry](const RPCParams& params, const RPCReply& reply) {
         const std::string* surface = params.text("surface");
-        reply.result(fromAutomationJSON(registry.tree(surface ? *surface : "")));
+        std::string error;
+        auto tree = registry.tree(surface ? *surface : "", &error);
+        if (!error.empty())
+            reply.error(error);
+        else
+            reply.result(fromAutomationJSON(tree));
     });
     // Runs the action now, on the main thread, as the user's click would:
     // the events it sends come before the reply.

@@ -33,7 +33,7 @@ ViewNode CalendarFilterMenuView::body() const
         // Setting the opposite of what the model shows is the model's own flip.
         ViewNode row = toggle(item.name, {[m, item] { return m->isCalendarVisible(item); },
                                           [m, item](bool) { m->toggleCalendar(item); }});
-        row.withId("calendar:" + item.accountId + "|" + item.id).disabled(silenced);
+        row.withId("calendar:" + idPart(item.accountId) + "|" + idPart(item.id)).disabled(silenced);
         row.add(AccountDot::view(item.colorHex, true));
         return row;
     };

@@ -112,13 +112,15 @@ ui::AutomationSurface statusItemSurface(std::function<std::shared_ptr<StatusItem
         auto current = item();
         return current ? std::optional(statusItemNode(*current)) : std::nullopt;
     });
+    // The registry finds the request's node in the tree shown before these run.
+    surface.nodeActions = {"click", "secondaryClick", "rightClick"};
     surface.perform = [item](const ui::AutomationRequest& request) -> std::optional<ui::ActionResult> {
         bool right = request.action == "rightClick" || request.action == "secondaryClick";
         if (!right && request.action != "click")
-            return ui::ActionResult{"Unknown action \"" + request.action + "\"", std::nullopt};
+            return std::nullopt;
         auto current = item();
         if (!current)
-            return ui::ActionResult{"Surface \"" + request.surface + "\" is not shown", std::nullopt};
+            return ui::ActionResult{ui::surfaceNotShown(request.surface), std::nullopt};
         bool control = std::find(request.modifiers.begin(), request.modifiers.end(), "control") != request.modifiers.end();
         current->button()->mouseDown(right ? EventType::rightMouseDown : EventType::leftMouseDown,
                                      control ? ModifierFlags::control : 0);

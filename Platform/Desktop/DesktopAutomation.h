@@ -27,7 +27,8 @@ ui::ViewNode statusItemNode(const StatusItem& item);
 ui::ViewNode menuNode(const std::shared_ptr<Menu>& menu);
 
 // Actions: "click" (with "modifiers":["control"] a Control-click),
-// "rightClick" and "secondaryClick" (the right button).
+// "rightClick" and "secondaryClick" (the right button), on any node of its
+// tree, which lists them; other actions it refuses as a tree does.
 ui::AutomationSurface statusItemSurface(std::function<std::shared_ptr<StatusItem>()> item);
 // Shown while the menu is open; a menu surface (an action on another
 // surface closes it). Action "close": the menu is dismissed.

@@ -3,6 +3,7 @@
 #include "Platform/NoDestructor.h"
 #include "Platform/UI/ViewDump.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <limits>
@@ -22,24 +23,35 @@ double offsetValue(const std::string& value)
     return ec == std::errc() && ptr == end ? y : std::numeric_limits<double>::quiet_NaN();
 }
 
-// A move's rows: {"from":i,"to":j} with whole numbers that fit an int.
-std::optional<std::pair<int, int>> moveValue(const std::string& value)
+// A move's rows: {"from":i,"to":j} with whole numbers that fit an int;
+// else nothing, with what is wrong in `error`.
+std::optional<std::pair<int, int>> moveValue(const std::string& value, std::string& error)
 {
     auto json = nlohmann::json::parse(value, nullptr, false);
-    if (!json.is_object())
+    if (!json.is_object()) {
+        error = "Invalid move: the value is not an object {\"from\":i,\"to\":j}";
         return std::nullopt;
+    }
     auto row = [&](const char* key) -> std::optional<int> {
         auto found = json.find(key);
-        if (found == json.end() || !found->is_number_integer())
+        if (found == json.end()) {
+            error = std::string("Invalid move: \"") + key + "\" is missing";
             return std::nullopt;
-        auto number = found->get<std::int64_t>();
-        if (number < std::numeric_limits<int>::min() || number > std::numeric_limits<int>::max())
-            return std::nullopt;
-        return static_cast<int>(number);
+        }
+        if (found->is_number_integer()) {
+            auto number = found->get<std::int64_t>();
+            if (number >= std::numeric_limits<int>::min() && number <= std::numeric_limits<int>::max())
+                return static_cast<int>(number);
+        }
+        error = std::string("Invalid move: \"") + key + "\" is " +
+                found->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + ", not a row number";
+        return std::nullopt;
     };
     auto from = row("from");
+    if (!from)
+        return std::nullopt;
     auto to = row("to");
-    if (!from || !to)
+    if (!to)
         return std::nullopt;
     return std::pair{*from, *to};
 }
@@ -59,15 +71,26 @@ ActionResult runTreeAction(const ViewNode& tree, const AutomationRequest& reques
     if (a == "scroll") return scroll(tree, match, offsetValue(*request.value));
     if (a == "key") return pressKey(tree, match, *request.value);
     if (a == "move") {
-        auto rows = moveValue(*request.value);
+        std::string error;
+        auto rows = moveValue(*request.value, error);
         if (!rows)
-            return {"Invalid move", std::nullopt};
+            return {error, std::nullopt};
         return move(tree, match, rows->first, rows->second);
     }
     return {"Unknown action " + quotedText(a), std::nullopt};
 }
 
 } // namespace
+
+std::string unknownSurface(const std::string& name)
+{
+    return "Unknown surface " + quotedText(name);
+}
+
+std::string surfaceNotShown(const std::string& name)
+{
+    return "Surface " + quotedText(name) + " is not shown";
+}
 
 AutomationSurface hostedSurface(HostingView& view, std::function<bool()> isShown)
 {
@@ -151,15 +174,42 @@ std::vector<std::string> AutomationRegistry::names() const
     return out;
 }
 
-nlohmann::json AutomationRegistry::tree(const std::string& surface) const
+namespace {
+
+// Adds the surface's own node actions to every node of its tree's JSON.
+void listSurfaceActions(nlohmann::json& node, const std::vector<std::string>& names)
+{
+    if (!node.is_object())
+        return;
+    nlohmann::json listed = node.value("actions", nlohmann::json::array());
+    for (const auto& name : names)
+        if (std::find(listed.begin(), listed.end(), name) == listed.end())
+            listed.push_back(name);
+    node["actions"] = std::move(listed);
+    for (const char* layers : {"children", "backgrounds", "overlays"})
+        if (auto found = node.find(layers); found != node.end() && found->is_array())
+            for (auto& child : *found)
+                listSurfaceActions(child, names);
+}
+
+} // namespace
+
+nlohmann::json AutomationRegistry::tree(const std::string& surface, std::string* error) const
 {
     auto found = surfaces_.find(surface);
-    if (found == surfaces_.end() || !found->second.tree)
+    if (found == surfaces_.end()) {
+        if (error)
+            *error = unknownSurface(surface);
+        return nullptr;
+    }
+    if (!found->second.tree)
         return nullptr;
     const ViewNode* tree = found->second.tree();
     if (!tree)
         return nullptr;
     nlohmann::json json = toJSON(*tree);
+    if (!found->second.nodeActions.empty())
+        listSurfaceActions(json, found->second.nodeActions);
     if (const ContextMenu* open = contextMenu(); json.is_object() && open && open->surface == surface)
         json["contextMenu"] = toJSON(open->menu);
     return json;
@@ -227,7 +277,7 @@ ActionResult AutomationRegistry::perform(const AutomationRequest& request)
 {
     auto found = surfaces_.find(request.surface);
     if (found == surfaces_.end())
-        return {"Unknown surface " + quotedText(request.surface), std::nullopt};
+        return {unknownSurface(request.surface), std::nullopt};
     // Copies: the surface's actions may add or remove surfaces.
     AutomationSurface surface = found->second;
     if (gate_ && !surface.actsWhileModal)
@@ -272,6 +322,15 @@ ActionResult AutomationRegistry::perform(const AutomationRequest& request)
         }
     }
 
+    // The surface's own actions on its nodes: the node must be there.
+    auto shownTree = [&surface] { return surface.tree ? surface.tree() : nullptr; };
+    if (std::find(surface.nodeActions.begin(), surface.nodeActions.end(), request.action) != surface.nodeActions.end()) {
+        const ViewNode* tree = shownTree();
+        if (!tree)
+            return {surfaceNotShown(request.surface), std::nullopt};
+        if (!find(*tree, request.find))
+            return {noNodeMatches(request.find), std::nullopt};
+    }
     if (surface.perform)
         if (auto outcome = surface.perform(request))
             return *outcome;
@@ -280,18 +339,28 @@ ActionResult AutomationRegistry::perform(const AutomationRequest& request)
     if (!hasValue)
         return {"Missing value", std::nullopt};
 
-    const ViewNode* tree = surface.tree ? surface.tree() : nullptr;
+    const ViewNode* tree = shownTree();
     if (!tree)
-        return {"Surface " + quotedText(request.surface) + " is not shown", std::nullopt};
+        return {surfaceNotShown(request.surface), std::nullopt};
+
+    auto treeOf = [this](const std::string& name) -> const ViewNode* {
+        auto shown = surfaces_.find(name);
+        return shown != surfaces_.end() && shown->second.tree ? shown->second.tree() : nullptr;
+    };
+    // A click is made where the pointer is: it goes there first, and the
+    // click acts on the view as that move left it.
+    if (request.action == "click" || request.action == "secondaryClick") {
+        pointer_.moveTo(request.surface, *tree, request.find, treeOf);
+        tree = shownTree();
+        if (!tree)
+            return {surfaceNotShown(request.surface), std::nullopt};
+    }
 
     // The menu a secondary click opens belongs to what the surface shows now.
     std::weak_ptr<const void> presentation = surface.presentation ? surface.presentation() : std::weak_ptr<const void>();
     ActionResult outcome;
     if (request.action == "hover")
-        outcome = pointer_.hover(request.surface, *tree, request.find, [this](const std::string& name) {
-            auto shown = surfaces_.find(name);
-            return shown != surfaces_.end() && shown->second.tree ? shown->second.tree() : nullptr;
-        });
+        outcome = pointer_.hover(request.surface, *tree, request.find, treeOf);
     else if (request.action == "unhover")
         outcome = pointer_.unhover(request.surface, *tree, request.find);
     else

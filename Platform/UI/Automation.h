@@ -8,7 +8,10 @@
 // type, submit, scroll (value: the offset, a number or its text), move
 // (value: {"from":i,"to":j}, a list row dragged before row j) and key
 // (value: the key's name, "delete"): the names a tree lists as each node's
-// "actions" (ViewActions.h keeps the one list). A secondary click opens the
+// "actions" (ViewActions.h keeps the one list): a node lists the actions
+// it takes itself and those it hands up to the node around it that takes
+// them, and what it does not list is refused. A click or secondary click
+// moves the pointer onto its node first, as a hover does. A secondary click opens the
 // node's context menu; until an item of it is clicked, the menu is part of
 // the surface (its tree shows it as the top-level member "contextMenu" and
 // a find looks in it first). A menu tracks until it is chosen or
@@ -76,7 +79,16 @@ struct AutomationSurface {
     // The surface is itself a menu, shown while it is open: while it is, an
     // action on another surface closes it with its action "close".
     bool isMenu = false;
+    // Actions of the surface's own (`perform` takes them) that the whole
+    // tree hands up to the surface, as a status item's button is clicked
+    // wherever on it the pointer is: every node lists them, and a request
+    // for one must find its node in the tree shown.
+    std::vector<std::string> nodeActions;
 };
+
+// "Unknown surface \"S\"" and "Surface \"S\" is not shown".
+std::string unknownSurface(const std::string& name);
+std::string surfaceNotShown(const std::string& name);
 
 // A surface that shows `view`'s tree while `isShown()` answers true (always
 // when it is empty), with the view's presentation. The view must stay
@@ -101,16 +113,18 @@ public:
     void setModalGate(ModalGate gate) { gate_ = std::move(gate); }
 
     // The surface's tree as JSON (ViewDump.h), with "contextMenu" when one
-    // is open; null when the surface is unknown or not shown.
-    nlohmann::json tree(const std::string& surface) const;
+    // is open; null when the surface is not shown. An unknown surface is
+    // null too, with `unknownSurface` in `error` when one is given.
+    nlohmann::json tree(const std::string& surface, std::string* error = nullptr) const;
 
     // Decodes and performs a request; an empty error means done ("ok"). An
     // opened context menu stays with the registry (the result holds none).
     // Errors: "Unknown surface \"S\"", "Surface \"S\" is not shown",
     // kMenuDismissed and kMenuTracksPointer (a menu was open elsewhere),
     // "Unknown action \"A\"", "Invalid match" (a find that is not an object
-    // or has a member that is not text), "Missing value", "Invalid move"
-    // (a value without whole numbers "from" and "to"), the modal gate's,
+    // or has a member that is not text), "Missing value", "Invalid move: …"
+    // (a value without whole numbers "from" and "to": what is wrong with
+    // it), the modal gate's,
     // and those of ViewActions.h ("No node matches {…}", "Node is
     // disabled", "Unknown key \"K\"", …).
     ActionResult perform(const nlohmann::json& params);

@@ -12,7 +12,7 @@ namespace platform::ui {
 
 namespace {
 
-using Path = std::vector<const ViewNode*>;
+using Path = NodePath;
 
 // Where `refuseAction` leaves its reason while an action runs (main thread only).
 std::string* runningRefusal = nullptr;
@@ -29,13 +29,30 @@ bool reorders(const ViewNode& n) { return bool(n.actions.move); }
 // Delete: a node's Delete command, or a text field removing a character.
 bool takesKey(const ViewNode& n) { return n.actions.deleteCommand || (n.kind == kind::textField && n.actions.type); }
 
+// The controls that take the focus when clicked or typed into. A row, a
+// stack or a text does not: the focus is on the control around it (the
+// list a row belongs to).
+bool takesFocus(const ViewNode& node)
+{
+    static const char* const controls[] = {kind::button, kind::link,      kind::menu,      kind::menuItem, kind::toggle,
+                                           kind::picker, kind::textField, kind::colorWell, kind::list};
+    if (node.actions.deleteCommand)
+        return true;
+    return std::any_of(std::begin(controls), std::end(controls), [&](const char* k) { return node.kind == k; });
+}
+
 constexpr NodeAction kNodeActions[] = {
-    {"click", takesClick, false},   {"secondaryClick", takesContextMenu, false},
-    {"hover", tracksPointer, false}, {"unhover", tracksPointer, false},
-    {"toggle", takesToggle, false}, {"choose", takesChoice, true},
-    {"type", takesText, true},      {"submit", takesSubmit, false},
-    {"scroll", scrolls, true},      {"move", reorders, true},
-    {"key", takesKey, true},
+    {"click", takesClick, false, true},
+    {"secondaryClick", takesContextMenu, false, true},
+    {"hover", tracksPointer, false, false},
+    {"unhover", tracksPointer, false, false},
+    {"toggle", takesToggle, false, true},
+    {"choose", takesChoice, true, true},
+    {"type", takesText, true, true},
+    {"submit", takesSubmit, false, true},
+    {"scroll", scrolls, true, true},
+    {"move", reorders, true, true},
+    {"key", takesKey, true, true, takesFocus},
 };
 
 // Visits nodes in pre-order with the path from the root; stops when `visit`
@@ -142,31 +159,19 @@ const ViewNode* innermost(const Path& path, const std::function<bool(const ViewN
     return nullptr;
 }
 
-// The controls that take the focus when clicked or typed into. A row, a
-// stack or a text does not: the focus is on the control around it (the
-// list a row belongs to).
-bool takesFocus(const ViewNode& node)
-{
-    static const char* const controls[] = {kind::button, kind::link,      kind::menu,      kind::menuItem, kind::toggle,
-                                           kind::picker, kind::textField, kind::colorWell, kind::list};
-    if (node.actions.deleteCommand)
-        return true;
-    return std::any_of(std::begin(controls), std::end(controls), [&](const char* k) { return node.kind == k; });
-}
-
 constexpr const char* kTakesNoDelete = "Node takes no Delete";
 
-// Finds the match, refuses disabled nodes, and hands the innermost node
-// that `takes` the action to `run`.
-ActionResult act(const ViewNode& tree, const Match& match, const std::function<bool(const ViewNode&)>& takes,
-                 bool visibleOnly, const char* refusal, const std::function<ActionResult(const ViewNode&)>& run)
+// Finds the match, refuses disabled nodes, and hands the node that takes
+// the action there (`actionTarget`) to `run`.
+ActionResult act(const ViewNode& tree, const Match& match, std::string_view name, const char* refusal,
+                 const std::function<ActionResult(const ViewNode&)>& run)
 {
     auto path = locate(tree, match);
     if (!path)
         return {noNodeMatches(match), std::nullopt};
     if (disabledOnPath(*path))
         return {kNodeDisabled, std::nullopt};
-    const ViewNode* target = innermost(*path, takes, visibleOnly);
+    const ViewNode* target = actionTarget(*nodeAction(name), *path);
     if (!target)
         return {refusal, std::nullopt};
     std::string refused;
@@ -217,11 +222,17 @@ const NodeAction* nodeAction(std::string_view name)
     return nullptr;
 }
 
-std::vector<std::string> actionNames(const ViewNode& node)
+const ViewNode* actionTarget(const NodeAction& action, const NodePath& path)
+{
+    const ViewNode* target = innermost(path, action.receives ? action.receives : action.takes, action.seenOnly);
+    return target && action.takes(*target) ? target : nullptr;
+}
+
+std::vector<std::string> actionNames(const NodePath& path)
 {
     std::vector<std::string> names;
     for (const auto& action : kNodeActions)
-        if (action.takes(node))
+        if (actionTarget(action, path))
             names.emplace_back(action.name);
     return names;
 }
@@ -297,7 +308,7 @@ std::vector<std::string> texts(const ViewNode& tree)
 ActionResult click(const ViewNode& tree, const Match& match)
 {
     return act(
-        tree, match, takesClick, true, "Node takes no clicks",
+        tree, match, "click", "Node takes no clicks",
         [](const ViewNode& target) -> ActionResult {
             auto action = target.actions.click ? target.actions.click : target.actions.toggle;
             action();
@@ -308,7 +319,7 @@ ActionResult click(const ViewNode& tree, const Match& match)
 ActionResult secondaryClick(const ViewNode& tree, const Match& match)
 {
     return act(
-        tree, match, takesContextMenu, true, "Node has no context menu",
+        tree, match, "secondaryClick", "Node has no context menu",
         [&tree](const ViewNode& target) -> ActionResult {
             Placed at;
             walkPlaced(tree, placeOf("", tree, 0), at, [&](const Placed& p) { return p.path.back() == &target; });
@@ -341,10 +352,23 @@ ActionResult unhover(const ViewNode& tree, const Match& match)
 ActionResult Pointer::hover(const std::string& surface, const ViewNode& tree, const Match& match,
                             const TreeOf& treeOf)
 {
+    return enter(surface, tree, match, treeOf, false);
+}
+
+void Pointer::moveTo(const std::string& surface, const ViewNode& tree, const Match& match, const TreeOf& treeOf)
+{
+    enter(surface, tree, match, treeOf, true);
+}
+
+ActionResult Pointer::enter(const std::string& surface, const ViewNode& tree, const Match& match,
+                            const TreeOf& treeOf, bool anyNode)
+{
     auto at = locatePlaced(tree, match);
     if (!at)
         return {noNodeMatches(match), std::nullopt};
-    if (disabledOnPath(at->path))
+    // A disabled node (one inside a disabled one) is over no tracker.
+    const bool disabled = disabledOnPath(at->path);
+    if (disabled && !anyNode)
         return {kNodeDisabled, std::nullopt};
     const bool sameSurface = surface == surface_;
     auto isOver = [this](const std::string& place) {
@@ -354,13 +378,13 @@ ActionResult Pointer::hover(const std::string& surface, const ViewNode& tree, co
     // not over yet are entered.
     std::vector<std::string> under;
     std::vector<Action<void(bool)>> entering, leaving;
-    for (size_t i = 0; i < at->path.size(); ++i)
+    for (size_t i = 0; i < at->path.size() && !disabled; ++i)
         if (at->path[i]->actions.hover) {
             under.push_back(at->places[i]);
             if (!sameSurface || !isOver(at->places[i]))
                 entering.push_back(at->path[i]->actions.hover);
         }
-    if (under.empty())
+    if (under.empty() && !anyNode)
         return {kNoTracker, std::nullopt};
     // Those it was over and that do not contain the node, innermost first,
     // as the tree (or the other surface's) shows them now.
@@ -416,7 +440,7 @@ ActionResult Pointer::unhover(const std::string& surface, const ViewNode& tree, 
 ActionResult toggle(const ViewNode& tree, const Match& match)
 {
     return act(
-        tree, match, takesToggle, true, "Node is not a toggle",
+        tree, match, "toggle", "Node is not a toggle",
         [](const ViewNode& target) -> ActionResult {
             auto action = target.actions.toggle;
             action();
@@ -427,7 +451,7 @@ ActionResult toggle(const ViewNode& tree, const Match& match)
 ActionResult choose(const ViewNode& tree, const Match& match, const std::string& value)
 {
     return act(
-        tree, match, takesChoice, true, "Node is not a picker",
+        tree, match, "choose", "Node is not a picker",
         [&value](const ViewNode& target) -> ActionResult {
             const ViewNode* option = findOption(target, value);
             if (!option)
@@ -444,7 +468,7 @@ ActionResult choose(const ViewNode& tree, const Match& match, const std::string&
 ActionResult type(const ViewNode& tree, const Match& match, const std::string& value)
 {
     return act(
-        tree, match, takesText, true, "Node is not a text field",
+        tree, match, "type", "Node is not a text field",
         [&value](const ViewNode& target) -> ActionResult {
             auto action = target.actions.type;
             action(value);
@@ -455,7 +479,7 @@ ActionResult type(const ViewNode& tree, const Match& match, const std::string& v
 ActionResult submit(const ViewNode& tree, const Match& match)
 {
     return act(
-        tree, match, takesSubmit, true, "Node takes no submit",
+        tree, match, "submit", "Node takes no submit",
         [](const ViewNode& target) -> ActionResult {
             auto action = target.actions.submit;
             action();
@@ -466,7 +490,7 @@ ActionResult submit(const ViewNode& tree, const Match& match)
 ActionResult move(const ViewNode& tree, const Match& match, int from, int to)
 {
     return act(
-        tree, match, reorders, true, "Node cannot reorder",
+        tree, match, "move", "Node cannot reorder",
         [from, to](const ViewNode& target) -> ActionResult {
             auto action = target.actions.move;
             action(from, to);
@@ -478,7 +502,7 @@ ActionResult pressKey(const ViewNode& tree, const Match& match, const std::strin
 {
     if (key != "delete")
         return {"Unknown key " + quotedText(key), std::nullopt};
-    return act(tree, match, takesFocus, true, kTakesNoDelete, [](const ViewNode& target) -> ActionResult {
+    return act(tree, match, "key", kTakesNoDelete, [](const ViewNode& target) -> ActionResult {
         if (target.actions.deleteCommand) {
             auto action = target.actions.deleteCommand;
             action();
@@ -499,7 +523,7 @@ ActionResult pressKey(const ViewNode& tree, const Match& match, const std::strin
 ActionResult scroll(const ViewNode& tree, const Match& match, double y)
 {
     return act(
-        tree, match, scrolls, true, "Node does not scroll",
+        tree, match, "scroll", "Node does not scroll",
         [y](const ViewNode& target) -> ActionResult {
             if (!std::isfinite(y))
                 return {kInvalidScrollOffset, std::nullopt};

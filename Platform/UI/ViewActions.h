@@ -22,21 +22,34 @@
 
 namespace platform::ui {
 
-// The actions a node takes itself, by the names that the dumps list and
-// the automation interface performs, in the dumps' order: click,
+// The actions of the view layer, by the names that the dumps list and the
+// automation interface performs, in the dumps' order: click,
 // secondaryClick, hover, unhover, toggle, choose, type, submit, scroll,
-// move, key. `takes` tells whether the node's own actions answer the name
-// (an action on a node that does not goes to the innermost node around it
-// that does); `needsValue`, whether a request must give a value.
+// move, key. An action performed on a node goes to the innermost node at
+// or above it that takes it (`takes`; a secondary click on a row's name
+// field is one on the row, a hover on a button in a card hovers the card),
+// counting only nodes that are seen for the actions that need it (clicks
+// pass through a node at opacity 0); a key goes to the focused control
+// (`receives`), which may not take it. A node lists exactly the actions
+// that reach a node that takes them this way: what it lists, `act` runs,
+// and what it does not list is refused. `needsValue`: a request must give
+// a value.
 struct NodeAction {
     const char* name;
     bool (*takes)(const ViewNode& node);
     bool needsValue;
+    bool seenOnly;                                  // skips nodes at or inside opacity 0
+    bool (*receives)(const ViewNode& node) = nullptr; // the node that gets it, when not `takes`
 };
 // The entry of that name, or null.
 const NodeAction* nodeAction(std::string_view name);
-// The names of the actions the node takes itself.
-std::vector<std::string> actionNames(const ViewNode& node);
+// A node with the nodes around it, the root first and the node last.
+using NodePath = std::vector<const ViewNode*>;
+// The node that takes `action` when it is performed on the path's last
+// node, or null when none does (the action is refused there).
+const ViewNode* actionTarget(const NodeAction& action, const NodePath& path);
+// The names of the actions the path's last node lists: those with a target.
+std::vector<std::string> actionNames(const NodePath& path);
 
 // Every member given must be equal to the node's; an empty match matches
 // any node. `label` is the accessibility label, `symbol` the symbol name.
@@ -111,9 +124,18 @@ public:
     // the surface the pointer comes from when that is another one.
     ActionResult hover(const std::string& surface, const ViewNode& tree, const Match& match,
                        const TreeOf& treeOf = {});
+    // Moves the pointer onto the node, as a click or secondary click made
+    // there does before it acts: as `hover`, except that a node with no
+    // tracker around it (or a disabled one) takes the pointer too, which
+    // then leaves what it was over and enters nothing. A match that finds
+    // nothing leaves the pointer where it is.
+    void moveTo(const std::string& surface, const ViewNode& tree, const Match& match, const TreeOf& treeOf = {});
     ActionResult unhover(const std::string& surface, const ViewNode& tree, const Match& match);
 
 private:
+    ActionResult enter(const std::string& surface, const ViewNode& tree, const Match& match, const TreeOf& treeOf,
+                       bool anyNode);
+
     std::string surface_;
     std::vector<std::string> over_; // the places of the trackers it is over, outermost first
 };

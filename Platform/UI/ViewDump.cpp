@@ -72,7 +72,7 @@ std::string attributeText(const AttributeValue& value)
     return quoted(std::get<std::string>(value));
 }
 
-void dumpNode(const ViewNode& node, int depth, const std::string& prefix, std::string& out)
+void dumpNode(const ViewNode& node, int depth, const std::string& prefix, NodePath& path, std::string& out)
 {
     if (node.kind == kind::empty)
         return;
@@ -113,15 +113,17 @@ void dumpNode(const ViewNode& node, int depth, const std::string& prefix, std::s
     if (node.tag) field("tag=" + quoted(*node.tag));
     for (const auto& [name, value] : node.extra)
         field(name + "=" + attributeText(value));
-    for (const auto& name : actionNames(node))
+    path.push_back(&node);
+    for (const auto& name : actionNames(path))
         field("+" + name);
     out += "\n";
     for (const auto& child : node.children)
-        dumpNode(child, depth + 1, "", out);
+        dumpNode(child, depth + 1, "", path, out);
     for (const auto& layer : node.backgrounds)
-        dumpNode(layer, depth + 1, "background:", out);
+        dumpNode(layer, depth + 1, "background:", path, out);
     for (const auto& layer : node.overlays)
-        dumpNode(layer, depth + 1, "overlay:", out);
+        dumpNode(layer, depth + 1, "overlay:", path, out);
+    path.pop_back();
 }
 
 nlohmann::json number(double value)
@@ -133,18 +135,18 @@ nlohmann::json number(double value)
     return value;
 }
 
-nlohmann::json nodeJSON(const ViewNode& node, bool parentDisabled);
+nlohmann::json nodeJSON(const ViewNode& node, bool parentDisabled, NodePath& path);
 
-nlohmann::json layersJSON(const std::vector<ViewNode>& layers, bool disabled)
+nlohmann::json layersJSON(const std::vector<ViewNode>& layers, bool disabled, NodePath& path)
 {
     nlohmann::json list = nlohmann::json::array();
     for (const auto& layer : layers)
         if (layer.kind != kind::empty)
-            list.push_back(nodeJSON(layer, disabled));
+            list.push_back(nodeJSON(layer, disabled, path));
     return list;
 }
 
-nlohmann::json nodeJSON(const ViewNode& node, bool parentDisabled)
+nlohmann::json nodeJSON(const ViewNode& node, bool parentDisabled, NodePath& path)
 {
     bool disabled = parentDisabled || node.disabledValue;
     nlohmann::json json = nlohmann::json::object();
@@ -197,12 +199,14 @@ nlohmann::json nodeJSON(const ViewNode& node, bool parentDisabled)
         }
         json["attributes"] = extra;
     }
-    auto actions = actionNames(node);
+    path.push_back(&node);
+    auto actions = actionNames(path);
     if (!actions.empty())
         json["actions"] = actions;
-    json["children"] = layersJSON(node.children, disabled);
-    if (!node.backgrounds.empty()) json["backgrounds"] = layersJSON(node.backgrounds, disabled);
-    if (!node.overlays.empty()) json["overlays"] = layersJSON(node.overlays, disabled);
+    json["children"] = layersJSON(node.children, disabled, path);
+    if (!node.backgrounds.empty()) json["backgrounds"] = layersJSON(node.backgrounds, disabled, path);
+    if (!node.overlays.empty()) json["overlays"] = layersJSON(node.overlays, disabled, path);
+    path.pop_back();
     return json;
 }
 
@@ -222,7 +226,8 @@ std::string formatNumber(double value)
 std::string dump(const ViewNode& tree)
 {
     std::string out;
-    dumpNode(tree, 0, "", out);
+    NodePath path;
+    dumpNode(tree, 0, "", path, out);
     return out;
 }
 
@@ -230,7 +235,8 @@ nlohmann::json toJSON(const ViewNode& tree)
 {
     if (tree.kind == kind::empty)
         return nullptr;
-    return nodeJSON(tree, false);
+    NodePath path;
+    return nodeJSON(tree, false, path);
 }
 
 } // namespace platform::ui

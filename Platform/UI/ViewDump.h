@@ -17,8 +17,9 @@ namespace platform::ui {
 // opacity= frame(…) padding(t,l,b,r) spacing= align= lines= help="…"
 // disabled style= on= selection="…" tag="…", then the extra attributes by
 // name; then the actions the node takes, by the names automation performs
-// (ViewActions.h: +click +secondaryClick +hover +unhover …). Layers follow their node's children as "background:" and
-// "overlay:" lines.
+// (ViewActions.h: +click +secondaryClick +hover +unhover …), those it
+// hands up to a node around it included. Layers follow their node's
+// children as "background:" and "overlay:" lines.
 std::string dump(const ViewNode& tree);
 
 // Each node as {"kind", "text", "id", "symbol", "label" (those four only
@@ -26,7 +27,8 @@ std::string dump(const ViewNode& tree);
 // the attributes that are set ("font", "foreground", "background",
 // "opacity", "frame", "padding", "spacing", "alignment", "lineLimit",
 // "help", "style", "isOn", "selection", "tag", "attributes" for the extra
-// ones), "actions" (names as in the dump), "children", and "backgrounds" /
+// ones), "actions" (names as in the dump, what `actionNames` gives for the
+// node where it is in the tree), "children", and "backgrounds" /
 // "overlays" when present}. An infinite length is the text "infinity".
 nlohmann::json toJSON(const ViewNode& tree);
 

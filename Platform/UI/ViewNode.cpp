@@ -227,4 +227,20 @@ ViewNode textField(std::string placeholder, std::string value, Action<void(const
 
 ViewNode empty() { return container(kind::empty); }
 
+std::string idPart(std::string_view text)
+{
+    std::string out;
+    for (char c : text) {
+        if (c == '%')
+            out += "%25";
+        else if (c == '.')
+            out += "%2E";
+        else if (c == '|')
+            out += "%7C";
+        else
+            out += c;
+    }
+    return out;
+}
+
 } // namespace platform::ui

@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -427,6 +428,11 @@ ViewNode option(std::string title, std::string tag);
 ViewNode textField(std::string placeholder, std::string value, Action<void(const std::string&)> action);
 // A node that draws nothing and takes no space (an `if` without `else`).
 ViewNode empty();
+
+// A text as one part of a node id built of several ("profile.<account>.<item>",
+// "calendar:<account>|<calendar>"): "%", "." and "|" written "%25", "%2E"
+// and "%7C", so the parts cannot run into each other whatever the texts hold.
+std::string idPart(std::string_view text);
 
 // Nodes moved into a list of children. A braced list copies every node in
 // it, with its whole subtree: use this where a child may be large.

@@ -29,11 +29,14 @@ export class HelperProcess {
       env: { ...process.env, ...env },
     }));
     this.stdout = '';
+    this.unparsed = '';
+    this.parsed = [];
+    this.replies = new Map();
     this.stderr = '';
     this.waiters = [];
     this.child.stdout.setEncoding('utf8');
     this.child.stderr.setEncoding('utf8');
-    this.child.stdout.on('data', (d) => { this.stdout += d; this.#wake(); });
+    this.child.stdout.on('data', (d) => { this.stdout += d; this.unparsed += d; this.#wake(); });
     this.child.stderr.on('data', (d) => { this.stderr += d; this.#wake(); });
   }
 
@@ -50,10 +53,26 @@ export class HelperProcess {
     this.write(JSON.stringify(request) + '\n');
   }
 
+  // Parses the output lines that are complete, each once, so that a long
+  // conversation stays cheap to read; notes the first reply to each id.
+  #parse() {
+    const end = this.unparsed.lastIndexOf('\n') + 1;
+    if (end === 0) return;
+    const complete = this.unparsed.slice(0, end);
+    this.unparsed = this.unparsed.slice(end);
+    for (const line of complete.split('\n')) {
+      if (line.length === 0) continue;
+      const message = JSON.parse(line);
+      this.parsed.push(message);
+      if (message && 'id' in message && !('method' in message) && !this.replies.has(message.id))
+        this.replies.set(message.id, message);
+    }
+  }
+
   // Output lines parsed as JSON; a line still arriving is left for later.
   get messages() {
-    const complete = this.stdout.slice(0, this.stdout.lastIndexOf('\n') + 1);
-    return complete.split('\n').filter((l) => l.length > 0).map((l) => JSON.parse(l));
+    this.#parse();
+    return this.parsed.slice();
   }
 
   // The output without the Focus filter's report at start-up (the first
@@ -85,8 +104,11 @@ export class HelperProcess {
 
   // Resolves with the reply to `id` once it arrives.
   async reply(id, ms) {
-    await this.until((h) => h.messages.some((m) => m.id === id && !('method' in m)), ms);
-    return this.messages.find((m) => m.id === id && !('method' in m));
+    await this.until(() => {
+      this.#parse();
+      return this.replies.has(id);
+    }, ms);
+    return this.replies.get(id);
   }
 
   // Resolves with the exit code and signal once the helper exits; fails (and

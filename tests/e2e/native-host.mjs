@@ -71,6 +71,7 @@ const ctx = {
     return {
       createWindow: (...size) => automation.createWindow(...size),
       state: () => JSON.parse(automation.state()),
+      tree: (surface) => JSON.parse(automation.tree(surface)),
       perform: (request) => automation.perform(JSON.stringify(request)),
     };
   },

@@ -150,7 +150,22 @@ test('accounts are reordered by dragging, removed with the Delete key, and pinne
   assert.deepEqual(moved.reply.result, 'ok');
   assert.deepEqual(moved.events, [{ method: 'account.reorder', params: { accountIds: ['a2', 'a1', 'a3'] } }]);
   assert.deepEqual(await listed(), ['account.a2', 'account.a1', 'account.a3'], 'shown before the host answers');
-  assert.deepEqual((await helper.perform({ id: 'accountList' }, 'move', { from: 1 })).reply.error, 'Invalid move');
+  // A value that names no two rows says what is wrong with it, and moves nothing.
+  const invalid = [
+    [{ from: 1 }, 'Invalid move: "to" is missing'],
+    [{ to: 1 }, 'Invalid move: "from" is missing'],
+    [{ from: 0.5, to: 1 }, 'Invalid move: "from" is 0.5, not a row number'],
+    [{ from: '1', to: 0 }, 'Invalid move: "from" is "1", not a row number'],
+    [{ from: 1, to: null }, 'Invalid move: "to" is null, not a row number'],
+    [{ from: 1e12, to: 0 }, 'Invalid move: "from" is 1000000000000, not a row number'],
+    ['1,0', 'Invalid move: the value is not an object {"from":i,"to":j}'],
+  ];
+  const refused = [];
+  for (const [value] of invalid) {
+    const { reply, events } = await helper.perform({ id: 'accountList' }, 'move', value);
+    refused.push([value, reply.error, events]);
+  }
+  assert.deepEqual(refused, invalid.map(([value, error]) => [value, error, []]));
 
   await helper.perform({ id: 'account.a3' }, 'click'); // selects it
   const deleted = await helper.perform({ id: 'accountList' }, 'key', 'delete');

@@ -258,3 +258,32 @@ test('the switcher keeps no selection past its last segment; a closed window tak
   assert.deepEqual(result.again, { selected: -1, segments: 2 });
   assert.deepEqual(result.actions, [['quickAddTask', '']]);
 });
+
+// A toolbar that is not shown takes no action at all, the palette's
+// included: before the host attaches it, and after its window closed.
+test('a toolbar not shown answers so to every action', async () => {
+  const { result } = await runHost(async (ctx) => {
+    const a = ctx.addon;
+    const auto = ctx.automation();
+    a.init(ctx.paths.library, ctx.callback);
+    const requests = [
+      ['click'], ['secondaryClick'], ['hover'], ['unhover'], ['toggle'], ['choose', '0'], ['type', 'x'], ['submit'],
+      ['scroll', 0], ['move', 1], ['key', 'delete'], ['insert', 'addTask'], ['remove'], ['done'],
+    ];
+    const everyAction = () => requests.map(([action, value]) =>
+      [action, auto.perform({ surface: 'toolbar', find: { id: 'addTask' }, action, ...(value === undefined ? {} : { value }) })]);
+    const beforeAttach = everyAction();
+    const handle = auto.createWindow(1400, 900, 1440, 900);
+    a.attach(handle);
+    a.runCustomization();
+    const customizing = auto.state().toolbar.customizing;
+    auto.perform({ action: 'closeWindow', window: Number(handle.readBigUInt64LE()) });
+    const afterClose = everyAction();
+    return { beforeAttach, customizing, afterClose, actions: ctx.actions.slice() };
+  }, { env: env() });
+  const notShown = (answers) => answers.map(([action]) => [action, 'Surface "toolbar" is not shown']);
+  assert.deepEqual(result.beforeAttach, notShown(result.beforeAttach));
+  assert.equal(result.customizing, true, 'the palette was open when the window closed');
+  assert.deepEqual(result.afterClose, notShown(result.afterClose));
+  assert.deepEqual(result.actions, []);
+});

@@ -123,30 +123,41 @@ test('the agenda: one "tray.ensureRange" at the end of a long list, none for a s
   }
 });
 
-// The pointer is in one place: hovering one card after another leaves the
-// card before, so one card shows its Join button at a time.
-test('hovering cards one after another leaves the card before', async () => {
+// Every node of a tree, depth first.
+function* walk(node) {
+  yield node;
+  for (const child of node.children ?? []) yield* walk(child);
+}
+
+// A helper whose popover is open on meetings with a call, hours from now,
+// one for each number n (event "e<n>" of account "a"); `call` answers a
+// reply's result or error.
+async function popoverWithMeetings(numbers) {
   const helper = new HelperProcess({ env: { CALVORA_UI_AUTOMATION: '1', TZ: 'UTC' } });
   let id = 0;
   const call = async (method, params) => {
     helper.send({ id: ++id, method, params });
-    return (await helper.reply(id)).result;
-  };
-  const walk = function* walk(node) {
-    yield node;
-    for (const child of node.children ?? []) yield* walk(child);
+    const reply = await helper.reply(id);
+    return reply.error ?? reply.result;
   };
   const hour = 3600000;
   const start = Math.ceil(Date.now() / hour) * hour + hour;
   await call('tray.create', {});
   await call('tray.update', {
     accounts: [{ id: 'a', name: 'Work', color: '#ff0000' }],
-    events: [1, 2, 3].map((n) => ({
+    events: numbers.map((n) => ({
       id: `e${n}`, accountId: 'a', title: `Meeting ${n}`, startTime: start + n * hour, endTime: start + n * hour + hour / 2,
       conferenceUrl: `https://meet.example.com/m${n}`,
     })),
   });
   await call('automation.perform', { surface: 'statusItem', action: 'click' });
+  return { helper, call };
+}
+
+// The pointer is in one place: hovering one card after another leaves the
+// card before, so one card shows its Join button at a time.
+test('hovering cards one after another leaves the card before', async () => {
+  const { helper, call } = await popoverWithMeetings([1, 2, 3]);
   const shownJoins = async () => {
     const tree = await call('automation.tree', { surface: 'popover' });
     return [...walk(tree)].filter((n) => n.kind === 'button' && n.text === 'Join' && n.opacity !== 0).length;
@@ -156,6 +167,65 @@ test('hovering cards one after another leaves the card before', async () => {
     assert.equal(await call('automation.perform', { surface: 'popover', find: { id: `a\u001fe${n}` }, action: 'hover' }), 'ok');
   }
   assert.equal(await shownJoins(), before + 1, 'only the last card hovered shows its Join');
+  await helper.end();
+});
+
+// A secondary click is made where the pointer is: after a hover on one
+// card, a secondary click on another moves the pointer there, so the first
+// card leaves its hover (its Join goes) and the second has it.
+test('a secondary click moves the one pointer to its card', async () => {
+  const { helper, call } = await popoverWithMeetings([1, 2, 3, 4]);
+  // The cards whose Join shows: those the pointer is over.
+  const joinsShown = async () => {
+    const tree = await call('automation.tree', { surface: 'popover' });
+    return [2, 3, 4].filter((n) => [...walk([...walk(tree)].find((c) => c.id === `a\u001fe${n}`))]
+      .some((b) => b.kind === 'button' && b.text === 'Join' && b.opacity !== 0));
+  };
+  const steps = [];
+  for (const [n, action] of [[2, 'hover'], [3, 'secondaryClick'], [4, 'secondaryClick']]) {
+    const answer = await call('automation.perform', { surface: 'popover', find: { id: `a\u001fe${n}` }, action });
+    steps.push([n, action, answer, await joinsShown()]);
+    // The menu it opened goes with a click elsewhere, which goes no further.
+    if (action === 'secondaryClick')
+      await call('automation.perform', { surface: 'popover', find: { id: 'trayPopover' }, action: 'click' });
+  }
+  assert.deepEqual(steps, [[2, 'hover', 'ok', [2]], [3, 'secondaryClick', 'ok', [3]], [4, 'secondaryClick', 'ok', [4]]]);
+  await helper.end();
+});
+
+// A calendar's toggle in the filter menu is known by its account and its
+// own id, whatever they hold: "a|b" with "c" and "a" with "b|c" are two.
+test('calendar ids that hold the separator name each their own toggle', async () => {
+  const helper = new HelperProcess({ env: { CALVORA_UI_AUTOMATION: '1', TZ: 'UTC' } });
+  let id = 0;
+  const call = async (method, params) => {
+    const before = helper.hostMessages.length;
+    helper.send({ id: ++id, method, params });
+    const reply = await helper.reply(id);
+    return { reply, events: helper.hostMessages.slice(before, -1).filter((m) => m.method !== 'focusFilter.changed') };
+  };
+  await call('tray.create', {});
+  await call('tray.update', {
+    accounts: [{ id: 'a|b', name: 'Work', color: '#ff0000' }, { id: 'a', name: 'Home', color: '#00ff00' }],
+    calendars: [
+      { id: 'c', accountId: 'a|b', name: 'Work calendar', colorHex: '#ff0000' },
+      { id: 'b|c', accountId: 'a', name: 'Home calendar', colorHex: '#00ff00' },
+    ],
+    events: [],
+  });
+  await call('automation.perform', { surface: 'statusItem', action: 'click' });
+  const tree = (await call('automation.tree', { surface: 'popover' })).reply.result;
+  const toggles = [...walk(tree)].filter((n) => n.id?.startsWith('calendar:')).map((n) => [n.id, n.text]);
+  assert.deepEqual(toggles, [['calendar:a%7Cb|c', 'Work calendar'], ['calendar:a|b%7Cc', 'Home calendar']]);
+  const hidden = [];
+  for (const [toggle] of toggles) {
+    const { events } = await call('automation.perform', { surface: 'popover', find: { id: toggle }, action: 'toggle' });
+    hidden.push(events.map((e) => e.params.hiddenCalendars));
+  }
+  assert.deepEqual(hidden, [
+    [[{ accountId: 'a|b', calendarId: 'c' }]],
+    [[{ accountId: 'a', calendarId: 'b|c' }, { accountId: 'a|b', calendarId: 'c' }]],
+  ]);
   await helper.end();
 });
 

@@ -76,7 +76,7 @@ TEST_F(TrayAutomation, ErrorsNameWhyNothingHappened)
     updateEvents({eventJSON("m", "a", at("2026-03-10T09:05:00Z"), at("2026-03-10T09:30:00Z"),
                             R"("conferenceUrl":"https://meet.example/x")")});
     EXPECT_EQ(rpc::toJSONText(request("automation.perform", R"({"surface":"statusItem","action":"toggle"})")),
-              R"([{"error":"Unknown action \"toggle\"","id":9}])");
+              R"([{"error":"Node is not a toggle","id":9}])");
     // With the quick menu open: a request that names no action, place or
     // surface is refused and leaves the menu open (a toggle on the status
     // item would be a click on it, which closes the menu).

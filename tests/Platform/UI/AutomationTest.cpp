@@ -95,16 +95,16 @@ TEST_F(AutomationTest, RequestsAnswerOkOrAnError)
          {"move:1>0"}},
         {{{"surface", "popover"}, {"find", {{"kind", "list"}}}, {"action", "move"}}, "Missing value", {}},
         {{{"surface", "popover"}, {"find", {{"kind", "list"}}}, {"action", "move"}, {"value", {{"from", 1}}}},
-         "Invalid move",
+         R"(Invalid move: "to" is missing)",
          {}},
         {{{"surface", "popover"}, {"find", {{"kind", "list"}}}, {"action", "move"}, {"value", {{"from", 0.5}, {"to", 0}}}},
-         "Invalid move",
+         R"(Invalid move: "from" is 0.5, not a row number)",
          {}},
         {{{"surface", "popover"}, {"find", {{"kind", "list"}}}, {"action", "move"}, {"value", {{"from", 1e12}, {"to", 0}}}},
-         "Invalid move",
+         R"(Invalid move: "from" is 1000000000000.0, not a row number)",
          {}},
         {{{"surface", "popover"}, {"find", {{"kind", "list"}}}, {"action", "move"}, {"value", "1,0"}},
-         "Invalid move",
+         R"(Invalid move: the value is not an object {"from":i,"to":j})",
          {}},
         {{{"surface", "popover"}, {"find", {{"text", "Standup"}}}, {"action", "move"}, {"value", {{"from", 0}, {"to", 1}}}},
          "Node cannot reorder",
@@ -163,16 +163,59 @@ TEST_F(AutomationTest, EveryListedActionIsOnePerformTakes)
             EXPECT_EQ(perform({{"surface", "popover"}, {"find", {{"text", "Item"}}}, {"action", "click"}}), "");
         }
     }
-    EXPECT_EQ(log, (std::vector<std::string>{"click", "hover", "hover", "toggle", "choose", "type", "submit",
+    // The click moves the pointer onto the node first (hover in), so the
+    // hover after it finds it there already; unhover takes it off.
+    EXPECT_EQ(log, (std::vector<std::string>{"hover", "click", "hover", "toggle", "choose", "type", "submit",
                                              "scroll", "move", "key"}));
+}
+
+// A node lists the actions it hands up to the node around it that takes
+// them, which are those perform takes there, and nothing else.
+TEST_F(AutomationTest, ANodeListsTheActionsItHandsUp)
+{
+    tree.add(button("Join", [this] { log.push_back("join"); }).opacity(0));
+    const std::pair<const char*, json> cases[] = {
+        {"Standup", {"click", "secondaryClick"}}, // a text on a card with a menu
+        {"Row", {"scroll"}},                      // a text in a scroll view
+        {"Account A", {"move", "key"}},           // a row of a list
+        {"Join", nullptr},                        // a click passes through what is not seen
+    };
+    const json shown = registry.tree("popover");
+    auto listed = [&shown](const std::string& text) {
+        std::function<json(const json&)> search = [&](const json& node) -> json {
+            if (node.value("text", "") == text)
+                return node.value("actions", json());
+            for (const auto& child : node["children"])
+                if (json found = search(child); !found.is_string())
+                    return found;
+            return "none";
+        };
+        return search(shown);
+    };
+    const json values = {{"scroll", 5}, {"move", {{"from", 0}, {"to", 1}}}, {"key", "delete"}};
+    for (const auto& [text, actions] : cases) {
+        EXPECT_EQ(listed(text), actions) << text;
+        for (const char* name : {"click", "secondaryClick", "hover", "toggle", "scroll", "move", "key"}) {
+            json params = {{"surface", "popover"}, {"find", {{"text", text}}}, {"action", name}};
+            if (values.contains(name))
+                params["value"] = values[name];
+            bool isListed = actions.is_array() && std::find(actions.begin(), actions.end(), name) != actions.end();
+            std::string error = perform(params);
+            EXPECT_EQ(error.empty(), isListed) << text << " " << name << ": " << error;
+            perform({{"surface", "popover"}, {"find", {{"text", "Open"}}}, {"action", "click"}}); // closes a menu
+        }
+    }
 }
 
 TEST_F(AutomationTest, ASurfaceNotShownHasNoTreeAndTakesNoTreeActions)
 {
     EXPECT_EQ(registry.tree("popover")["kind"], "vstack");
     EXPECT_EQ(perform({{"surface", "popover"}, {"action", "close"}}), "");
-    EXPECT_TRUE(registry.tree("popover").is_null());
-    EXPECT_TRUE(registry.tree("unknown").is_null());
+    std::string hidden, unknown;
+    EXPECT_TRUE(registry.tree("popover", &hidden).is_null());
+    EXPECT_TRUE(registry.tree("unknown", &unknown).is_null());
+    EXPECT_EQ(hidden, "") << "a known surface not shown is no error";
+    EXPECT_EQ(unknown, R"(Unknown surface "unknown")") << "as perform answers";
     EXPECT_EQ(perform({{"surface", "popover"}, {"find", {{"text", "Standup"}}}, {"action", "click"}}),
               R"(Surface "popover" is not shown)");
 }
@@ -426,6 +469,7 @@ TEST(OnePointer, HoveringANodeLeavesWhatThePointerWasOver)
         const char* id;
         const char* action;
         std::vector<std::string> log;
+        std::string error = "";
     };
     const Step steps[] = {
         {"popover", "card2", "hover", {"card2:in"}},
@@ -439,13 +483,20 @@ TEST(OnePointer, HoveringANodeLeavesWhatThePointerWasOver)
         {"sidebar", "side1", "hover", {"card2.place:out", "card2:out", "side1:in"}},
         {"sidebar", "side1", "unhover", {"side1.place:out", "side1:out"}},
         {"popover", "card3", "hover", {"card3:in"}},
+        // A click or secondary click is made where the pointer is: it goes
+        // there first, whether or not the node takes the click.
+        {"popover", "card1.place", "click", {"card3:out", "card1:in", "card1.place:in"}},
+        {"popover", "card2", "secondaryClick", {"card1.place:out", "card1:out", "card2:in"}, "Node has no context menu"},
+        {"popover", "card2.place", "click", {"card2.place:in"}},
+        {"sidebar", "side1", "click", {"card2.place:out", "card2:out", "side1:in"}, "Node takes no clicks"},
+        {"popover", "card3", "secondaryClick", {"side1:out", "card3:in"}, "Node has no context menu"},
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(std::string(step.action) + " " + step.id);
         log.clear();
         EXPECT_EQ(registry.perform(json{{"surface", step.surface}, {"find", {{"id", step.id}}}, {"action", step.action}})
                       .error,
-                  "");
+                  step.error);
         EXPECT_EQ(log, step.log);
         loop.runUntilIdle();
     }

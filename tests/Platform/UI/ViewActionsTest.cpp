@@ -185,7 +185,7 @@ TEST(ViewDump, IsStableAndShowsTheAttributesThatMatter)
   hstack spacing=6
     symbol symbol=video.fill label="Video" font=10
     spacer minLength=4
-    button "Join" opacity=0 help="Join the call" style=trayProminent +click
+    button "Join" opacity=0 help="Join the call" style=trayProminent
   text "9:00" font=11/rounded/digits
   background:shape fg=#3a7bd5@0.22 cornerRadius=8 shape="roundedRectangle"
 )";
