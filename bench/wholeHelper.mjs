@@ -7,7 +7,9 @@
 //     CPU per "tray.update", resident memory after five updates, CPU in a
 //     real idle minute with the popover closed (the program's own 30-second
 //     tick; every helper idles in the same minute), then the time from a
-//     status-item click to the popover's tree and that tree's node count;
+//     status-item click to the popover's tree (click and tree written in one
+//     go, each open after a fresh "tray.update", the fastest of five) and
+//     that tree's node count;
 //   - 20 "tray.update" of 10,000 events against the same lines under an
 //     unknown method (parsed, then refused);
 //   - resident memory after 5 and after 205 updates of 2,000 events;
@@ -165,12 +167,20 @@ if (runs('trays')) {
   await new Promise((resolve) => setTimeout(resolve, 60_000));
   trays.forEach((t, i) => { t.idleCpu = t.helper.cpu() - idleStart[i]; });
   for (const tray of trays) {
-    const { wall, result } = await seconds(async () => {
-      await tray.helper.ask('automation.perform', { surface: 'statusItem', action: 'click' });
-      return (await tray.helper.ask('automation.tree', { surface: 'popover' })).result;
-    });
-    tray.clickToTree = wall;
-    tray.nodes = nodeCount(result);
+    tray.clickToTree = Infinity;
+    for (let round = 0; round < 5; ++round) {
+      // New events each round, so the open builds the agenda's lists afresh.
+      if (round > 0) {
+        await tray.helper.ask('automation.perform', { surface: 'statusItem', action: 'click' });
+        await tray.helper.ask('tray.update', snapshot(tray.count, tray.days, 5 + round));
+        await new Promise((resolve) => setTimeout(resolve, 200));
+      }
+      const open = [tray.helper.line('automation.perform', { surface: 'statusItem', action: 'click' }),
+        tray.helper.line('automation.tree', { surface: 'popover' })];
+      const { wall, result } = await seconds(() => tray.helper.sendAll(open));
+      tray.clickToTree = Math.min(tray.clickToTree, wall);
+      tray.nodes = nodeCount(result[1].result);
+    }
     tray.rssShown = tray.helper.rssMiB();
     await tray.helper.end();
   }

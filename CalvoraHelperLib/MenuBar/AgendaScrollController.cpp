@@ -30,7 +30,10 @@ std::optional<platform::Instant> gapEnd(const std::string& id)
 
 } // namespace
 
-AgendaScrollController::AgendaScrollController(platform::MainLoop& loop) : loop_(loop) {}
+AgendaScrollController::AgendaScrollController(platform::MainLoop& loop)
+    : loop_(loop), feed_(std::make_shared<const Feed>())
+{
+}
 
 std::optional<std::string> AgendaScrollController::targetItemId(platform::Instant date, const Feed& feed)
 {
@@ -56,21 +59,24 @@ std::optional<std::string> AgendaScrollController::targetItemId(platform::Instan
     return feed.back().id();
 }
 
-void AgendaScrollController::sync(std::span<const TrayModel::ScheduleFeedItem> feed, platform::Instant selectedDate,
+void AgendaScrollController::sync(SharedFeed feed, platform::Instant selectedDate,
                                   std::optional<platform::Instant> requestedScrollDate)
 {
+    if (!feed)
+        feed = std::make_shared<const Feed>();
     selectedDate_ = selectedDate;
     if (!synced_) {
         // The first values seen are where the list starts, not changes.
         synced_ = true;
-        feed_.assign(feed.begin(), feed.end());
+        feed_ = std::move(feed);
         requestedScrollDate_ = requestedScrollDate;
         return;
     }
-    if (!std::equal(feed.begin(), feed.end(), feed_.begin(), feed_.end())) {
-        const bool countChanged = feed.size() != feed_.size();
-        feed_.assign(feed.begin(), feed.end());
-        if (countChanged && !feed_.empty() && !hasInitialScrolled_)
+    // The same shared feed is unchanged without looking at its rows.
+    if (feed != feed_ && *feed != *feed_) {
+        const bool countChanged = feed->size() != feed_->size();
+        feed_ = std::move(feed);
+        if (countChanged && !feed_->empty() && !hasInitialScrolled_)
             performInitialScroll();
         // Rows moving under a resting viewport are not the user's scrolling.
         suppressUntilSettled([](AgendaScrollController& self) { self.isSuppressing_ = false; });
@@ -92,7 +98,7 @@ void AgendaScrollController::appear()
 
 void AgendaScrollController::performInitialScroll()
 {
-    if (hasInitialScrolled_ || feed_.empty() || !appeared_)
+    if (hasInitialScrolled_ || feed_->empty() || !appeared_)
         return;
     suppressUntilSettled([](AgendaScrollController& self) {
         self.hasInitialScrolled_ = true;
@@ -103,7 +109,7 @@ void AgendaScrollController::performInitialScroll()
 
 void AgendaScrollController::scrollTo(platform::Instant date, bool animated)
 {
-    auto target = targetItemId(date, feed_);
+    auto target = targetItemId(date, *feed_);
     if (!target)
         return;
     const auto calendar = platform::Calendar::current();
@@ -118,7 +124,8 @@ void AgendaScrollController::scrollTo(platform::Instant date, bool animated)
             return;
         const auto calendar = platform::Calendar::current();
         const platform::Instant now = self->loop_.clock().now();
-        bool hasNowRule = std::any_of(self->feed_.begin(), self->feed_.end(), [&](const auto& item) {
+        const Feed& feed = *self->feed_;
+        bool hasNowRule = std::any_of(feed.begin(), feed.end(), [&](const auto& item) {
             auto* day = std::get_if<TrayModel::DayScheduleGroup>(&item.row);
             return day && !day->events.empty() && calendar.isSameDay(day->date, now);
         });
@@ -144,7 +151,7 @@ void AgendaScrollController::publishTopmost(const std::string& key)
     // Recorded always; reported only once the list has settled.
     if (!hasInitialScrolled_ || isSuppressing_)
         return;
-    for (const auto& item : feed_)
+    for (const auto& item : *feed_)
         if (item.id() == key) {
             if (onDayScrolledIntoView)
                 onDayScrolledIntoView(item.date());
@@ -154,10 +161,10 @@ void AgendaScrollController::publishTopmost(const std::string& key)
 
 void AgendaScrollController::rowAppeared(const std::string& rowId)
 {
-    if (!hasInitialScrolled_ || feed_.empty() || rowId != feed_.back().id())
+    if (!hasInitialScrolled_ || feed_->empty() || rowId != feed_->back().id())
         return;
     if (onScrolledNearEnd)
-        onScrolledNearEnd(feed_.back().date());
+        onScrolledNearEnd(feed_->back().date());
 }
 
 void AgendaScrollController::suppressUntilSettled(std::function<void(AgendaScrollController&)> settle)

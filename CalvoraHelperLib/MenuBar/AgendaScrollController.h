@@ -16,7 +16,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -25,6 +24,8 @@ namespace calvora {
 class AgendaScrollController : public std::enable_shared_from_this<AgendaScrollController> {
 public:
     using Feed = std::vector<TrayModel::ScheduleFeedItem>;
+    // The feed as the owner shares it: never changed once built.
+    using SharedFeed = std::shared_ptr<const Feed>;
 
     // One programmatic scroll: the row brought to the anchor ("top" or
     // "center"), with or without the list's 0.25 s animation.
@@ -54,8 +55,9 @@ public:
 
     // Inputs. `sync` is called on every evaluation with the values of the
     // moment; it reacts to changes only (never to the first values seen).
-    void sync(std::span<const TrayModel::ScheduleFeedItem> feed, platform::Instant selectedDate,
-              std::optional<platform::Instant> requestedScrollDate);
+    // The feed is kept, not copied; the same feed again is no change
+    // (a null feed stands for an empty one).
+    void sync(SharedFeed feed, platform::Instant selectedDate, std::optional<platform::Instant> requestedScrollDate);
     void appear();
     // The first day row whose centre lies near the top of the viewport, as
     // a layout found it ("" when none): stored always, reported once settled.
@@ -80,7 +82,7 @@ private:
     void suppressUntilSettled(std::function<void(AgendaScrollController&)> settle);
 
     platform::MainLoop& loop_;
-    Feed feed_;
+    SharedFeed feed_;
     platform::Instant selectedDate_ = 0;
     std::optional<platform::Instant> requestedScrollDate_;
     bool synced_ = false;

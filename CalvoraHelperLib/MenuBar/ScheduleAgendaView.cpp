@@ -112,7 +112,10 @@ ViewNode ScheduleAgendaView::body(const Scrolling& scrolling, const EventViewCon
             list->scrollTo(request.targetId,
                            request.anchor == "center" ? LazyVStack::Anchor::center : LazyVStack::Anchor::top);
     };
-    scroll.sync(feedItems, selectedDate, requestedScrollDate);
+    const TrayModel::ScheduleFeed shown =
+        feedItems ? feedItems : std::make_shared<const std::vector<TrayModel::ScheduleFeedItem>>();
+    const std::vector<TrayModel::ScheduleFeedItem>& feed = *shown;
+    scroll.sync(shown, selectedDate, requestedScrollDate);
 
     const auto calendar = platform::Calendar::current();
     auto daySection = [&](const TrayModel::DayScheduleGroup& group) {
@@ -172,15 +175,15 @@ ViewNode ScheduleAgendaView::body(const Scrolling& scrolling, const EventViewCon
 
     std::weak_ptr<AgendaScrollController> weak = scroll.weak_from_this();
     LazyVStack::Rows rows;
-    rows.count = feedItems.size();
-    rows.id = [this](std::size_t i) { return feedItems[i].id(); };
-    rows.estimate = [this](std::size_t i) {
-        if (auto* day = std::get_if<TrayModel::DayScheduleGroup>(&feedItems[i].row))
+    rows.count = feed.size();
+    rows.id = [&feed](std::size_t i) { return feed[i].id(); };
+    rows.estimate = [&feed](std::size_t i) {
+        if (auto* day = std::get_if<TrayModel::DayScheduleGroup>(&feed[i].row))
             return std::max(kGutterHeight, kEstimatedEventHeight * static_cast<double>(day->events.size()));
         return kEstimatedLineRowHeight;
     };
     rows.build = [&](std::size_t i) {
-        const auto& item = feedItems[i];
+        const auto& item = feed[i];
         ViewNode row;
         if (auto* day = std::get_if<TrayModel::DayScheduleGroup>(&item.row)) {
             row = hstack(daySection(*day));
@@ -199,8 +202,8 @@ ViewNode ScheduleAgendaView::body(const Scrolling& scrolling, const EventViewCon
         });
         return row;
     };
-    rows.place = [this](ViewNode& row, const LazyVStack::BuiltRow& place) {
-        if (!isDay(feedItems[place.index]) || row.children.empty() || row.children.front().children.empty())
+    rows.place = [&feed](ViewNode& row, const LazyVStack::BuiltRow& place) {
+        if (!isDay(feed[place.index]) || row.children.empty() || row.children.front().children.empty())
             return;
         // The gutter spans the row: its label is held at the viewport's top
         // while the day scrolls past, but no lower than the row's end.
@@ -211,7 +214,7 @@ ViewNode ScheduleAgendaView::body(const Scrolling& scrolling, const EventViewCon
 
     ViewNode stack = vstack();
     stack.alignment("leading").spacing(kMetrics.spacing).padding(EdgeInsets{kMetrics.paddingTop, 2, kMetrics.paddingBottom, 12}).set("lazy", true);
-    if (feedItems.empty() && !isExplainedElsewhere)
+    if (feed.empty() && !isExplainedElsewhere)
         stack.add(emptyState());
     ViewNode list = scrolling.list->body(std::move(stack), rows, kMetrics, viewportHeight);
     list.withId(scrollSpace).set("coordinateSpace", std::string(scrollSpace)).set("showsIndicators", true);
@@ -228,7 +231,7 @@ ViewNode ScheduleAgendaView::body(const Scrolling& scrolling, const EventViewCon
     std::string topmost;
     for (const auto& place : scrolling.list->builtRows()) {
         const double probe = place.minY + place.height / 2;
-        if (isDay(feedItems[place.index]) && probe >= kTopmostWindowTop && probe < kTopmostWindowBottom) {
+        if (isDay(feed[place.index]) && probe >= kTopmostWindowTop && probe < kTopmostWindowBottom) {
             topmost = place.id;
             break;
         }

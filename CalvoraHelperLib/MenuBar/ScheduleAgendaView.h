@@ -24,7 +24,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -33,9 +32,9 @@ namespace calvora {
 struct ScheduleAgendaView {
     static constexpr const char* scrollSpace = "scheduleScroll";
 
-    // The owner's feed, read while the body is built: it must outlive the
-    // `body` call (the feed can hold thousands of events, so it is not copied).
-    std::span<const TrayModel::ScheduleFeedItem> feedItems;
+    // The owner's feed, shared with the list's scrolling (the feed can hold
+    // thousands of events, so it is never copied); null shows no rows.
+    TrayModel::ScheduleFeed feedItems;
     platform::Instant selectedDate = 0; // read by the initial scroll only
     std::optional<platform::Instant> requestedScrollDate;
     EventHandler onSelectEvent;

@@ -301,7 +301,7 @@ ViewNode content(HostingView& host, TrayModel& model, const TrayPopoverCallbacks
     }
 
     ScheduleAgendaView agenda{
-        .feedItems = model.scheduleFeedItems(),
+        .feedItems = model.scheduleFeed(),
         .selectedDate = model.selectedDate(),
         .requestedScrollDate = model.requestedScrollDate(),
         .onSelectEvent = callbacks.onSelectEvent,

@@ -115,9 +115,8 @@ ViewNode miniMonthAndAgenda(SidebarModel& model, HostingView& host)
     EventViewContext context;
     context.hover = host.hoverSource();
     const SidebarEventActions actions{model};
-    const auto feed = model.visibleScheduleFeedItems();
     ScheduleAgendaView agenda{
-        .feedItems = feed,
+        .feedItems = std::make_shared<const std::vector<TrayModel::ScheduleFeedItem>>(model.visibleScheduleFeedItems()),
         .selectedDate = model.selectedDate(),
         .requestedScrollDate = model.requestedScrollDate(),
         .onDayScrolledIntoView = [m](platform::Instant date) { m->agendaDidScroll(date); },

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -191,6 +192,11 @@ public:
     // Day sections with gap rows between days more than one day apart and a
     // header at each change of month.
     const std::vector<ScheduleFeedItem>& scheduleFeedItems() const;
+    // The same feed, shared: it never changes once built (a change of its
+    // inputs builds a new one), so a holder compares it by pointer first and
+    // keeps it without copying its events.
+    using ScheduleFeed = std::shared_ptr<const std::vector<ScheduleFeedItem>>;
+    ScheduleFeed scheduleFeed() const;
     // Every day an event covers (at most its first 60) shows its colour.
     const DensityDots& densityDotsByDay() const;
     // Before the popover opens: no hover; selection, month and scroll target today.
@@ -239,6 +245,8 @@ private:
     }
     SerialisedFilter serialisedFilter() const;
     void stepMonth(int step);
+    // The day groups of the filtered events, built afresh.
+    std::vector<DayScheduleGroup> buildDayGroups() const;
     // Moves the displayed month to `date` unless it already shows its month;
     // answers whether it moved.
     bool followMonth(platform::Instant date, const platform::Calendar& calendar);
@@ -270,7 +278,7 @@ private:
     mutable std::optional<std::vector<TrayEvent>> cachedFilteredEvents_;
     mutable std::optional<DensityDots> cachedDensityDots_;
     mutable std::optional<std::vector<DayScheduleGroup>> cachedGroupedDays_;
-    mutable std::optional<std::vector<ScheduleFeedItem>> cachedFeedItems_;
+    mutable ScheduleFeed cachedFeedItems_;
 
     std::int64_t lastAppliedFilterRevision_ = -1;
     std::optional<double> lastEnsuredRangeDate_;

@@ -5,7 +5,6 @@
 #include "CalvoraHelperLib/TrayModel/DayResolver.h"
 #include "CalvoraHelperLib/TrayModel/TrayFormatters.h"
 #include "HelperUI/HexColor.h"
-#include "Platform/NoDestructor.h"
 #include "Platform/Text.h"
 
 #include <algorithm>
@@ -50,26 +49,34 @@ platform::Instant TrayModel::ScheduleFeedItem::date() const
 
 const std::vector<TrayModel::DayScheduleGroup>& TrayModel::groupedScheduleDays() const
 {
-    if (cachedGroupedDays_)
-        return *cachedGroupedDays_;
+    if (!cachedGroupedDays_)
+        cachedGroupedDays_ = buildDayGroups();
+    return *cachedGroupedDays_;
+}
+
+std::vector<TrayModel::DayScheduleGroup> TrayModel::buildDayGroups() const
+{
     auto calendar = platform::Calendar::current();
     auto formatters = TrayFormatters::current();
 
+    // Each day's events are gathered as positions first, then copied once
+    // into a list of the right size, in start order.
     struct Bucket {
         std::string key;
         platform::Instant firstDay; // of the bucket's first event
-        std::vector<TrayEvent> events;
+        std::vector<std::size_t> events;
     };
+    const auto& events = filteredEvents();
     std::vector<Bucket> buckets;
     std::unordered_map<std::string, std::size_t> bucketOfKey;
     DayResolver days(calendar, *formatters);
-    for (const auto& event : filteredEvents()) {
-        auto day = days.firstDay(event);
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        auto day = days.firstDay(events[i]);
         const auto& key = days.key(day);
         auto [slot, added] = bucketOfKey.try_emplace(key, buckets.size());
         if (added)
             buckets.push_back({key, day, {}});
-        buckets[slot->second].events.push_back(event);
+        buckets[slot->second].events.push_back(i);
     }
     std::stable_sort(buckets.begin(), buckets.end(),
                      [](const Bucket& a, const Bucket& b) { return a.firstDay < b.firstDay; });
@@ -78,31 +85,38 @@ const std::vector<TrayModel::DayScheduleGroup>& TrayModel::groupedScheduleDays()
     groups.reserve(buckets.size());
     for (auto& bucket : buckets) {
         std::stable_sort(bucket.events.begin(), bucket.events.end(),
-                         [](const TrayEvent& a, const TrayEvent& b) { return a.startTime < b.startTime; });
-        auto day = days.firstDay(bucket.events.front());
+                         [&](std::size_t a, std::size_t b) { return events[a].startTime < events[b].startTime; });
+        std::vector<TrayEvent> dayEvents;
+        dayEvents.reserve(bucket.events.size());
+        for (auto i : bucket.events)
+            dayEvents.push_back(events[i]);
+        auto day = days.firstDay(dayEvents.front());
         groups.push_back({std::move(bucket.key), days.startOfDay(day),
                           platform::text::uppercased(formatters->dayOfWeekFormatter.format(day)),
-                          formatters->dayNumberFormatter.format(day), std::move(bucket.events)});
+                          formatters->dayNumberFormatter.format(day), std::move(dayEvents)});
     }
-    cachedGroupedDays_ = std::move(groups);
-    return *cachedGroupedDays_;
+    return groups;
 }
 
 const std::vector<TrayModel::ScheduleFeedItem>& TrayModel::scheduleFeedItems() const
 {
-    static const platform::NoDestructor<std::vector<ScheduleFeedItem>> kNone;
+    return *scheduleFeed();
+}
+
+TrayModel::ScheduleFeed TrayModel::scheduleFeed() const
+{
     if (cachedFeedItems_)
-        return *cachedFeedItems_;
-    const auto& groups = groupedScheduleDays();
-    if (groups.empty())
-        return *kNone;
+        return cachedFeedItems_;
+    // The feed takes the day groups over rather than copying them: each
+    // event is copied once, into its day, whatever the size of the calendar.
+    std::vector<DayScheduleGroup> groups = cachedGroupedDays_ ? *cachedGroupedDays_ : buildDayGroups();
     auto calendar = platform::Calendar::current();
     auto formatters = TrayFormatters::current();
 
     std::vector<ScheduleFeedItem> items;
     items.reserve(groups.size() * 2);
     std::optional<platform::Instant> previous;
-    for (const auto& group : groups) {
+    for (auto& group : groups) {
         auto start = calendar.startOfDay(group.date);
         if (previous) {
             // Counted noon to noon: a day that starts after a skipped
@@ -125,11 +139,11 @@ const std::vector<TrayModel::ScheduleFeedItem>& TrayModel::scheduleFeedItems() c
                 items.push_back({MonthHeader{"month_" + formatters->dateFormatter.format(start),
                                              formatters->monthYearFormatter.format(start), start}});
         }
-        items.push_back({group});
+        items.push_back({std::move(group)});
         previous = start;
     }
-    cachedFeedItems_ = std::move(items);
-    return *cachedFeedItems_;
+    cachedFeedItems_ = std::make_shared<const std::vector<ScheduleFeedItem>>(std::move(items));
+    return cachedFeedItems_;
 }
 
 const TrayModel::DensityDots& TrayModel::densityDotsByDay() const

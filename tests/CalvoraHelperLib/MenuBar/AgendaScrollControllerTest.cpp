@@ -31,6 +31,9 @@ TrayModel::ScheduleFeedItem monthHeader(const std::string& key)
     return {TrayModel::MonthHeader{"month_" + key, "Month", at(key + "T00:00:00Z")}};
 }
 
+// The feed as the agenda shares it with the controller.
+AgendaScrollController::SharedFeed shared(Feed feed) { return std::make_shared<const Feed>(std::move(feed)); }
+
 // Feed: Mar 9, Mar 10 (today), gap Mar 11–13, Mar 14, header, Apr 1 … Apr 6.
 Feed sampleFeed()
 {
@@ -90,7 +93,7 @@ protected:
     // The list shown with the feed, selected day today.
     void show(const Feed& feed)
     {
-        scroll->sync(feed, at("2026-03-10T09:00:00Z"), std::nullopt);
+        scroll->sync(shared(feed), at("2026-03-10T09:00:00Z"), std::nullopt);
         scroll->appear();
         loop.runUntilIdle();
     }
@@ -106,7 +109,7 @@ TEST_F(AgendaScroll, TheInitialJumpPutsTodayAtTheTopThenCentresTheNowRuleAndSett
 {
     std::vector<Request> heard;
     scroll->onScrollRequest = [&](const Request& request) { heard.push_back(request); };
-    scroll->sync(sampleFeed(), at("2026-03-10T09:00:00Z"), std::nullopt);
+    scroll->sync(shared(sampleFeed()), at("2026-03-10T09:00:00Z"), std::nullopt);
     scroll->appear();
     EXPECT_EQ(scroll->lastScrollRequest(), (Request{"2026-03-10", "top", false}));
     loop.runUntilIdle();
@@ -127,7 +130,7 @@ TEST_F(AgendaScroll, AnEmptyFeedWaitsForItsFirstRows)
 {
     show({});
     EXPECT_FALSE(scroll->lastScrollRequest());
-    scroll->sync(sampleFeed(), at("2026-03-10T09:00:00Z"), std::nullopt);
+    scroll->sync(shared(sampleFeed()), at("2026-03-10T09:00:00Z"), std::nullopt);
     EXPECT_EQ(scroll->lastScrollRequest(), (Request{"2026-03-10", "top", false}));
 }
 
@@ -149,7 +152,7 @@ TEST_F(AgendaScroll, TheTopmostDaySelectsOnlyAfterTheListSettled)
     // A feed change opens a window of its own.
     Feed changed = sampleFeed();
     changed.pop_back();
-    scroll->sync(changed, at("2026-03-10T09:00:00Z"), std::nullopt);
+    scroll->sync(shared(changed), at("2026-03-10T09:00:00Z"), std::nullopt);
     scroll->publishTopmost("2026-03-09");
     EXPECT_EQ(selected.size(), 1u);
     loop.advance(0.3);
@@ -161,9 +164,9 @@ TEST_F(AgendaScroll, SettleTimersAreIndependentAndTheFirstToFireEndsTheWindow)
 {
     show(sampleFeed());
     loop.advance(0.3);
-    scroll->sync(sampleFeed(), at("2026-03-10T09:00:00Z"), at("2026-04-02T00:00:00Z"));
+    scroll->sync(shared(sampleFeed()), at("2026-03-10T09:00:00Z"), at("2026-04-02T00:00:00Z"));
     loop.advance(0.2);
-    scroll->sync(sampleFeed(), at("2026-03-10T09:00:00Z"), at("2026-03-09T00:00:00Z"));
+    scroll->sync(shared(sampleFeed()), at("2026-03-10T09:00:00Z"), at("2026-03-09T00:00:00Z"));
     EXPECT_TRUE(scroll->isSuppressingScrollTracking());
     loop.advance(0.15); // the first scroll's timer fires: the window ends, the second's timer pending
     EXPECT_FALSE(scroll->isSuppressingScrollTracking());
@@ -179,12 +182,12 @@ TEST_F(AgendaScroll, RequestedDatesScrollOnceAnimatedUnlessToday)
     loop.advance(0.3);
     std::vector<Request> heard;
     scroll->onScrollRequest = [&](const Request& request) { heard.push_back(request); };
-    scroll->sync(sampleFeed(), at("2026-03-10T09:00:00Z"), at("2026-04-02T12:00:00Z"));
-    scroll->sync(sampleFeed(), at("2026-03-10T09:00:00Z"), at("2026-04-02T12:00:00Z")); // unchanged
-    scroll->sync(sampleFeed(), at("2026-03-10T09:00:00Z"), std::nullopt);               // nil: nothing
+    scroll->sync(shared(sampleFeed()), at("2026-03-10T09:00:00Z"), at("2026-04-02T12:00:00Z"));
+    scroll->sync(shared(sampleFeed()), at("2026-03-10T09:00:00Z"), at("2026-04-02T12:00:00Z")); // unchanged
+    scroll->sync(shared(sampleFeed()), at("2026-03-10T09:00:00Z"), std::nullopt);               // nil: nothing
     loop.runUntilIdle();
     EXPECT_EQ(heard, (std::vector<Request>{{"2026-04-02", "top", true}}));
-    scroll->sync(sampleFeed(), at("2026-03-10T09:00:00Z"), at("2026-03-10T18:00:00Z"));
+    scroll->sync(shared(sampleFeed()), at("2026-03-10T09:00:00Z"), at("2026-03-10T18:00:00Z"));
     loop.runUntilIdle();
     EXPECT_EQ(heard, (std::vector<Request>{
                          {"2026-04-02", "top", true}, {"2026-03-10", "top", false}, {"nowRule", "center", false}}));

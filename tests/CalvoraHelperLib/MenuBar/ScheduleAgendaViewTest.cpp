@@ -3,10 +3,12 @@
 // the viewport built,
 // loading more only when the last row is built after the list settled, the
 // topmost day selecting the month's day, the gutter label held at the top,
-// and the popover's day click recorded with its animation.
+// the popover's day click recorded with its animation, and a big calendar
+// opened with its events copied once.
 #include "CalvoraHelperLib/TrayModel/TrayFormatters.h"
 #include "Platform/UI/LazyVStack.h"
 #include "Platform/UI/ViewActions.h"
+#include "tests/CalvoraHelperLib/HeapUsage.h"
 #include "tests/CalvoraHelperLib/MenuBar/MenuBarTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -223,6 +225,37 @@ TEST_F(ScheduleAgenda, ThePopoversDayClickRunsInsideItsAnimation)
         return node.kind == kind::button && node.string("animation") == "easeInOut(0.2)";
     });
     EXPECT_GE(animated.size(), 28u + 2) << "every day cell of the grid, and the two month buttons";
+}
+
+TEST_F(ScheduleAgenda, OpeningABigCalendarHoldsItsEventsOnceAtMost)
+{
+    // 10,000 events over 2,000 days, five a day an hour apart: many events,
+    // a light viewport.
+    std::vector<std::string> events;
+    for (int i = 0; i < 10000; ++i) {
+        char start[16];
+        std::snprintf(start, sizeof start, "T%02d:00:00Z", 10 + i % 5);
+        events.push_back(event("e" + std::to_string(i), dayKey(i % 2000 - 20) + start));
+    }
+    updateEvents(events);
+    (void)tray.filteredEvents(); // the status item's title already needed them
+    // What one copy of the events takes.
+    std::size_t oneCopy = 0;
+    {
+        const std::size_t before = HeapUsage::live();
+        const std::vector<TrayEvent> copy = tray.filteredEvents();
+        oneCopy = HeapUsage::live() - before;
+    }
+    ASSERT_GT(oneCopy, 0u);
+
+    // The days, the feed and the list's scrolling share one copy of the
+    // events; the popover's own nodes take far less than one more.
+    const std::size_t start = HeapUsage::live();
+    HeapUsage::resetPeak();
+    controller.showPopover();
+    harness.loop.runUntilIdle();
+    ASSERT_NE(find(list(), {.id = "2026-03-10"}), nullptr);
+    EXPECT_LT(HeapUsage::peak() - start, 2 * oneCopy) << "one copy of the events takes " << oneCopy << " bytes";
 }
 
 } // namespace
