@@ -32,15 +32,23 @@ std::vector<Calendar> calendarsOf(const rpc::JSONDict& account, const std::strin
 
 } // namespace
 
-std::optional<std::vector<Account>> parse(std::string_view text)
+std::optional<std::vector<Account>> parse(std::string_view text, std::string* why)
 {
-    auto json = rpc::parseJSON(text);
-    const rpc::JSONList* list = json ? json->listValue() : nullptr;
-    if (!list)
+    std::string error;
+    auto json = rpc::parseJSON(text, &error);
+    auto fail = [why](std::string reason) -> std::optional<std::vector<Account>> {
+        if (why)
+            *why = std::move(reason);
         return std::nullopt;
+    };
+    if (!json)
+        return fail("not JSON: " + error);
+    const rpc::JSONList* list = json->listValue();
+    if (!list)
+        return fail("not an array of accounts");
     for (const auto& element : *list)
         if (!element.dictValue())
-            return std::nullopt;
+            return fail("not an array of accounts");
 
     std::vector<Account> accounts;
     for (const auto& element : *list) {
@@ -56,19 +64,29 @@ std::optional<std::vector<Account>> parse(std::string_view text)
     return accounts;
 }
 
-std::vector<Account> load(const ExtensionLocations& locations, AppIntentsLogger& logger)
+Reading read(const ExtensionLocations& locations, AppIntentsLogger& logger)
 {
-    std::optional<std::vector<Account>> accounts;
-    if (auto path = locations.file(kFileName))
+    Reading reading;
+    if (auto path = locations.file(kFileName)) {
+        platform::FileReadError error;
         // The last component is never followed: a link could lead the read
         // out of the group's container.
-        if (auto text = platform::readRegularFile(*path, kMaxFileSize, platform::FinalSymlink::Refuse))
-            accounts = parse(*text);
-    if (!accounts) {
-        logger.info(kUnreadableMessage);
-        return {};
+        if (auto text = platform::readRegularFile(*path, kMaxFileSize, platform::FinalSymlink::Refuse, &error)) {
+            std::string why;
+            if (auto accounts = parse(*text, &why))
+                return Reading(std::move(*accounts));
+            reading = Reading::failed(std::move(why));
+        } else if (error.kind != platform::FileReadError::Kind::Missing) {
+            reading = Reading::failed(error.description());
+        }
     }
-    return std::move(*accounts);
+    logger.info(kUnreadableMessage);
+    return reading;
+}
+
+std::vector<Account> load(const ExtensionLocations& locations, AppIntentsLogger& logger)
+{
+    return read(locations, logger).accounts;
 }
 
 } // namespace calvora::AccountsFile

@@ -38,20 +38,42 @@ struct Account {
 };
 
 // The accounts of a file's text, or none unless it is a JSON array whose
-// every element is an object. An account or calendar without a text "id"
-// is left out; other members of another kind take their defaults ("name":
-// the id; "email", "color": empty; a calendar's "color": its account's;
-// "calendars" that are not all objects: none).
-std::optional<std::vector<Account>> parse(std::string_view text);
+// every element is an object (then `why`, when given, says what it is).
+// An account or calendar without a text "id" is left out; other members of
+// another kind take their defaults ("name": the id; "email", "color": empty;
+// a calendar's "color": its account's; "calendars" that are not all
+// objects: none).
+std::optional<std::vector<Account>> parse(std::string_view text, std::string* why = nullptr);
 
-// The accounts of the file at `locations.file(kFileName)`. A missing
-// location, a file that is missing, not a regular file, a symbolic link,
-// larger than kMaxFileSize or not an array of objects logs
-// kUnreadableMessage and gives an empty list.
+// What one read of the file gave. A file that is there but cannot be used
+// (cut short, not JSON, not an array of objects, a folder, a FIFO, a
+// symbolic link, too large, not readable) has no accounts and says why in
+// `unreadable`; a file that is not there at all (or has no location) is no
+// accounts and no reason: a host that has not written it has none.
+struct Reading {
+    std::vector<Account> accounts;
+    std::optional<std::string> unreadable;
+
+    Reading(std::vector<Account> read = {}) : accounts(std::move(read)) {}
+    static Reading failed(std::string why)
+    {
+        Reading reading;
+        reading.unreadable = std::move(why);
+        return reading;
+    }
+};
+
+// Reads the file at `locations.file(kFileName)`. Whenever it offers no
+// accounts because the file is missing or cannot be used, it logs
+// kUnreadableMessage.
+Reading read(const ExtensionLocations& locations = {}, AppIntentsLogger& logger = AppIntentsLogger::shared());
+
+// The accounts of `read()`: an empty list whenever the file is missing or
+// cannot be used.
 std::vector<Account> load(const ExtensionLocations& locations = {},
                           AppIntentsLogger& logger = AppIntentsLogger::shared());
 
-// How the queries get the accounts: `load()` unless a test says otherwise.
-using Loader = std::function<std::vector<Account>()>;
+// How the queries get the accounts: `read()` unless a test says otherwise.
+using Loader = std::function<Reading()>;
 
 } // namespace calvora::AccountsFile

@@ -168,7 +168,7 @@ AppIntentsCommandResult runAppIntentsCommand(const std::vector<std::string>& arg
         pinnedClock.emplace(*instant);
     }
     const AccountsFile::Loader load = services.load ? services.load : AccountsFile::Loader([] {
-        return AccountsFile::load();
+        return AccountsFile::read();
     });
     const CalvoraAccountQuery accountQuery(load);
     const CalvoraCalendarQuery calendarQuery(load);
@@ -217,7 +217,23 @@ AppIntentsCommandResult runAppIntentsCommand(const std::vector<std::string>& arg
     if (auto* error = std::get_if<std::string>(&choice))
         return usageError(*error);
     auto& chosen = std::get<FilterChoice>(choice);
-    const CalvoraFocusFilter filter(accountQuery.entities(chosen.accounts), calendarQuery.entities(chosen.calendars),
+    auto accounts = accountQuery.resolve(chosen.accounts);
+    auto calendars = calendarQuery.resolve(chosen.calendars);
+    // An id the file no longer lists is dropped; but an accounts file that
+    // is there and cannot be read checks nothing, and saving then would
+    // switch the user's chosen accounts and calendars off.
+    std::optional<std::string> unreadable;
+    if (!chosen.accounts.empty())
+        unreadable = accounts.unreadable;
+    if (!unreadable && !chosen.calendars.empty())
+        unreadable = calendars.unreadable;
+    if (verb == "perform" && unreadable) {
+        AppIntentsLogger& logger = services.perform.logger ? *services.perform.logger : AppIntentsLogger::shared();
+        logger.error("accounts.json cannot be read (" + *unreadable +
+                     "); the chosen accounts and calendars cannot be checked, focus-filter.json left as it was");
+        return {1, "", "The Focus filter was not saved: accounts.json cannot be read (" + *unreadable + ").\n"};
+    }
+    const CalvoraFocusFilter filter(std::move(accounts.entities), std::move(calendars.entities),
                                     chosen.preventAccess);
     if (verb == "display") {
         auto representation = filter.displayRepresentation();

@@ -8,9 +8,11 @@
 //   --help                                    the usage, on the output
 // --params is {"accounts":[ids],"calendars":[ids],"preventAccess":bool};
 // the ids are resolved through the queries, as the system resolves stored
-// entities. --now ISO8601 pins the clock. Exit status 0 on success, 1 when
-// the filter cannot be saved (its error text on the error output), 2 for
-// arguments that cannot be used (nothing is done then). Any thread.
+// entities; `perform` with ids to check and an accounts file that is there
+// but cannot be read saves nothing (the previous filter stays). --now
+// ISO8601 pins the clock. Exit status 0 on success, 1 when the filter is not
+// saved (why on the error output and in the log), 2 for arguments that
+// cannot be used (nothing is done then). Any thread.
 #pragma once
 
 #include "app-intents-extension/Sources/CalvoraAppIntents/AccountsFile.h"
@@ -22,7 +24,7 @@
 namespace calvora {
 
 struct AppIntentsCommandServices {
-    // The accounts; AccountsFile::load() when empty.
+    // The accounts; AccountsFile::read() when empty.
     AccountsFile::Loader load;
     // What `perform` works with; its clock is replaced by --now.
     FocusFilterServices perform;

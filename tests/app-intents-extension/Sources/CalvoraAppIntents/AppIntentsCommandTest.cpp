@@ -5,6 +5,8 @@
 #include "Platform/MainLoop.h"
 
 #include <gmock/gmock.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -16,7 +18,7 @@ protected:
     AppIntentsCommandResult run(std::vector<std::string> arguments)
     {
         AppIntentsCommandServices services;
-        services.load = [this] { return AccountsFile::load(locations(), logger); };
+        services.load = [this] { return AccountsFile::read(locations(), logger); };
         services.perform = {&logger, locations(), &clock, &center};
         return runAppIntentsCommand(arguments, services);
     }
@@ -27,12 +29,13 @@ protected:
         return rpc::AnyCodable();
     }
 
+    static constexpr const char* kAccounts = R"([
+            {"id":"a1","name":"Work","email":"w@x.com","color":"#FF0000","calendars":[{"id":"primary","name":"Main"}]},
+            {"id":"a2","name":"Home","calendars":[{"id":"h","name":"Family"}]}])";
     void SetUp() override
     {
         ExtensionFixture::SetUp();
-        writeInContainer("accounts.json", R"([
-            {"id":"a1","name":"Work","email":"w@x.com","color":"#FF0000","calendars":[{"id":"primary","name":"Main"}]},
-            {"id":"a2","name":"Home","calendars":[{"id":"h","name":"Family"}]}])");
+        writeInContainer("accounts.json", kAccounts);
     }
 
     platform::TestLoop loop;
@@ -63,6 +66,102 @@ TEST_F(AppIntentsCommandTest, AFilterThatCannotBeSavedAnswersItsErrorTextAndStat
     EXPECT_EQ(result.err,
               "Calvora could not save the Focus filter. Check that Calvora is installed in /Applications.\n");
     EXPECT_TRUE(center.posted().empty());
+}
+
+// An accounts file that is there but cannot be read checks no id: applying
+// a choice then would switch the user's filter off. The previous filter
+// stays, byte for byte, and the failure says why.
+TEST_F(AppIntentsCommandTest, PerformWithAnAccountsFileThatCannotBeReadFailsAndKeepsThePreviousFilter)
+{
+    const std::string accountsText = kAccounts;
+    const std::filesystem::path accounts = container() / "accounts.json";
+    struct Case {
+        const char* what;
+        std::function<void()> prepare;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"cut short as a host writing it in place leaves it",
+         [&] { writeInContainer("accounts.json", accountsText.substr(0, accountsText.size() / 2)); }, "not JSON: "},
+        {"emptied by a host about to write it", [&] { writeInContainer("accounts.json", ""); }, "not JSON: "},
+        {"not an array of accounts", [&] { writeInContainer("accounts.json", R"({"id":"a1"})"); },
+         "not an array of accounts"},
+        {"a folder", [&] { std::filesystem::create_directory(accounts); }, "Is a directory"},
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(accounts.c_str(), 0600), 0); }, "Not a regular file"},
+        {"over the size cap",
+         [&] { writeInContainer("accounts.json", "[" + std::string(AccountsFile::kMaxFileSize, ' ') + "]"); },
+         "File too large"},
+        {"a symbolic link",
+         [&] { std::filesystem::create_symlink(scratch.write("elsewhere.json", accountsText), accounts); },
+         "Is a symbolic link"},
+        {"no permission",
+         [&] {
+             writeInContainer("accounts.json", accountsText);
+             std::filesystem::permissions(accounts, std::filesystem::perms::none);
+         },
+         "Permission denied"},
+    };
+    const std::string previous = R"({"activeAccounts":["a2"],"activeCalendars":[],"preventAccess":false})";
+    for (const auto& c : cases) {
+        logger.drain(); // the last case's lines
+        std::filesystem::remove_all(container());
+        writeInContainer("focus-filter.json", previous);
+        c.prepare();
+        if (std::string(c.reason) == "Permission denied" && ::access(accounts.c_str(), R_OK) == 0) {
+            std::cout << "[   NOTE   ] skipped \"" << c.what << "\": this user reads any file\n";
+            continue;
+        }
+        auto result = run({"perform", "--params", R"({"accounts":["a1"],"calendars":["a1|primary"]})"});
+        const std::string why = "accounts.json cannot be read (" + std::string(c.reason);
+        EXPECT_EQ(result.status, 1) << c.what;
+        EXPECT_EQ(result.out, "") << c.what;
+        EXPECT_THAT(result.err, ::testing::StartsWith("The Focus filter was not saved: " + why)) << c.what;
+        EXPECT_THAT(loggedMessages(), ::testing::HasSubstr("error: " + why)) << c.what;
+        EXPECT_THAT(loggedMessages(), ::testing::EndsWith(
+                                          "); the chosen accounts and calendars cannot be checked, "
+                                          "focus-filter.json left as it was\n"))
+            << c.what;
+        EXPECT_EQ(ScratchDirectory::read(container() / "focus-filter.json"), previous) << c.what;
+        EXPECT_TRUE(center.posted().empty()) << c.what;
+    }
+}
+
+// What perform writes when the ids cannot all be checked against a file
+// that could be read: ids it does not list (also when there is no file:
+// a host that never wrote one has no accounts) are dropped, and a choice
+// of no ids needs no file.
+TEST_F(AppIntentsCommandTest, PerformDropsIdsAReadableOrMissingFileDoesNotListAndNeedsNoFileForNoIds)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> prepare;
+        const char* params;
+        const char* written;
+    };
+    const auto folder = [this] { std::filesystem::create_directory(container() / "accounts.json"); };
+    const Case cases[] = {
+        {"no accounts file", [] {}, R"({"accounts":["a1"],"calendars":["a1|primary"]})",
+         R"({"activeAccounts":[],"activeCalendars":[],"preventAccess":false,"isFilterActive":false})"},
+        {"a file without the ids", [this] { writeInContainer("accounts.json", R"([{"id":"a3"}])"); },
+         R"({"accounts":["a1"],"calendars":["a1|primary"]})",
+         R"({"activeAccounts":[],"activeCalendars":[],"preventAccess":false,"isFilterActive":false})"},
+        {"no ids, a file that cannot be read", folder, R"({"preventAccess":true})",
+         R"({"activeAccounts":[],"activeCalendars":[],"preventAccess":true,"isFilterActive":false})"},
+        {"empty lists, a file that cannot be read", folder, R"({"accounts":[],"calendars":[]})",
+         R"({"activeAccounts":[],"activeCalendars":[],"preventAccess":false,"isFilterActive":false})"},
+    };
+    for (const auto& c : cases) {
+        logger.drain(); // the last case's lines
+        std::filesystem::remove_all(container());
+        writeInContainer("focus-filter.json", "previous");
+        c.prepare();
+        auto result = run({"perform", "--params", c.params, "--now", "2026-01-02T03:04:05Z"});
+        EXPECT_EQ(result.status, 0) << c.what << ": " << result.err;
+        auto written = json(ScratchDirectory::read(container() / "focus-filter.json"));
+        ASSERT_TRUE(written.dictValue()) << c.what;
+        written.dictValue()->erase("timestamp");
+        EXPECT_EQ(written, json(c.written)) << c.what;
+    }
 }
 
 TEST_F(AppIntentsCommandTest, ArgumentsThatCannotBeUsedAnswerStatusTwoNameTheFaultAndDoNothing)
