@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -150,27 +151,56 @@ void ExtensionLogFile::appendToFile(const std::string& line)
     struct stat info {};
     if (::fstatat(containerFd.fd, logs.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
         (void)::mkdirat(containerFd.fd, logs.c_str(), 0777); // failure: the open below tells
+    // Closing it releases the lock.
     Descriptor logsFd(
         ::openat(containerFd.fd, logs.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (logsFd.fd < 0)
         return;
 
+    // Every process of both extensions checks and rotates its log and then
+    // appends under this one lock, so no two rotate on one size check and
+    // a cut line can be taken back before another process appends. A
+    // folder that cannot be locked is still written to.
+    if (::flock(logsFd.fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+        step(Step::waitingForLock);
+        while (::flock(logsFd.fd, LOCK_EX) != 0 && errno == EINTR) {
+        }
+    }
+
     // Rotation looks at the size before this line, so the file passes the
-    // bound by at most one line.
+    // bound by at most one line. The rename alone replaces the previous
+    // log: there is never a moment without one.
     const std::string& name = naming_.logFileName;
     const std::string& oldName = naming_.oldLogFileName;
     if (::fstatat(logsFd.fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
         static_cast<std::int64_t>(info.st_size) > options_.maxSizeBytes) {
-        (void)::unlinkat(logsFd.fd, oldName.c_str(), 0);
+        step(Step::rotating);
         (void)::renameat(logsFd.fd, name.c_str(), logsFd.fd, oldName.c_str());
     }
 
     Descriptor file(::openat(logsFd.fd, name.c_str(),
-                             O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+                             O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
                              0600));
     if (file.fd < 0 || ::fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode))
         return;
-    (void)platform::writeAll(file.fd, line);
+    // A line is there whole or not at all: a write cut short (a full disk)
+    // is taken back. A file that already ends in a cut line (left by a
+    // writer that could not take it back) gets the new line on a line of
+    // its own.
+    const off_t sizeBefore = info.st_size;
+    char last = '\n';
+    if (sizeBefore > 0 && ::pread(file.fd, &last, 1, sizeBefore - 1) != 1)
+        last = '\n';
+    const bool written = last == '\n' ? platform::writeAll(file.fd, line)
+                                       : platform::writeAll(file.fd, "\n" + line);
+    if (!written)
+        (void)::ftruncate(file.fd, sizeBefore);
+}
+
+void ExtensionLogFile::step(Step reached)
+{
+    if (options_.onStep)
+        options_.onStep(reached);
 }
 
 } // namespace calvora

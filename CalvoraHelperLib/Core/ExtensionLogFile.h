@@ -4,7 +4,10 @@
 // "~", line breaks flattened and other control characters escaped
 // (`text::oneLineLogText`). Each extension's logger owns one and adds
 // its own unified-log records. Any thread; file work runs in order on the
-// file's own serial queue.
+// file's own serial queue. The processes of both extensions share the
+// folder: each writer holds an exclusive `flock` on "logs" from its size
+// check through the rotation and the append, and a line is in the file
+// whole or not at all.
 #pragma once
 
 #include "Platform/Clock.h"
@@ -24,6 +27,12 @@ class ExtensionLogFile {
 public:
     static constexpr std::string_view kLogsFolder = "logs";
     static constexpr std::int64_t kMaxSizeBytes = 0x500000; // 5,242,880
+
+    // Where a write can be held (see `Options::onStep`).
+    enum class Step {
+        waitingForLock, // another writer holds the folder's lock; about to wait for it
+        rotating,       // the size was checked, past the bound; about to rotate
+    };
 
     // What tells one extension's log from the other's.
     struct Naming {
@@ -46,6 +55,10 @@ public:
         // The time of each line (the moment it is written); the system clock
         // when none.
         const platform::Clock* clock = nullptr;
+        // For tests: called on the file's queue at each step reached, so a
+        // test can hold one writer there while another goes on. The
+        // programs leave it unset.
+        std::function<void(Step)> onStep;
     };
 
     ExtensionLogFile(Naming naming, Options options);
@@ -76,6 +89,7 @@ public:
 private:
     void writeLine(const std::string& level, const std::string& message);
     void appendToFile(const std::string& line);
+    void step(Step reached);
 
     const Naming naming_;
     Options options_;
