@@ -26,15 +26,31 @@ function sandbox(t) {
     CALVORA_APP_GROUP_IDENTIFIER: GROUP,
     KELVO_TRESK_DEMO: '0',
   };
+  let user = {};
   return {
+    root,
     container,
     env,
     writeAccounts(accounts) {
       fs.mkdirSync(container, { recursive: true, mode: 0o700 });
       fs.writeFileSync(path.join(container, 'accounts.json'), JSON.stringify(accounts));
     },
+    // From now on the program runs as an ordinary user who owns the sandbox
+    // (for file permissions that root would pass).
+    runAsOrdinaryUser() {
+      if (process.getuid() !== 0) return;
+      const nobody = 65534;
+      spawnSync('chown', ['-R', `${nobody}:${nobody}`, root]);
+      user = { uid: nobody, gid: nobody };
+    },
     run(...args) {
-      const result = spawnSync(extensionPath, args, { env: { ...process.env, ...env }, encoding: 'utf8' });
+      return this.runWith(extensionPath, args);
+    },
+    runWith(command, args) {
+      const result = spawnSync(command, args, {
+        env: { ...process.env, ...env }, encoding: 'utf8', timeout: 30000, ...user,
+      });
+      assert.equal(result.signal, null, `${command} ${args.join(' ')} ended by ${result.signal}`);
       return { status: result.status, stdout: result.stdout, stderr: result.stderr };
     },
   };
@@ -118,4 +134,63 @@ test('a change notification that cannot go out is logged with its reason; the fi
     `[error] (AppIntents) Distributed notifications are off: ${folder} is not a folder`,
     '[error] (AppIntents) Failed to post com.duzozozizu.calvora.focusFilterChanged',
   ]);
+});
+
+test('perform with an accounts file that cannot be read saves nothing and says why', (t) => {
+  const params = JSON.stringify({ accounts: ['a1'], calendars: ['a1|primary'] });
+  const text = JSON.stringify(ACCOUNTS);
+  const cases = [
+    ['cut short', (file) => fs.writeFileSync(file, text.slice(0, text.length / 2)), /not JSON: /],
+    ['a folder', (file) => fs.mkdirSync(file), /Is a directory/],
+    ['a FIFO', (file) => assert.equal(spawnSync('mkfifo', [file]).status, 0), /Not a regular file/],
+    ['over the size cap', (file) => fs.writeFileSync(file, `[${' '.repeat(8 << 20)}]`), /File too large/],
+    ['no permission', (file, s) => {
+      fs.writeFileSync(file, text, { mode: 0o000 });
+      s.runAsOrdinaryUser();
+    }, /Permission denied/],
+  ];
+  for (const [what, prepare, reason] of cases) {
+    const s = sandbox(t);
+    fs.mkdirSync(s.container, { recursive: true, mode: 0o700 });
+    const filterFile = path.join(s.container, 'focus-filter.json');
+    const previous = '{"activeAccounts":["a1"],"activeCalendars":["a1|primary"],"preventAccess":true}';
+    fs.writeFileSync(filterFile, previous);
+    prepare(path.join(s.container, 'accounts.json'), s);
+
+    const result = s.run('perform', '--params', params);
+    assert.equal(result.status, 1, what);
+    assert.equal(result.stdout, '', what);
+    const why = new RegExp(`accounts\\.json cannot be read \\(${reason.source}`);
+    assert.match(result.stderr, new RegExp(`\\[error\\] \\(AppIntents\\) ${why.source}`), what);
+    assert.match(result.stderr, new RegExp(`\nThe Focus filter was not saved: ${why.source}.*\n$`), what);
+    const log = fs.readFileSync(path.join(s.container, 'logs', 'app-intents-extension.log'), 'utf8');
+    assert.match(log, new RegExp(`\\[error\\] \\(AppIntents\\) ${why.source}.*focus-filter\\.json left as it was\n$`), what);
+    assert.equal(fs.readFileSync(filterFile, 'utf8'), previous, what);
+  }
+});
+
+test('a log line the disk has no room for is left out whole; the next run starts a line of its own', (t) => {
+  const s = sandbox(t);
+  s.writeAccounts(ACCOUNTS);
+  const logFile = path.join(s.container, 'logs', 'app-intents-extension.log');
+  fs.mkdirSync(path.dirname(logFile), { recursive: true });
+  const earlier = '[2026-12-15 12:15:49.001] [info] (AppIntents) earlier\n'.repeat(28); // 1,512 bytes
+  fs.writeFileSync(logFile, earlier);
+  const params = JSON.stringify({ accounts: ['a1'] });
+  // A file-size limit of 1,536 bytes with its signal ignored stops writes
+  // short as a full disk does: the first line finds room for 24 bytes.
+  const limited = s.runWith('sh', ['-c', 'ulimit -f 3; trap "" XFSZ; exec "$0" "$@"', extensionPath,
+    'perform', '--params', params]);
+  assert.equal(limited.status, 0, limited.stderr);
+  assert.match(limited.stderr, /\(AppIntents\) perform: 1 account\(s\)/);
+  assert.equal(fs.readFileSync(logFile, 'utf8'), earlier);
+
+  const next = s.run('perform', '--params', params);
+  assert.equal(next.status, 0, next.stderr);
+  const lines = fs.readFileSync(logFile, 'utf8').split('\n');
+  assert.equal(lines.pop(), '');
+  for (const line of lines) {
+    assert.match(line, /^\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}\] \[(info|error)\] \(AppIntents\) \S/);
+  }
+  assert.match(lines[28], /\(AppIntents\) perform: 1 account\(s\) and 0 calendar\(s\) on/);
 });
