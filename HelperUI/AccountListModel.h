@@ -29,6 +29,8 @@ public:
     // "needsAuth", "email", "browserProfile".
     virtual const std::vector<rpc::JSONDict>& accounts() const = 0;
     virtual void setAccounts(std::vector<rpc::JSONDict> accounts) = 0;
+    // Told after each `setAccounts` has stored its list.
+    virtual platform::ObjectDidChangePublisher& accountsDidChange() = 0;
     virtual const BrowserProfiles& browserProfiles() const = 0;
     virtual void setBrowserProfiles(BrowserProfiles profiles) = 0;
     // Browser dictionaries: "id", "name", "bundleId", "isChromium".

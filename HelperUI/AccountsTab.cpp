@@ -47,16 +47,30 @@ std::string profileItemPart(const std::string& directory)
 
 AccountsTab::AccountsTab(AccountListModel& model, std::vector<std::string> startingColors,
                          platform::Application& application, platform::AlertPresenter& alerts)
-    : model_(model), startingColors_(std::move(startingColors)), application_(application), alerts_(alerts)
+    : model_(model), startingColors_(std::move(startingColors)), application_(application), alerts_(alerts),
+      accountsSubscription_(model_.accountsDidChange().subscribe([this] { accountsChanged(); }))
 {
+}
+
+AccountsTab::~AccountsTab()
+{
+    model_.accountsDidChange().unsubscribe(accountsSubscription_);
 }
 
 void AccountsTab::select(std::optional<std::string> id)
 {
+    if (id && !account(*id))
+        id.reset();
     if (id == selected_)
         return;
     objectWillChange.send();
     selected_ = std::move(id);
+}
+
+void AccountsTab::accountsChanged()
+{
+    if (selected_ && !account(*selected_))
+        select(std::nullopt);
 }
 
 void AccountsTab::appeared()

@@ -29,6 +29,7 @@ public:
 
     AccountsTab(AccountListModel& model, std::vector<std::string> startingColors, platform::Application& application,
                 platform::AlertPresenter& alerts);
+    ~AccountsTab();
     AccountsTab(const AccountsTab&) = delete;
     AccountsTab& operator=(const AccountsTab&) = delete;
 
@@ -36,6 +37,10 @@ public:
     platform::ObjectWillChangePublisher objectWillChange;
     AccountListModel& model() { return model_; }
 
+    // The selected account, always one the model lists: selecting an id the
+    // model does not list selects nothing, and when the model's list drops
+    // the selected account nothing is selected (not another account), also
+    // when it comes back later.
     const std::optional<std::string>& selectedAccountId() const { return selected_; }
     void select(std::optional<std::string> id);
     // The tab is shown: without a selection the first listed account is selected.
@@ -110,12 +115,15 @@ private:
     const rpc::JSONDict* account(const std::string& id) const;
     const rpc::JSONDict* browser(const std::string& browserId) const;
     void send(const std::string& method, rpc::JSONDict params) const;
+    // After the model's list changed: a selection it no longer lists is cleared.
+    void accountsChanged();
 
     AccountListModel& model_;
     std::vector<std::string> startingColors_;
     platform::Application& application_;
     platform::AlertPresenter& alerts_;
     std::optional<std::string> selected_;
+    platform::ObjectDidChangePublisher::Subscription accountsSubscription_;
     // Ends the editing of the name field that has the focus.
     std::function<void()> resignFocus_;
     std::shared_ptr<AccountsTab*> self_ = std::make_shared<AccountsTab*>(this);

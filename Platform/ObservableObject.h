@@ -24,4 +24,9 @@ private:
     Subscription next_ = 1;
 };
 
+// The same list of observers, told after a change is stored: they read the
+// new value during the call (view state that must follow a model at once,
+// not at the view's next evaluation).
+using ObjectDidChangePublisher = ObjectWillChangePublisher;
+
 } // namespace platform

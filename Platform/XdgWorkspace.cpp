@@ -206,6 +206,38 @@ public:
         return std::nullopt;
     }
 
+    // The desktop id of the entry at `application`, as the desktop knows it:
+    // its path below the applications folder that holds it, each "/" written
+    // "-" ("vendor/tool.desktop" is "vendor-tool.desktop"). The folder is
+    // found by identity among the path's own ancestors, and the part below it
+    // is taken as the path names it, never resolved: an entry reached through
+    // a linked subfolder has the id the desktop gives it there. Where folders
+    // nest, the first id under which the desktop finds this very file wins.
+    // Outside every applications folder (an installed link may lead to it)
+    // the id is the file name.
+    std::string desktopIdOf(const std::filesystem::path& application) const
+    {
+        std::error_code error;
+        auto path = std::filesystem::absolute(application, error).lexically_normal();
+        std::vector<std::string> ids;
+        for (auto folder = path.parent_path(); !folder.empty(); folder = folder.parent_path()) {
+            for (const auto& level : levels_)
+                if (level.folder && std::filesystem::equivalent(folder, *level.folder, error)) {
+                    auto id = path.lexically_relative(folder).generic_string();
+                    std::replace(id.begin(), id.end(), '/', '-');
+                    appendNew(ids, {id});
+                }
+            if (folder == folder.root_path())
+                break;
+        }
+        for (const auto& id : ids)
+            for (const auto& level : levels_)
+                if (auto found = level.applications.find(id);
+                    found != level.applications.end() && std::filesystem::equivalent(found->second, application, error))
+                    return id;
+        return ids.empty() ? application.filename().string() : ids.front();
+    }
+
     // Why `application` is not the installed entry of its id `id`, in the
     // words of a claim's failure; nothing when it is.
     std::optional<std::string> whyNotInstalled(const std::string& id, const std::filesystem::path& application) const
@@ -265,6 +297,7 @@ private:
         std::vector<std::string> defaults, additions, removals;
     };
     struct Level {
+        std::optional<std::filesystem::path> folder;                // its applications folder, if any
         std::map<std::string, std::filesystem::path> applications; // desktop id -> entry
         std::map<std::string, Tweaks> tweaks;                      // by unaliased type
     };
@@ -306,8 +339,10 @@ private:
     void addLevel(const std::filesystem::path& folder, bool holdsApplications, const std::vector<std::string>& desktops)
     {
         Level& level = levels_.emplace_back();
-        if (holdsApplications)
+        if (holdsApplications) {
+            level.folder = folder;
             findApplications(level, folder, "", 0);
+        }
         // Desktop-specific files and the legacy list may only name defaults.
         for (const auto& desktop : desktops)
             readAssociations(level, folder / (desktop + "-mimeapps.list"), nullptr);
@@ -573,12 +608,12 @@ void makeDefault(KeyFile& file, const std::string& type, const std::string& id,
 
 std::optional<std::string> XdgWorkspace::setDefault(const std::string& application, const std::string& type)
 {
-    std::string id = std::filesystem::path(application).filename().string();
     if (!isMimeType(type))
         return "Not a valid type: " + type;
+    auto before = registry();
+    std::string id = before.desktopIdOf(application);
     if (!isDesktopId(id))
         return "Not an application: " + application;
-    auto before = registry();
     if (auto why = before.whyNotInstalled(id, application))
         return why;
     if (!directories_.configHome)

@@ -9,7 +9,8 @@
 // to its parent types (the MIME database's "aliases" and "subclasses").
 // Applications are the desktop entries of the "applications" folders (linked
 // subfolders included) that load as applications (Type=Application, TryExec
-// and Exec found on PATH). Every one of these files is read with the
+// and Exec found on PATH); an entry's desktop id is its path below its
+// applications folder with "/" written "-", the one given a claim included. Every one of these files is read with the
 // desktop's own key-file parser (KeyFile), so escapes, whitespace and what
 // makes a file invalid (then ignored whole) are what the desktop sees, and
 // `gio mime` prints the same answers. The files are read afresh for every

@@ -108,7 +108,12 @@ public:
 
     // ---- Host-fed lists and texts: assigning publishes and reports nothing.
     const std::vector<rpc::JSONDict>& accounts() const override { return accounts_; }
-    void setAccounts(std::vector<rpc::JSONDict> value) override { publish(accounts_, std::move(value)); }
+    void setAccounts(std::vector<rpc::JSONDict> value) override
+    {
+        publish(accounts_, std::move(value));
+        accountsDidChange_.send();
+    }
+    platform::ObjectDidChangePublisher& accountsDidChange() override { return accountsDidChange_; }
     const BrowserProfiles& browserProfiles() const override { return browserProfiles_; }
     void setBrowserProfiles(BrowserProfiles value) override { publish(browserProfiles_, std::move(value)); }
     const std::vector<rpc::JSONDict>& browsers() const override { return browsers_; }
@@ -205,6 +210,7 @@ private:
 
     std::string focusFilterStatus_;
     std::vector<rpc::JSONDict> accounts_;
+    platform::ObjectDidChangePublisher accountsDidChange_;
     BrowserProfiles browserProfiles_;
     std::vector<rpc::JSONDict> browsers_;
     rpc::JSONDict defaultBrowser_;

@@ -21,6 +21,7 @@ using testing::json;
 class ListModel final : public AccountListModel {
 public:
     platform::ObjectWillChangePublisher publisher;
+    platform::ObjectDidChangePublisher listChanged;
     std::vector<rpc::JSONDict> list;
     BrowserProfiles profiles;
     std::vector<rpc::JSONDict> browserList;
@@ -34,7 +35,9 @@ public:
     {
         publisher.send();
         list = std::move(value);
+        listChanged.send();
     }
+    platform::ObjectDidChangePublisher& accountsDidChange() override { return listChanged; }
     const BrowserProfiles& browserProfiles() const override { return profiles; }
     void setBrowserProfiles(BrowserProfiles value) override { profiles = std::move(value); }
     const std::vector<rpc::JSONDict>& browsers() const override { return browserList; }
@@ -55,14 +58,14 @@ protected:
         host.observe(tab.objectWillChange);
     }
 
+    // The host pushes its account list.
     void accounts(const char* list)
     {
         std::vector<rpc::JSONDict> dicts;
         auto parsed = json(list);
         for (const auto& value : *parsed.listValue())
             dicts.push_back(*value.dictValue());
-        model.list = std::move(dicts);
-        host.invalidate();
+        model.setAccounts(std::move(dicts));
         harness.loop.runUntilIdle();
     }
     std::vector<AnyCodable> sent()
@@ -208,6 +211,62 @@ TEST_F(AccountsTabTest, RemovingClearsTheSelection)
     ASSERT_TRUE(menu);
     ASSERT_TRUE(click(*menu, {.kind = kind::menuItem, .text = "Remove Account"}));
     EXPECT_EQ(sent(), std::vector<AnyCodable>{event("account.remove", R"({"accountId":"a2"})")});
+}
+
+// The selection names an account the list shows. When a push drops the
+// selected account nothing is selected, not another account, and it stays
+// so if the account comes back: minus is disabled, Delete and "Reset
+// Session…" are refused as with no selection, and nothing is sent. A push
+// that keeps the account, reordered or renamed, keeps the selection.
+TEST_F(AccountsTabTest, ASelectionWhoseAccountIsGoneSelectsNothing)
+{
+    const char* all = R"([{"id":"a1","name":"Work"},{"id":"a2","name":"Home"},{"id":"a3","name":"Club"}])";
+    struct Case {
+        const char* name;
+        std::vector<const char*> pushes;
+        std::optional<std::string> selected;
+    };
+    const Case cases[] = {
+        {"the same list again", {all}, "a2"},
+        {"reordered and renamed",
+         {R"([{"id":"a3","name":"Club"},{"id":"a2","name":"House"},{"id":"a1","name":"Work"}])"}, "a2"},
+        {"another account gone", {R"([{"id":"a2","name":"Home"},{"id":"a3","name":"Club"}])"}, "a2"},
+        {"its account gone", {R"([{"id":"a1","name":"Work"},{"id":"a3","name":"Club"}])"}, std::nullopt},
+        {"its account gone and back", {R"([{"id":"a1","name":"Work"},{"id":"a3","name":"Club"}])", all},
+         std::nullopt},
+        {"its entry left without a text id", {R"([{"id":"a1","name":"Work"},{"id":2},{"id":"a3","name":"Club"}])"},
+         std::nullopt},
+        {"every account gone", {"[]"}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        accounts(all);
+        host.appear();
+        ASSERT_TRUE(click(tree(), {.id = "account.a2"}));
+        for (const char* push : c.pushes)
+            accounts(push);
+        EXPECT_EQ(tab.selectedAccountId(), c.selected);
+        EXPECT_EQ(find(tree(), {.id = "accountList"})->selection, c.selected);
+        if (c.selected) {
+            EXPECT_FALSE(find(tree(), {.id = "removeAccount"})->disabledValue);
+            EXPECT_FALSE(find(tree(), {.id = "resetSession"})->disabledValue);
+            ASSERT_TRUE(click(tree(), {.id = "resetSession"}));
+            EXPECT_EQ(alerts.front()->messageText, "Reset the session for “" +
+                                                       *tab.value("a2", "name") + "”?");
+            ASSERT_TRUE(alerts.answer(std::string("Cancel")));
+            ASSERT_TRUE(click(tree(), {.id = "removeAccount"}));
+            EXPECT_EQ(sent(), std::vector<AnyCodable>{event("account.remove", R"({"accountId":"a2"})")});
+        } else {
+            EXPECT_EQ(click(tree(), {.id = "removeAccount"}).error, kNodeDisabled);
+            EXPECT_EQ(pressKey(tree(), {.id = "accountList"}, "delete").error, "No account is selected");
+            EXPECT_EQ(click(tree(), {.id = "resetSession"}).error, kNodeDisabled);
+            tab.removeSelected();
+            EXPECT_EQ(alerts.front(), nullptr);
+            EXPECT_TRUE(sent().empty());
+        }
+        host.disappear();
+        tab.select(std::nullopt);
+    }
 }
 
 // The Delete key goes to the control that has the focus: the name field

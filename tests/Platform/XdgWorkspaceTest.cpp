@@ -624,3 +624,64 @@ TEST_F(XdgWorkspaceTest, AClaimKeepsOtherApplicationsRegistered)
 }
 
 } // namespace
+
+namespace {
+
+// Calvora's own entry has the desktop id the desktop gives it: its path
+// below the applications folder that holds it, "/" written "-", also when
+// that folder or a subfolder is reached through a link (the link's name is
+// part of the id, not its target's). An entry outside every applications
+// folder keeps its file name: installed as a link to it, it is claimed; not
+// installed, the claim says so. `gio mime` names the claimed id afterwards.
+TEST(XdgWorkspaceClaimTest, CalvorasEntryHasTheDesktopIdTheDesktopGivesIt)
+{
+    struct Case {
+        const char* name;
+        const char* entry;                                    // where the entry file is written
+        std::vector<std::pair<const char*, const char*>> links; // link -> target, under the sandbox
+        const char* bundle;                                   // the path a claim is given
+        const char* id;                                       // the id written and named by gio; "" none
+        const char* error;                                    // "" when the claim succeeds
+    };
+    const std::vector<Case> cases = {
+        {"at the top", "data/applications/calvora.desktop", {}, "data/applications/calvora.desktop",
+         "calvora.desktop", ""},
+        {"in a subfolder", "data/applications/sub/calvora.desktop", {}, "data/applications/sub/calvora.desktop",
+         "sub-calvora.desktop", ""},
+        {"in nested subfolders", "usr-share/applications/vendor/suite/calvora.desktop", {},
+         "usr-share/applications/vendor/suite/calvora.desktop", "vendor-suite-calvora.desktop", ""},
+        {"in a linked subfolder", "elsewhere/pkg/calvora.desktop", {{"data/applications/linked", "elsewhere/pkg"}},
+         "data/applications/linked/calvora.desktop", "linked-calvora.desktop", ""},
+        {"in a subfolder of a linked subfolder", "elsewhere/pkg/sub/calvora.desktop",
+         {{"data/applications/linked", "elsewhere/pkg"}}, "data/applications/linked/sub/calvora.desktop",
+         "linked-sub-calvora.desktop", ""},
+        {"the applications folder named through a link", "data/applications/sub/calvora.desktop",
+         {{"alias", "data"}}, "alias/applications/sub/calvora.desktop", "sub-calvora.desktop", ""},
+        {"outside, installed as a link to it", "elsewhere/calvora.desktop",
+         {{"data/applications/calvora.desktop", "elsewhere/calvora.desktop"}}, "elsewhere/calvora.desktop",
+         "calvora.desktop", ""},
+        {"outside every applications folder", "elsewhere/sub/calvora.desktop", {}, "elsewhere/sub/calvora.desktop",
+         "", "calvora.desktop is not installed in an applications folder"},
+    };
+    ScratchDirectory root;
+    int index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Desktop desktop(root / std::to_string(index++));
+        desktop.install("usr-share", "organizer.desktop", desktopEntry("Organizer"), {"x-scheme-handler/webcal"});
+        desktop.write(c.entry, desktopEntry("Calvora"));
+        for (const auto& [link, target] : c.links) {
+            std::filesystem::create_directories((desktop.base / link).parent_path());
+            std::filesystem::create_symlink(desktop.base / target, desktop.base / link);
+        }
+        std::optional<std::string> answer = "not called";
+        desktop.workspace().setDefaultApplicationForURLScheme((desktop.base / c.bundle).string(), "webcal",
+                                                              [&](std::optional<std::string> error) { answer = error; });
+        EXPECT_EQ(answer.value_or(""), c.error);
+        EXPECT_EQ(ScratchDirectory::read(desktop.base / "config/mimeapps.list"),
+                  *c.id ? "[Default Applications]\nx-scheme-handler/webcal=" + std::string(c.id) + "\n" : "");
+        EXPECT_EQ(desktop.gioDefault("x-scheme-handler/webcal"), *c.id ? c.id : "organizer.desktop");
+    }
+}
+
+} // namespace

@@ -96,6 +96,45 @@ test('defaults.claim sends defaults.changed first, then its reply, and writes on
   assert.ok(helper.logLines.includes('I|Defaults|Claiming ics for calvora.desktop'));
 });
 
+// The desktop knows an entry in a subfolder of an applications folder by
+// its path there, "/" written "-"; through a linked subfolder, by the link's
+// name. The claim writes that id, and the desktop's own lookup agrees.
+test('Calvora\'s entry in a subfolder, plain or linked, is claimed under the id the desktop gives it', async (t) => {
+  const cases = [
+    { name: 'a subfolder', entry: 'data/applications/sub/calvora.desktop', bundle: 'data/applications/sub/calvora.desktop', id: 'sub-calvora.desktop' },
+    { name: 'nested subfolders', entry: 'share/applications/vendor/suite/calvora.desktop', bundle: 'share/applications/vendor/suite/calvora.desktop', id: 'vendor-suite-calvora.desktop' },
+    { name: 'a linked subfolder', entry: 'pkg/calvora.desktop', link: ['data/applications/linked', 'pkg'], bundle: 'data/applications/linked/calvora.desktop', id: 'linked-calvora.desktop' },
+  ];
+  for (const c of cases) {
+    const d = desktop();
+    t.after(d.cleanup);
+    fs.rmSync(d.bundle);
+    d.write(c.entry, '[Desktop Entry]\nType=Application\nName=Calvora\nExec=true\n');
+    if (c.link) fs.symlinkSync(path.join(d.root, c.link[1]), path.join(d.root, c.link[0]));
+    const env = { ...d.env, CALVORA_BUNDLE_PATH: path.join(d.root, c.bundle) };
+    const helper = new HelperProcess({ env });
+    helper.send({ id: 1, method: 'defaults.claim', params: { target: 'webcal' } });
+    await helper.reply(1);
+    helper.send({ id: 2, method: 'defaults.claim', params: { target: 'ics' } });
+    await helper.reply(2);
+    await helper.end();
+    assert.deepEqual(output(helper).slice(-2), [
+      { method: 'defaults.changed', params: { canClaim: true, handlers: [entry('ics', 'Calvora', true), entry('webcal', 'Calvora', true)] } },
+      { id: 2, result: { ok: true, error: '' } },
+    ], c.name);
+    assert.equal(
+      fs.readFileSync(path.join(d.env.XDG_CONFIG_HOME, 'mimeapps.list'), 'utf8'),
+      `[Default Applications]\nx-scheme-handler/webcal=${c.id}\nx-scheme-handler/ical=${c.id}\ntext/calendar=${c.id}\n`,
+      c.name,
+    );
+    assert.deepEqual(
+      ['text/calendar', 'x-scheme-handler/webcal', 'x-scheme-handler/ical'].map((type) => d.gioDefault(type, env)),
+      [c.id, c.id, c.id],
+      c.name,
+    );
+  }
+});
+
 test('defaults.claim targets are compared exactly', async (t) => {
   const d = desktop();
   t.after(d.cleanup);

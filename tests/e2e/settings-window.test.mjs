@@ -359,6 +359,57 @@ test('an account row\'s context menu stays through pushes that leave its account
   await helper.end();
 });
 
+// The selection names an account the list shows. A push that drops the
+// selected account leaves nothing selected (not another account), so minus,
+// Delete and "Reset Session…" refuse as with no selection and nothing
+// reaches the host, also when the account comes back; a push that keeps it,
+// reordered or renamed, keeps it selected. The host writes the push and the
+// actions in one go, as a busy host does.
+test('a selection whose account is gone selects nothing and removes or resets nothing', async () => {
+  const helper = automatedHelper();
+  const [a1, a2, a3] = [{ id: 'a1', name: 'Work', color: '#a855f7' }, { id: 'a2', name: 'Home', color: '#3b82f6' },
+    { id: 'a3', name: 'Club', color: '#22c55e' }];
+  const cases = [
+    { name: 'a2 gone', pushes: [[a1, a3]], selected: undefined },
+    { name: 'a2 gone and back', pushes: [[a1, a3], [a1, a2, a3]], selected: undefined },
+    { name: 'the same accounts', pushes: [[a1, a2, a3]], selected: 'a2' },
+    { name: 'reordered and renamed', pushes: [[a3, { ...a2, name: 'House' }, a1]], selected: 'a2' },
+    { name: 'another account gone', pushes: [[a2, a3]], selected: 'a2' },
+  ];
+  await helper.ask('settings.show', { pane: 'accounts', accounts: [a1, a2, a3] });
+  for (const { name, pushes, selected } of cases) {
+    await helper.ask('accounts.update', { accounts: [a1, a2, a3] });
+    assert.equal((await helper.perform({ id: 'account.a2' }, 'click')).reply.result, 'ok', name);
+    const { replies, events } = await helper.burst([
+      ...pushes.map((accounts) => ['accounts.update', { accounts }]),
+      ['automation.tree', { surface: 'settings' }],
+      act({ id: 'resetSession' }, 'click'),
+      ['automation.tree', { surface: 'alert' }],
+      ['automation.perform', { surface: 'alert', action: 'answer', value: 'Cancel' }],
+      act({ id: 'accountList' }, 'key', 'delete'),
+      act({ id: 'removeAccount' }, 'click'),
+    ]);
+    const [tree, reset, alert, , deleted, minus] = replies.slice(pushes.length);
+    assert.equal(findNode(tree, (n) => n.id === 'accountList').selection, selected, name);
+    assert.equal(findNode(tree, (n) => n.id === 'removeAccount').enabled, Boolean(selected), name);
+    assert.equal(findNode(tree, (n) => n.id === 'resetSession').enabled, Boolean(selected), name);
+    if (selected) {
+      const shownName = pushes.at(-1).find((a) => a.id === 'a2').name;
+      assert.equal(reset, 'ok', name);
+      assert.ok(findNode(alert, (n) => n.text === `Reset the session for “${shownName}”?`), name);
+      assert.equal(deleted, 'ok', name);
+      assert.deepEqual(events, [{ method: 'account.remove', params: { accountId: 'a2' } }], name);
+    } else {
+      assert.deepEqual(reset, { error: 'Node is disabled' }, name);
+      assert.equal(alert, null, name);
+      assert.deepEqual(deleted, { error: 'No account is selected' }, name);
+      assert.deepEqual(events, [], name);
+    }
+    assert.deepEqual(minus, { error: 'Node is disabled' }, `${name}: nothing is selected now`);
+  }
+  await helper.end();
+});
+
 test('requests written in one go act on the window as it is after the requests before them', async () => {
   const helper = automatedHelper();
   const changed = (key, value) => ({ method: 'settings.changed', params: { key, value } });
