@@ -156,10 +156,10 @@ test('a panel that clicks "Show Completed Tasks" as it drew it, after the host c
     // The host turns it on; the panel's click on the unticked item it drew arrives after.
     await helper.request('tray.update', { showCompletedTasks: true });
     const ticked = completedAs(1)(await panel.menu(helper.service, MENU, completedAs(1)));
-    assert.notEqual(ticked.id, unticked.id);
     await panel.click(helper.service, MENU, unticked.id);
     await helper.request('tray.update', { menuBarDisplayMode: 'nextEvent' }); // a round trip for a late event
     assert.deepEqual(settings(), []);
+    assert.notEqual(ticked.id, unticked.id, 'the ticked item is another item on the bus');
 
     // The item as drawn now: ticked, so a click hides them.
     await panel.click(helper.service, MENU, ticked.id);
