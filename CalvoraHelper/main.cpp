@@ -22,6 +22,7 @@
 #include "Platform/RecordingWorkspace.h"
 
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -60,8 +61,13 @@ void showStatusItemOnDesktop(platform::MainLoop& loop)
     options.id = platform::ProgramIdentity::shared().bundleIdentifier.value_or("com.duzozozizu.calvora");
     options.title = "Calvora";
     auto item = std::make_unique<platform::StatusNotifierItem>(std::move(options), loop);
-    item->onPlacementChanged = [](platform::StatusNotifierItem::Placement placement) {
+    item->onPlacementChanged = [previous = std::optional<platform::StatusNotifierItem::Placement>()](
+                                   platform::StatusNotifierItem::Placement placement) mutable {
         using Placement = platform::StatusNotifierItem::Placement;
+        // The item tries again while the bus is gone; once it is back, say so once.
+        if (previous == Placement::noSessionBus)
+            rpc::HelperLog::info("Tray", "The session bus is back \u2014 the status item is on it again");
+        previous = placement;
         rpc::HelperLog::info("Tray", placement == Placement::onDesktop
                                          ? "The status item is shown in the desktop's status area on the session bus"
                                      : placement == Placement::inMemory

@@ -2,6 +2,7 @@
 
 #include <gio/gio.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace platform {
@@ -94,6 +95,38 @@ void GLibThread::stop(std::chrono::milliseconds grace)
             g_cancellable_cancel(cancellable_);
     }
     thread_.join();
+}
+
+void GLibTimeout::start(int milliseconds, std::function<void()> fire)
+{
+    cancel();
+    fire_ = std::move(fire);
+    source_ = g_timeout_source_new(static_cast<guint>(std::max(0, milliseconds)));
+    g_source_set_callback(
+        source_,
+        [](gpointer data) -> gboolean {
+            auto& timer = *static_cast<GLibTimeout*>(data);
+            g_source_unref(timer.source_);
+            timer.source_ = nullptr;
+            // `fire` may start the timer again.
+            auto fire = std::move(timer.fire_);
+            timer.fire_ = nullptr;
+            if (fire)
+                fire();
+            return G_SOURCE_REMOVE;
+        },
+        this, nullptr);
+    g_source_attach(source_, g_main_context_get_thread_default());
+}
+
+void GLibTimeout::cancel()
+{
+    if (!source_)
+        return;
+    g_source_destroy(source_);
+    g_source_unref(source_);
+    source_ = nullptr;
+    fire_ = nullptr;
 }
 
 } // namespace platform

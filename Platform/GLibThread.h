@@ -18,6 +18,7 @@ typedef struct _GMainLoop GMainLoop;
 typedef struct _GCancellable GCancellable;
 typedef struct _GDBusConnection GDBusConnection;
 typedef struct _GError GError;
+typedef struct _GSource GSource;
 
 namespace platform {
 
@@ -64,6 +65,26 @@ private:
     std::condition_variable finishedChanged_;
     bool finished_ = false;
     std::thread thread_;
+};
+
+// A one-shot timer on the main context of the thread that starts it (a
+// GLibThread's own), for a designed wait before the next try: `fire` runs
+// there once after `milliseconds`, unless the timer is cancelled or started
+// anew first. Used on that thread only; cancel it before the thread ends.
+class GLibTimeout {
+public:
+    GLibTimeout() = default;
+    ~GLibTimeout() { cancel(); }
+    GLibTimeout(const GLibTimeout&) = delete;
+    GLibTimeout& operator=(const GLibTimeout&) = delete;
+
+    void start(int milliseconds, std::function<void()> fire);
+    void cancel();
+    bool isPending() const { return source_ != nullptr; }
+
+private:
+    GSource* source_ = nullptr;
+    std::function<void()> fire_;
 };
 
 } // namespace platform

@@ -115,8 +115,11 @@ struct MenuBarController::Target {
         if (controller)
             controller->send(method, rpc::JSONDict{});
     }
-    // Goes to the model, not the controller: its callback reports it.
-    void toggleShowCompletedTasks() { tray->toggleShowCompletedTasks(); }
+    // Sets the opposite of the tick the item showed (`shown`), whatever the
+    // host pushed since. Goes to the model, not the controller: its
+    // callback reports it, also when the model already holds that value
+    // (the host hears the user's choice and confirms it).
+    void toggleShowCompletedTasks(bool shown) { tray->setShowCompletedTasks(!shown); }
 };
 
 MenuBarController::MenuBarController(platform::MainLoop& loop, TrayModel& tray, platform::StatusBar& statusBar,
@@ -495,17 +498,13 @@ std::shared_ptr<platform::Menu> MenuBarController::makeQuickMenu(const std::opti
     auto menu = std::make_shared<platform::Menu>();
     menu->autoenablesItems = false;
     std::weak_ptr<Target> target = target_;
-    auto action = [target](void (Target::*method)()) {
-        return [target, method] {
-            if (auto strong = target.lock())
-                (strong.get()->*method)();
-        };
-    };
     // Each item is named for its role, so a desktop that shows the menu
     // keeps knowing it by the same id as the menu is rebuilt. An item that
     // acts on (or tells of) a meeting is named for the meeting too: when
     // another meeting takes its place it is another item with a new id, so
-    // a click meant for the old one never joins the new one.
+    // a click meant for the old one never joins the new one. The check item
+    // is named for the tick it shows, for the same reason: a click the
+    // desktop sends for the tick it drew never means the opposite.
     auto command = [&](const char* identifier, const char* title, std::function<void()> run) {
         platform::MenuItem item;
         item.identifier = identifier;
@@ -552,9 +551,13 @@ std::shared_ptr<platform::Menu> MenuBarController::makeQuickMenu(const std::opti
     menu->addItem(command("newEvent", "New Event", sending("tray.openQuickAdd")));
     menu->addItem(command("refresh", "Refresh Calendars", sending("tray.refresh")));
     menu->addItem(separator("commandsSeparator"));
-    platform::MenuItem completed =
-        command("showCompletedTasks", "Show Completed Tasks", action(&Target::toggleShowCompletedTasks));
-    completed.state = tray_.showCompletedTasks() ? platform::ControlState::on : platform::ControlState::off;
+    const bool showsCompleted = tray_.showCompletedTasks();
+    platform::MenuItem completed = command(showsCompleted ? "showCompletedTasks:on" : "showCompletedTasks:off",
+                                           "Show Completed Tasks", [target, showsCompleted] {
+                                               if (auto strong = target.lock())
+                                                   strong->toggleShowCompletedTasks(showsCompleted);
+                                           });
+    completed.state = showsCompleted ? platform::ControlState::on : platform::ControlState::off;
     completed.isToggle = true;
     menu->addItem(std::move(completed));
     menu->addItem(separator("tasksSeparator"));

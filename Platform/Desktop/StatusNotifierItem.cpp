@@ -91,10 +91,12 @@ struct StatusNotifierItem::Bus {
     guint watch = 0;
     guint watcherSignals = 0;
     bool ownsName = false;
-    std::string watcher;       // the watcher's unique name while there is one
-    std::size_t attempt = 0;   // tries to register with it that failed
-    GSource* retry = nullptr;  // the next try, while one waits
-    int pending = 0;           // calls on the bus not answered yet
+    std::string watcher;        // the watcher's unique name while there is one
+    std::size_t attempt = 0;    // tries to register with it that failed
+    GLibTimeout retry;          // the next try to register, while one waits
+    std::size_t reconnects = 0; // tries to connect since the bus was last there
+    GLibTimeout reconnect;      // the next try to connect, while one waits
+    int pending = 0;            // calls on the bus not answered yet
     Appearance appearance;
     DBusMenuExporter menu;
     GLibThread thread; // last: it starts once the rest is in place
@@ -279,7 +281,14 @@ struct ItemCallbacks {
             exportItem(item);
             return;
         }
-        if (bus.connecting)
+        bus.reconnect.cancel(); // the bus may be back: try now
+        connect(item);
+    }
+
+    static void connect(Item& item)
+    {
+        auto& bus = *item.bus_;
+        if (bus.connecting || bus.connection || g_cancellable_is_cancelled(bus.thread.cancellable()))
             return;
         bus.connecting = true;
         ++bus.pending;
@@ -294,26 +303,51 @@ struct ItemCallbacks {
         --bus.pending;
         bus.connecting = false;
         if (!connection) {
-            if (!cancelled(error)) {
+            if (cancelled(error))
+                return;
+            // Said once for each time the bus is gone, not at every try.
+            if (bus.reconnects == 0) {
                 warn(item, "Cannot connect to the session bus: " + message(error));
                 reportPlacement(item, Item::Placement::noSessionBus);
             }
+            reconnectLater(item);
             return;
         }
+        bus.reconnects = 0;
         bus.connection = connection;
         bus.closedHandler = g_signal_connect(connection, "closed", G_CALLBACK(closed), &item);
         if (bus.wanted)
             exportItem(item);
     }
 
-    // The bus went away: the item is off it until the next "show".
+    // The bus went away: the item is off it, and goes back on once the bus
+    // answers again.
     static void closed(GDBusConnection*, gboolean, GError*, gpointer data)
     {
         auto& item = *static_cast<Item*>(data);
-        bool wanted = item.bus_->wanted;
         disconnect(item);
-        if (wanted)
+        if (item.bus_->wanted) {
             reportPlacement(item, Item::Placement::noSessionBus);
+            reconnectLater(item);
+        }
+    }
+
+    // While the item is wanted and the bus is gone: the next try to connect,
+    // after the next of the designed waits (the last one repeating). A bus
+    // that went away says nothing when it comes back.
+    static void reconnectLater(Item& item)
+    {
+        auto& bus = *item.bus_;
+        const auto& waits = item.options_.reconnectMilliseconds;
+        if (!bus.wanted || bus.reconnect.isPending() || waits.empty()
+            || g_cancellable_is_cancelled(bus.thread.cancellable()))
+            return;
+        int wait = waits[std::min(bus.reconnects, waits.size() - 1)];
+        ++bus.reconnects;
+        bus.reconnect.start(wait, [&item] {
+            if (item.bus_->wanted)
+                connect(item);
+        });
     }
 
     static void exportItem(Item& item)
@@ -352,7 +386,7 @@ struct ItemCallbacks {
     static void unexport(Item& item, bool release)
     {
         auto& bus = *item.bus_;
-        cancelRetry(item);
+        bus.retry.cancel();
         bus.watcher.clear();
         if (!bus.itemRegistration)
             return;
@@ -370,13 +404,14 @@ struct ItemCallbacks {
     static void hide(Item& item)
     {
         item.bus_->wanted = false;
+        item.bus_->reconnect.cancel();
         unexport(item, true);
     }
 
+    // Lets go of the connection; whether the item is wanted stays as it is.
     static void disconnect(Item& item)
     {
         auto& bus = *item.bus_;
-        bus.wanted = false;
         unexport(item, false);
         if (bus.connection) {
             g_signal_handler_disconnect(bus.connection, bus.closedHandler);
@@ -392,25 +427,17 @@ struct ItemCallbacks {
     {
         auto& bus = *item.bus_;
         g_cancellable_cancel(bus.thread.cancellable());
-        cancelRetry(item);
+        bus.wanted = false;
+        bus.retry.cancel();
+        bus.reconnect.cancel();
         bus.thread.runUntil([&bus] { return bus.pending == 0; }, kAnswersWait);
         disconnect(item);
-    }
-
-    static void cancelRetry(Item& item)
-    {
-        auto& bus = *item.bus_;
-        if (bus.retry) {
-            g_source_destroy(bus.retry);
-            g_source_unref(bus.retry);
-            bus.retry = nullptr;
-        }
     }
 
     static void watcherAppeared(GDBusConnection*, const gchar*, const gchar* owner, gpointer data)
     {
         auto& item = *static_cast<Item*>(data);
-        cancelRetry(item);
+        item.bus_->retry.cancel();
         item.bus_->watcher = owner ? owner : "";
         item.bus_->attempt = 0;
         registerItem(item);
@@ -419,7 +446,7 @@ struct ItemCallbacks {
     static void watcherVanished(GDBusConnection*, const gchar*, gpointer data)
     {
         auto& item = *static_cast<Item*>(data);
-        cancelRetry(item);
+        item.bus_->retry.cancel();
         item.bus_->watcher.clear();
         reportPlacement(item, Item::Placement::inMemory);
     }
@@ -436,7 +463,7 @@ struct ItemCallbacks {
             return;
         std::string signal = name;
         if (signal == "StatusNotifierHostRegistered") {
-            cancelRetry(item);
+            bus.retry.cancel();
             bus.attempt = 0;
             registerItem(item);
         } else if (signal == "StatusNotifierHostUnregistered") {
@@ -451,35 +478,19 @@ struct ItemCallbacks {
              g_variant_new("(s)", Item::serviceName().c_str()), nullptr,
              [&item, watcher](GVariant* reply, GError* error) {
                  auto& bus = *item.bus_;
-                 if (!bus.itemRegistration || bus.watcher != watcher || bus.retry)
+                 if (!bus.itemRegistration || bus.watcher != watcher || bus.retry.isPending())
                      return; // another watcher, or a newer try, is under way
                  if (reply) {
                      bus.attempt = 0;
                      askForHost(item);
                  } else if (bus.attempt < item.options_.registrationRetryMilliseconds.size()) {
-                     retryLater(item, item.options_.registrationRetryMilliseconds[bus.attempt++]);
+                     bus.retry.start(item.options_.registrationRetryMilliseconds[bus.attempt++],
+                                     [&item] { registerItem(item); });
                  } else {
                      warn(item, "The status notifier watcher did not take the status item: " + message(error));
                      reportPlacement(item, Item::Placement::inMemory);
                  }
              });
-    }
-
-    static void retryLater(Item& item, int milliseconds)
-    {
-        auto& bus = *item.bus_;
-        bus.retry = g_timeout_source_new(static_cast<guint>(std::max(0, milliseconds)));
-        g_source_set_callback(
-            bus.retry,
-            [](gpointer data) {
-                auto& item = *static_cast<Item*>(data);
-                g_source_unref(item.bus_->retry);
-                item.bus_->retry = nullptr;
-                registerItem(item);
-                return G_SOURCE_REMOVE;
-            },
-            &item, nullptr);
-        g_source_attach(bus.retry, g_main_context_get_thread_default());
     }
 
     // The item is on the desktop only when the watcher has a host to show it.

@@ -3,7 +3,10 @@
 // the bus's menu protocol) as the presenter of a status-bar item: the item's
 // image, title and context menu are published there, and the user's clicks
 // on the desktop come back to the item's button and menu as the same clicks
-// in the stand-in. The first item added is the one shown.
+// in the stand-in. The first item added is the one shown. When the session
+// bus goes away, the item tries again on a timer until the bus is back, then
+// takes its name, exports the item and its menu and registers with the
+// watcher again.
 // Called on the main thread; a GLib thread of its own talks to the bus, so
 // the main thread never waits for it, and the user's clicks are delivered
 // as jobs on the main loop.
@@ -38,6 +41,10 @@ public:
         // (a watcher that took its name may not have its object yet); after
         // the last, the item waits for the watcher's next host or restart.
         std::vector<int> registrationRetryMilliseconds = {50, 100, 200, 400, 800, 1600};
+        // The waits before each new try to connect while the item is wanted
+        // and the session bus is gone (it went away, or was not there at
+        // the first try); the last wait repeats until the bus answers.
+        std::vector<int> reconnectMilliseconds = {1000, 2000, 4000, 8000};
     };
 
     // Where the item is: no session bus to put it on; on the bus without a

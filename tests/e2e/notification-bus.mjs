@@ -68,14 +68,16 @@ class JSONLines {
   }
 }
 
-// A bus of its own, with no services to start on demand.
+// A bus of its own, with no services to start on demand, at an address
+// that stays the same when it is restarted (a socket path, no guid).
 export class PrivateBus {
   static async start() {
     const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'calvora-bus-'));
+    const socket = path.join(folder, 'bus');
     const config = path.join(folder, 'bus.conf');
     fs.writeFileSync(config, `<busconfig>
   <type>session</type>
-  <listen>unix:dir=${folder}</listen>
+  <listen>unix:path=${socket}</listen>
   <auth>EXTERNAL</auth>
   <policy context="default">
     <allow send_destination="*" eavesdrop="true"/>
@@ -84,14 +86,30 @@ export class PrivateBus {
   </policy>
 </busconfig>
 `);
-    const child = owned(spawn('dbus-daemon', [`--config-file=${config}`, '--nofork', '--print-address=1'], {
+    const bus = Object.assign(new PrivateBus(), { folder, socket, config, address: `unix:path=${socket}` });
+    await bus.#run();
+    return bus;
+  }
+
+  // Starts the daemon; resolves once it listens.
+  async #run() {
+    const child = owned(spawn('dbus-daemon', [`--config-file=${this.config}`, '--nofork', '--print-address=1'], {
       stdio: ['ignore', 'pipe', 'ignore'],
     }));
-    const [address] = await new Promise((resolve, reject) => {
-      readline.createInterface({ input: child.stdout }).once('line', (line) => resolve([line]));
+    await new Promise((resolve, reject) => {
+      readline.createInterface({ input: child.stdout }).once('line', resolve);
       child.once('exit', (code) => reject(new Error(`dbus-daemon exited with ${code}`)));
     });
-    return Object.assign(new PrivateBus(), { child, folder, address });
+    this.child = child;
+  }
+
+  // The daemon dies (SIGKILL: every client loses its connection at once)
+  // and a new one listens at the same address; resolves once it does.
+  async restart() {
+    this.child.kill('SIGKILL');
+    await exitOf(this.child);
+    fs.rmSync(this.socket, { force: true });
+    await this.#run();
   }
 
   async stop() {
@@ -108,6 +126,7 @@ class MockScript {
       stdio: ['pipe', 'pipe', 'inherit'],
       env: { ...process.env, DBUS_SESSION_BUS_ADDRESS: bus.address },
     }));
+    child.stdin.on('error', () => {}); // a mock that went with its bus
     const mock = Object.assign(new this(), { child, output: new JSONLines(child.stdout) });
     await mock.output.until((lines) => lines.some((l) => l.ready), 'the mock to start');
     return mock;

@@ -13,6 +13,8 @@ const ITEM = 'org.kde.StatusNotifierItem';
 const MENU = 'com.canonical.dbusmenu';
 const onDesktopLine = "I|Tray|The status item is shown in the desktop's status area on the session bus";
 const inMemoryLine = 'I|Tray|No status area on the session bus \u2014 the status item is kept in memory';
+const noBusLine = 'I|Tray|No session bus \u2014 the status item is kept in memory';
+const backLine = 'I|Tray|The session bus is back \u2014 the status item is on it again';
 
 async function withWatcher(t, mode, body) {
   const bus = await PrivateBus.start();
@@ -202,6 +204,43 @@ test('"tray.destroy" takes the item off the bus; a watcher that comes later or r
     assert.deepEqual(helper.logLines.filter((l) => l === inMemoryLine || l === onDesktopLine),
       [inMemoryLine, onDesktopLine, inMemoryLine, onDesktopLine]);
   }));
+
+test('the session bus goes away and comes back at the same address: the item registers with the new watcher by itself', { skip }, async (t) => {
+  const bus = await PrivateBus.start();
+  const watchers = [await StatusWatcher.start(bus)];
+  try {
+    const helper = statusItemHelper(t, bus);
+    await helper.request('tray.create');
+    await helper.request('tray.update', meetingIn(5));
+    await untilRegistered(watchers[0]);
+    await helper.until((h) => h.logLines.includes(onDesktopLine));
+
+    for (let outage = 1; outage <= 2; outage++) {
+      await bus.restart(); // every client on it loses its connection
+      await helper.until((h) => h.logLines.filter((l) => l === noBusLine).length === outage);
+      assert.deepEqual((await helper.request('tray.update', meetingIn(6))).result, 'ok');
+      const watcher = await StatusWatcher.start(bus);
+      watchers.push(watcher);
+      // No "tray.destroy" and "tray.create": the item comes back on its own,
+      // within a few seconds (its first try after the bus went is 1 s later).
+      const started = Date.now();
+      assert.deepEqual(await watcher.callsOf('RegisterStatusNotifierItem', 1), [[helper.service]]);
+      assert.ok(Date.now() - started < 5000, `registered again after ${Date.now() - started} ms`);
+      await helper.until((h) => h.logLines.filter((l) => l === onDesktopLine).length === outage + 1);
+      // The item and its menu are exported again, as they were last shown.
+      assert.equal(await itemProperty(watcher, helper, 'XAyatanaLabel'), '6m: Standup');
+      const labels = (await menuLabels(watcher, helper)).map(([label]) => label);
+      assert.ok(labels.includes('Show Completed Tasks') && labels.includes('Quit Calvora'), JSON.stringify(labels));
+    }
+    assert.deepEqual(await helper.end(), { code: 0, signal: null });
+    assert.deepEqual(helper.logLines.filter((l) => l === noBusLine || l === backLine || l === onDesktopLine),
+      [onDesktopLine, noBusLine, backLine, onDesktopLine, noBusLine, backLine, onDesktopLine]);
+    assert.deepEqual(helper.logLines.filter((l) => l.startsWith('W|Tray')), []);
+  } finally {
+    for (const watcher of watchers) await watcher.stop();
+    await bus.stop();
+  }
+});
 
 test('without a watcher the status item stays in memory, and nothing blocks', { skip }, (t) =>
   withWatcher(t, null, async (bus) => {

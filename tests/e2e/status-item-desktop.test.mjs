@@ -138,3 +138,32 @@ test('a panel that clicks the join item it drew before the next meeting changed 
     assert.deepEqual(await helper.end(), { code: 0, signal: null });
     assert.deepEqual(joins(), ['https://meet.example.com/Beta']);
   }));
+
+test('a panel that clicks "Show Completed Tasks" as it drew it, after the host changed it, never asks for the opposite', { skip }, (t) =>
+  withDesktop(t, async ({ bus, panel, startWatcher }) => {
+    startWatcher();
+    await panel.host();
+    const helper = statusItemHelper(t, bus);
+    const settings = () => helper.hostMessages.filter((m) => m.method === 'tray.setShowCompletedTasks')
+      .map((m) => m.params.showCompletedTasks);
+    const completedAs = (state) => (items) =>
+      items.find((i) => i.label === 'Show Completed Tasks' && i['toggle-state'] === state);
+    await helper.request('tray.create');
+    await helper.request('tray.update', { ...meeting(), showCompletedTasks: false });
+    await panel.untilListed(helper.service);
+    const unticked = completedAs(0)(await panel.menu(helper.service, MENU, completedAs(0)));
+
+    // The host turns it on; the panel's click on the unticked item it drew arrives after.
+    await helper.request('tray.update', { showCompletedTasks: true });
+    const ticked = completedAs(1)(await panel.menu(helper.service, MENU, completedAs(1)));
+    await panel.click(helper.service, MENU, unticked.id);
+    await helper.request('tray.update', { menuBarDisplayMode: 'nextEvent' }); // a round trip for a late event
+    assert.deepEqual(settings(), []);
+    assert.notEqual(ticked.id, unticked.id, 'the ticked item is another item on the bus');
+
+    // The item as drawn now: ticked, so a click hides them.
+    await panel.click(helper.service, MENU, ticked.id);
+    await helper.until(() => settings().length > 0);
+    assert.deepEqual(await helper.end(), { code: 0, signal: null });
+    assert.deepEqual(settings(), [false]);
+  }));

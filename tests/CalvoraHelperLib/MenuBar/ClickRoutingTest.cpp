@@ -1,11 +1,18 @@
 #include "tests/CalvoraHelperLib/MenuBar/MenuBarTestSupport.h"
 
 #include "Platform/Desktop/DBusMenuExporter.h"
+#include "Platform/Desktop/StatusNotifierItem.h"
+#include "tests/support/PrivateBus.h"
+
+#include <gio/gio.h>
 
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <chrono>
 #include <map>
+#include <optional>
+#include <thread>
 
 namespace calvora::testing {
 namespace {
@@ -211,6 +218,36 @@ TEST_F(ClickRouting, ShowCompletedTasksFlipsTheModelAndTheNextMenusTick)
     EXPECT_EQ(controller.openQuickMenu()->items[4].state, platform::ControlState::off);
 }
 
+// A check item acts on the tick the user saw: a click means its opposite,
+// whatever the host pushed while the menu was open. When that is what the
+// model already holds, the host is still told the user's choice.
+TEST_F(ClickRouting, ShowCompletedTasksSetsTheOppositeOfTheTickTheOpenMenuShows)
+{
+    struct Case {
+        bool shown;
+        std::optional<bool> pushed; // by the host while the menu is open
+        bool set;
+    };
+    for (auto c : {Case{false, std::nullopt, true}, Case{false, true, true}, Case{true, std::nullopt, false},
+                   Case{true, false, false}}) {
+        std::string at = std::string("shown ") + (c.shown ? "on" : "off") + ", pushed "
+            + (c.pushed ? (*c.pushed ? "on" : "off") : "nothing");
+        update(std::string(R"({"showCompletedTasks":)") + (c.shown ? "true" : "false") + "}");
+        advance(1);
+        button().mouseDown(EventType::rightMouseDown);
+        EXPECT_EQ(controller.openQuickMenu()->items[4].state,
+                  c.shown ? platform::ControlState::on : platform::ControlState::off) << at;
+        if (c.pushed)
+            update(std::string(R"({"showCompletedTasks":)") + (*c.pushed ? "true" : "false") + "}");
+        sent.clear();
+        choose("Show Completed Tasks");
+        EXPECT_EQ(tray.showCompletedTasks(), c.set) << at;
+        ASSERT_EQ(sent.size(), 1u) << at;
+        EXPECT_EQ(sent[0].message, json(std::string(R"({"method":"tray.setShowCompletedTasks","params":{"showCompletedTasks":)")
+                                        + (c.set ? "true" : "false") + "}}")) << at;
+    }
+}
+
 TEST_F(ClickRouting, WithoutAStatusItemNothingOpensOrLogs)
 {
     controller.destroy();
@@ -410,6 +447,138 @@ TEST_F(ClickRoutingOnTheDesktop, TheJoinItemOfAnotherMeetingIsAnotherItemOnTheBu
     EXPECT_FALSE(withAlpha.has(joinOtherBeta));
     updateEvents({meeting("alpha", "a", 5, "Alpha!", "https://other.example/alpha")}, mode);
     EXPECT_EQ(shown().at("Join \u201cAlpha!"), joinAlpha);
+}
+
+// The quick menu on a private session bus, as a panel reads and clicks it.
+class QuickMenuOnTheBus : public MenuBarFixture {
+protected:
+    struct Shown {
+        std::int32_t id;
+        std::string label;
+        std::optional<std::int32_t> toggleState;
+    };
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(bus.client());
+        bar.setPresenter(std::make_unique<platform::StatusNotifierItem>(
+            platform::StatusNotifierItem::Options{bus.address(), "com.example.calendar", "Calendar"}, harness.loop));
+        controller.create(transport);
+    }
+    void TearDown() override { bar.setPresenter(nullptr); }
+
+    // The menu's items as the bus has them, once `until` holds for them
+    // (the bus thread takes each layout in its own time).
+    std::vector<Shown> layout(const std::function<bool(const std::vector<Shown>&)>& until)
+    {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        for (;;) {
+            harness.loop.runUntilIdle();
+            std::vector<Shown> items;
+            GVariant* reply = bus.call(platform::StatusNotifierItem::serviceName(),
+                                       platform::StatusNotifierItem::kMenuPath, "com.canonical.dbusmenu", "GetLayout",
+                                       g_variant_new("(ii@as)", 0, -1, g_variant_new_strv(nullptr, 0)),
+                                       "(u(ia{sv}av))");
+            if (reply) {
+                GVariant* root = g_variant_get_child_value(reply, 1);
+                GVariant* children = g_variant_get_child_value(root, 2);
+                for (gsize index = 0; index < g_variant_n_children(children); ++index) {
+                    GVariant* child = g_variant_get_child_value(children, index);
+                    GVariant* item = g_variant_get_variant(child);
+                    Shown shown{};
+                    GVariant* properties = nullptr;
+                    g_variant_get(item, "(i@a{sv}av)", &shown.id, &properties, nullptr);
+                    const gchar* label = nullptr;
+                    if (g_variant_lookup(properties, "label", "&s", &label))
+                        shown.label = label;
+                    gint32 state = 0;
+                    if (g_variant_lookup(properties, "toggle-state", "i", &state))
+                        shown.toggleState = state;
+                    items.push_back(shown);
+                    g_variant_unref(properties);
+                    g_variant_unref(item);
+                    g_variant_unref(child);
+                }
+                g_variant_unref(children);
+                g_variant_unref(root);
+                g_variant_unref(reply);
+            }
+            if (until(items) || std::chrono::steady_clock::now() > deadline)
+                return items;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    // The "Show Completed Tasks" item once the bus shows it with `state`.
+    Shown completedTasks(std::int32_t state)
+    {
+        auto find = [state](const std::vector<Shown>& items) {
+            return std::find_if(items.begin(), items.end(), [state](const Shown& item) {
+                return item.label == "Show Completed Tasks" && item.toggleState == state;
+            });
+        };
+        auto items = layout([&](const auto& shown) { return find(shown) != shown.end(); });
+        auto found = find(items);
+        if (found == items.end()) {
+            ADD_FAILURE() << "no \"Show Completed Tasks\" item with the state " << state;
+            return {};
+        }
+        return *found;
+    }
+    // The panel's click: "" when the item took it, else the bus's error.
+    std::string click(std::int32_t id)
+    {
+        std::string error;
+        GVariant* reply = bus.call(platform::StatusNotifierItem::serviceName(), platform::StatusNotifierItem::kMenuPath,
+                                   "com.canonical.dbusmenu", "Event",
+                                   g_variant_new("(isvu)", id, "clicked", g_variant_new_int32(0), 0u), nullptr, &error);
+        if (reply)
+            g_variant_unref(reply);
+        return reply ? "" : error;
+    }
+    std::vector<rpc::AnyCodable> settingsSent()
+    {
+        std::vector<rpc::AnyCodable> settings;
+        for (const auto& entry : sent)
+            if (auto* dict = entry.message.dictValue();
+                dict && dict->count("method") && *dict->at("method").stringValue() == "tray.setShowCompletedTasks")
+                settings.push_back(entry.message);
+        return settings;
+    }
+
+    PrivateBus bus;
+};
+
+// The panel read the item unticked; the host then turned the setting on.
+// The click the panel sends for the unticked item meant "show them": it
+// must never reach the ticked item and hide them.
+TEST_F(QuickMenuOnTheBus, AClickOnTheCheckItemAsShownBeforeAPushIsRefusedAndRunsNothing)
+{
+    update(R"({"showCompletedTasks":false})");
+    const Shown unticked = completedTasks(0);
+    update(R"({"showCompletedTasks":true})");
+    const Shown ticked = completedTasks(1);
+    EXPECT_NE(ticked.id, unticked.id);
+
+    EXPECT_THAT(click(unticked.id), ::testing::HasSubstr("Unknown menu item id"));
+    harness.loop.runUntilIdle();
+    EXPECT_THAT(settingsSent(), IsEmpty());
+    EXPECT_TRUE(tray.showCompletedTasks());
+
+    // The item as shown now hides them; a click on the bus reaches the
+    // helper's loop in its own time.
+    EXPECT_EQ(click(ticked.id), "");
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (settingsSent().empty() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        harness.loop.runUntilIdle();
+    }
+    EXPECT_EQ(settingsSent(), (std::vector<rpc::AnyCodable>{
+                                  json(R"({"method":"tray.setShowCompletedTasks","params":{"showCompletedTasks":false}})")}));
+    EXPECT_FALSE(tray.showCompletedTasks());
+    // Turned back on by the host, the item is the one the bus first showed
+    // as ticked: an id names one state of it, for the menu's life.
+    update(R"({"showCompletedTasks":true})");
+    EXPECT_EQ(completedTasks(1).id, ticked.id);
 }
 
 } // namespace

@@ -1,66 +1,14 @@
 // The status item as a client on a private session bus sees it.
 #include "Platform/Desktop/StatusNotifierItem.h"
+#include "tests/support/PrivateBus.h"
 
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
 namespace platform {
 namespace {
 
-// A private bus (a dbus-daemon of its own) and a client connection to it.
-class PrivateBus {
-public:
-    PrivateBus() : bus_(g_test_dbus_new(G_TEST_DBUS_NONE))
-    {
-        g_test_dbus_up(bus_);
-        address_ = g_test_dbus_get_bus_address(bus_);
-        auto flags = static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT
-                                                       | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION);
-        client_ = g_dbus_connection_new_for_address_sync(address_.c_str(), flags, nullptr, nullptr, nullptr);
-    }
-    ~PrivateBus()
-    {
-        if (client_) {
-            g_dbus_connection_close_sync(client_, nullptr, nullptr);
-            g_object_unref(client_);
-        }
-        g_test_dbus_down(bus_);
-        g_object_unref(bus_);
-    }
-    const std::string& address() const { return address_; }
-    GDBusConnection* client() const { return client_; }
-
-    // A property of the item, once `until` holds for it (or after a while,
-    // whatever it is then); none when it cannot be read.
-    GVariant* itemProperty(const char* name, const std::function<bool(GVariant*)>& until)
-    {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        for (;;) {
-            GVariant* reply = g_dbus_connection_call_sync(
-                client_, StatusNotifierItem::serviceName().c_str(), StatusNotifierItem::kItemPath,
-                "org.freedesktop.DBus.Properties", "Get", g_variant_new("(ss)", "org.kde.StatusNotifierItem", name),
-                G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
-            GVariant* value = nullptr;
-            if (reply) {
-                g_variant_get(reply, "(v)", &value);
-                g_variant_unref(reply);
-            }
-            if ((value && until(value)) || std::chrono::steady_clock::now() > deadline)
-                return value;
-            if (value)
-                g_variant_unref(value);
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-    }
-
-private:
-    GTestDBus* bus_;
-    std::string address_;
-    GDBusConnection* client_ = nullptr;
-};
+using calvora::testing::PrivateBus;
 
 TEST(StatusNotifierItemOnTheBus, WithoutArtworkTheItemCarriesTheSymbolsNameAndNoPixmaps)
 {
