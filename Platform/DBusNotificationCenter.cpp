@@ -79,10 +79,11 @@ GVariant* toVariant(const DBusNotificationCenter::NotifyCall& call)
 // queue for both is what keeps the order: GDBus hands signals and the
 // answers to its own calls to their callbacks through separate idle
 // sources, an answer sometimes through a second one, so a signal that came
-// after an answer could run before it.
-struct Inbox {
-    explicit Inbox(GMainContext* context) : context(g_main_context_ref(context)) {}
-    ~Inbox()
+// after an answer could run before it. So our calls go out as plain
+// messages and their answers are matched here by serial.
+struct NotificationInbox {
+    explicit NotificationInbox(GMainContext* context) : context(g_main_context_ref(context)) {}
+    ~NotificationInbox()
     {
         for (auto* message : messages)
             g_object_unref(message);
@@ -115,7 +116,7 @@ struct DBusNotificationCenter::Bus {
     bool closed = false;
     guint filter = 0;
     gulong closedHandler = 0;
-    std::shared_ptr<Inbox> inbox;
+    std::shared_ptr<NotificationInbox> inbox;
     std::map<guint32, Call> calls; // by the serial of the call
     std::string owner; // the service's unique name while it has one
     std::optional<std::set<std::string>> capabilities;
@@ -140,7 +141,7 @@ struct BusCallbacks {
     {
         if (!incoming || g_dbus_message_get_message_type(message) == G_DBUS_MESSAGE_TYPE_METHOD_CALL)
             return message;
-        const auto& inbox = *static_cast<std::shared_ptr<Inbox>*>(data);
+        const auto& inbox = *static_cast<std::shared_ptr<NotificationInbox>*>(data);
         bool wake = false;
         {
             std::lock_guard lock(inbox->mutex);
@@ -148,15 +149,16 @@ struct BusCallbacks {
             inbox->messages.push_back(G_DBUS_MESSAGE(g_object_ref(message)));
         }
         // One wake-up for what comes until the bus thread takes it.
+        using Weak = std::weak_ptr<NotificationInbox>;
         if (wake)
             g_main_context_invoke_full(
                 inbox->context, G_PRIORITY_DEFAULT,
                 [](gpointer weak) -> gboolean {
-                    if (auto inbox = static_cast<std::weak_ptr<Inbox>*>(weak)->lock(); inbox && inbox->center)
+                    if (auto inbox = static_cast<Weak*>(weak)->lock(); inbox && inbox->center)
                         take(*inbox->center);
                     return G_SOURCE_REMOVE;
                 },
-                new std::weak_ptr<Inbox>(inbox), [](gpointer weak) { delete static_cast<std::weak_ptr<Inbox>*>(weak); });
+                new Weak(inbox), [](gpointer weak) { delete static_cast<Weak*>(weak); });
         return message;
     }
 
@@ -333,24 +335,23 @@ struct BusCallbacks {
             bus.failure.clear();
             connectionChanged(center, std::nullopt);
             bus.closedHandler = g_signal_connect(connection, "closed", G_CALLBACK(closed), &center);
-            bus.inbox = std::make_shared<Inbox>(bus.thread.context());
+            bus.inbox = std::make_shared<NotificationInbox>(bus.thread.context());
             bus.inbox->center = &center;
-            bus.filter = g_dbus_connection_add_filter(connection, filter, new std::shared_ptr<Inbox>(bus.inbox),
-                                                      [](gpointer inbox) {
-                                                          delete static_cast<std::shared_ptr<Inbox>*>(inbox);
-                                                      });
+            using Shared = std::shared_ptr<NotificationInbox>;
+            bus.filter = g_dbus_connection_add_filter(connection, filter, new Shared(bus.inbox), [](gpointer inbox) {
+                delete static_cast<Shared*>(inbox);
+            });
             // The service's signals, and its name's owner from now on, then
             // its owner now: the bus answers in that order, so no change of
             // owner falls between the two.
-            auto ignore = [](GVariant*, const std::string&) {};
-            call(center, kBus, kBusPath, kBus, "AddMatch",
-                 g_variant_new("(s)", (std::string("type='signal',interface='") + kInterface + "',path='" + kPath + "'").c_str()),
-                 nullptr, ignore);
-            call(center, kBus, kBusPath, kBus, "AddMatch",
-                 g_variant_new("(s)", (std::string("type='signal',sender='") + kBus + "',interface='" + kBus
-                                       + "',member='NameOwnerChanged',path='" + kBusPath + "',arg0='" + kService + "'")
-                                          .c_str()),
-                 nullptr, ignore);
+            const std::string rules[] = {
+                std::string("type='signal',interface='") + kInterface + "',path='" + kPath + "'",
+                std::string("type='signal',sender='") + kBus + "',interface='" + kBus
+                    + "',member='NameOwnerChanged',path='" + kBusPath + "',arg0='" + kService + "'",
+            };
+            for (const auto& rule : rules)
+                call(center, kBus, kBusPath, kBus, "AddMatch", g_variant_new("(s)", rule.c_str()), nullptr,
+                     [](GVariant*, const std::string&) {});
             call(center, kBus, kBusPath, kBus, "GetNameOwner", g_variant_new("(s)", kService), "(s)",
                  [&center](GVariant* reply, const std::string&) {
                      const gchar* owner = "";

@@ -90,7 +90,8 @@ GSource* GLibThread::runAfter(std::chrono::milliseconds delay, std::function<voi
             (*static_cast<std::function<void()>*>(data))();
             return G_SOURCE_REMOVE;
         },
-        new std::function<void()>(std::move(work)), [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+        new std::function<void()>(std::move(work)),
+        [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
     g_source_attach(timer, context_);
     return timer;
 }

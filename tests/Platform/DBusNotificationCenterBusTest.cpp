@@ -392,8 +392,8 @@ TEST_F(DBusNotificationCenterOnTheBus, WhileTheServiceHoldsAnAnswerPressesAndOth
     auto later = postLater(banner("e", "E")); // after the work on "c": a round trip
     auto calls = service_->callsOnce("Notify", 4);
     EXPECT_EQ(calls.back().summary, "E");
-    EXPECT_EQ(std::count_if(calls.begin(), calls.end(), [](const auto& call) { return call.summary == "C2"; }), 0);
-    EXPECT_EQ(std::count_if(calls.begin(), calls.end(), [](const auto& call) { return call.method == "CloseNotification"; }), 0);
+    auto waited = [](const auto& call) { return call.summary == "C2" || call.method == "CloseNotification"; };
+    EXPECT_EQ(std::count_if(calls.begin(), calls.end(), waited), 0);
     EXPECT_EQ(held.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
 
     service_->release();
