@@ -4,8 +4,10 @@
 
 #include <gio/gio.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <deque>
 #include <filesystem>
 
 namespace platform {
@@ -71,8 +73,39 @@ GVariant* toVariant(const DBusNotificationCenter::NotifyCall& call)
 
 } // namespace
 
+// What the connection's worker thread receives (signals, and answers to
+// calls), in the order it came. A filter on that thread puts each message
+// here and wakes the bus thread, which takes them all in that order. One
+// queue for both is what keeps the order: GDBus hands signals and the
+// answers to its own calls to their callbacks through separate idle
+// sources, an answer sometimes through a second one, so a signal that came
+// after an answer could run before it. So our calls go out as plain
+// messages and their answers are matched here by serial.
+struct NotificationInbox {
+    explicit NotificationInbox(GMainContext* context) : context(g_main_context_ref(context)) {}
+    ~NotificationInbox()
+    {
+        for (auto* message : messages)
+            g_object_unref(message);
+        g_main_context_unref(context);
+    }
+
+    std::mutex mutex;
+    std::deque<GDBusMessage*> messages;
+    GMainContext* const context; // the bus thread's
+    // Bus thread: whom the messages are for; none once the connection was let go.
+    DBusNotificationCenter* center = nullptr;
+};
+
 // The bus thread's state; only that thread touches it.
 struct DBusNotificationCenter::Bus {
+    // A call waiting for its answer: `done` gets the reply's body, or none
+    // with the reason.
+    struct Call {
+        std::function<void(GVariant* reply, const std::string& error)> done;
+        GSource* timer;
+    };
+
     GDBusConnection* connection = nullptr;
     // While a new connection is being made, and while there is one; read by
     // the stopping thread.
@@ -81,66 +114,169 @@ struct DBusNotificationCenter::Bus {
     std::vector<std::function<void()>> waiting; // work handed over while connecting, in order
     std::string failure; // why the last attempt to connect failed
     bool closed = false;
-    guint subscription = 0;
-    guint watch = 0;
+    guint filter = 0;
     gulong closedHandler = 0;
+    std::shared_ptr<NotificationInbox> inbox;
+    std::map<guint32, Call> calls; // by the serial of the call
     std::string owner; // the service's unique name while it has one
     std::optional<std::set<std::string>> capabilities;
+    int askingCapabilities = 0; // "GetCapabilities" calls waiting for their answer
+    std::vector<std::function<void()>> waitingForCapabilities;
+    // The identifiers with a post under way, from its start to the answer to
+    // its "Notify", each with the work on it that waits for that, in order.
+    std::map<std::string, std::deque<std::function<void()>>> posting;
     GLibThread thread; // last: it starts once the rest is in place
 
     explicit Bus(std::function<void()> last) : thread(std::move(last)) {}
     bool stopping() const { return thread.stopping(); }
 };
 
-// The GLib callbacks, on the bus thread.
+// The GLib callbacks, on the bus thread unless said otherwise.
 struct BusCallbacks {
-    static void signal(GDBusConnection*, const gchar* sender, const gchar*, const gchar*, const gchar* name,
-                       GVariant* parameters, gpointer data)
+    static constexpr const char* kBus = "org.freedesktop.DBus";
+    static constexpr const char* kBusPath = "/org/freedesktop/DBus";
+
+    // The connection's worker thread, for every message in and out.
+    static GDBusMessage* filter(GDBusConnection*, GDBusMessage* message, gboolean incoming, gpointer data)
     {
-        auto* center = static_cast<DBusNotificationCenter*>(data);
-        std::string signalName = name ? name : "";
+        if (!incoming || g_dbus_message_get_message_type(message) == G_DBUS_MESSAGE_TYPE_METHOD_CALL)
+            return message;
+        const auto& inbox = *static_cast<std::shared_ptr<NotificationInbox>*>(data);
+        bool wake = false;
+        {
+            std::lock_guard lock(inbox->mutex);
+            wake = inbox->messages.empty();
+            inbox->messages.push_back(G_DBUS_MESSAGE(g_object_ref(message)));
+        }
+        // One wake-up for what comes until the bus thread takes it.
+        using Weak = std::weak_ptr<NotificationInbox>;
+        if (wake)
+            g_main_context_invoke_full(
+                inbox->context, G_PRIORITY_DEFAULT,
+                [](gpointer weak) -> gboolean {
+                    if (auto inbox = static_cast<Weak*>(weak)->lock(); inbox && inbox->center)
+                        take(*inbox->center);
+                    return G_SOURCE_REMOVE;
+                },
+                new Weak(inbox), [](gpointer weak) { delete static_cast<Weak*>(weak); });
+        return message;
+    }
+
+    // Handles what the inbox holds, in order.
+    static void take(DBusNotificationCenter& center)
+    {
+        auto inbox = center.bus_->inbox;
+        for (;;) {
+            GDBusMessage* message = nullptr;
+            {
+                std::lock_guard lock(inbox->mutex);
+                if (inbox->messages.empty())
+                    return;
+                message = inbox->messages.front();
+                inbox->messages.pop_front();
+            }
+            if (inbox->center)
+                receive(center, message);
+            g_object_unref(message);
+        }
+    }
+
+    static void receive(DBusNotificationCenter& center, GDBusMessage* message)
+    {
+        GVariant* body = g_dbus_message_get_body(message);
+        switch (g_dbus_message_get_message_type(message)) {
+        case G_DBUS_MESSAGE_TYPE_METHOD_RETURN:
+        case G_DBUS_MESSAGE_TYPE_ERROR: {
+            auto call = takeCall(center, g_dbus_message_get_reply_serial(message));
+            if (!call)
+                return; // not ours, or too late
+            GError* error = nullptr;
+            if (g_dbus_message_to_gerror(message, &error)) {
+                call->done(nullptr, errorText(error));
+                return;
+            }
+            GVariant* empty = body ? nullptr : g_variant_ref_sink(g_variant_new_tuple(nullptr, 0));
+            call->done(body ? body : empty, {});
+            if (empty)
+                g_variant_unref(empty);
+            return;
+        }
+        case G_DBUS_MESSAGE_TYPE_SIGNAL:
+            break;
+        default:
+            return;
+        }
+        std::string sender = g_dbus_message_get_sender(message) ? g_dbus_message_get_sender(message) : "";
+        std::string interface = g_dbus_message_get_interface(message) ? g_dbus_message_get_interface(message) : "";
+        std::string name = g_dbus_message_get_member(message) ? g_dbus_message_get_member(message) : "";
+        std::string path = g_dbus_message_get_path(message) ? g_dbus_message_get_path(message) : "";
+        if (sender == kBus && interface == kBus && name == "NameOwnerChanged" && body
+            && g_variant_is_of_type(body, G_VARIANT_TYPE("(sss)"))) {
+            const gchar* service = nullptr;
+            const gchar* owner = nullptr;
+            g_variant_get(body, "(&s&s&s)", &service, nullptr, &owner);
+            if (std::string(service) == kService)
+                ownerIs(center, owner);
+            return;
+        }
+        if (interface != kInterface || path != kPath || !body)
+            return;
         guint32 id = 0;
         guint32 reason = 0;
         const gchar* key = "";
-        if (signalName == "ActionInvoked" && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(us)")))
-            g_variant_get(parameters, "(u&s)", &id, &key);
-        else if (signalName == "NotificationClosed" && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(uu)")))
-            g_variant_get(parameters, "(uu)", &id, &reason);
+        if (name == "ActionInvoked" && g_variant_is_of_type(body, G_VARIANT_TYPE("(us)")))
+            g_variant_get(body, "(u&s)", &id, &key);
+        else if (name == "NotificationClosed" && g_variant_is_of_type(body, G_VARIANT_TYPE("(uu)")))
+            g_variant_get(body, "(uu)", &id, &reason);
         else
             return;
-        center->handleSignal(sender ? sender : "", signalName, id, key, reason);
+        center.handleSignal(sender, name, id, key, reason);
     }
 
-    static void appeared(GDBusConnection*, const gchar*, const gchar* owner, gpointer data)
+    // The service's name has this owner now (none: empty). A service that
+    // replaced another: the old one's notifications went with it. (The first
+    // owner is known before any answer of the service.)
+    static void ownerIs(DBusNotificationCenter& center, const std::string& owner)
     {
-        auto* center = static_cast<DBusNotificationCenter*>(data);
-        std::string newOwner = owner ? owner : "";
-        if (newOwner == center->bus_->owner)
+        auto& bus = *center.bus_;
+        if (owner == bus.owner)
             return;
-        // A service replaced another: the old one's notifications went with
-        // it. (The first report may come after the first posts: those stay.)
-        if (!center->bus_->owner.empty())
-            serviceGone(*center);
-        center->bus_->owner = newOwner;
+        if (!bus.owner.empty()) {
+            center.forgetShown();
+            bus.capabilities.reset();
+        }
+        bus.owner = owner;
     }
 
-    static void vanished(GDBusConnection*, const gchar*, gpointer data)
-    {
-        auto* center = static_cast<DBusNotificationCenter*>(data);
-        if (!center->bus_->owner.empty())
-            serviceGone(*center);
-    }
-
-    static void serviceGone(DBusNotificationCenter& center)
-    {
-        center.forgetShown();
-        center.bus_->owner.clear();
-        center.bus_->capabilities.reset();
-    }
-
+    // The connection's end, after what came before it.
     static void closed(GDBusConnection*, gboolean, GError*, gpointer data)
     {
-        static_cast<DBusNotificationCenter*>(data)->bus_->closed = true;
+        auto& center = *static_cast<DBusNotificationCenter*>(data);
+        take(center);
+        center.bus_->closed = true;
+        failCalls(center, "The connection is closed");
+    }
+
+    // The call `serial` if it still waits for its answer, which it no longer does.
+    static std::optional<DBusNotificationCenter::Bus::Call> takeCall(DBusNotificationCenter& center, guint32 serial)
+    {
+        auto& calls = center.bus_->calls;
+        auto found = calls.find(serial);
+        if (found == calls.end())
+            return std::nullopt;
+        auto call = std::move(found->second);
+        calls.erase(found);
+        g_source_destroy(call.timer);
+        g_source_unref(call.timer);
+        return call;
+    }
+
+    // Every call still waiting gets `error` as its answer, in the order they
+    // were made (a call made meanwhile included).
+    static void failCalls(DBusNotificationCenter& center, const std::string& error)
+    {
+        while (!center.bus_->calls.empty())
+            takeCall(center, center.bus_->calls.begin()->first)->done(nullptr, error);
     }
 
     static void disconnect(DBusNotificationCenter& center)
@@ -148,8 +284,11 @@ struct BusCallbacks {
         auto& bus = *center.bus_;
         if (!bus.connection)
             return;
-        g_dbus_connection_signal_unsubscribe(bus.connection, bus.subscription);
-        g_bus_unwatch_name(bus.watch);
+        bus.closed = true; // what the failures below lead to is not sent
+        failCalls(center, "The connection is closed");
+        g_dbus_connection_remove_filter(bus.connection, bus.filter);
+        bus.inbox->center = nullptr;
+        bus.inbox.reset();
         g_signal_handler_disconnect(bus.connection, bus.closedHandler);
         g_object_unref(bus.connection);
         bus.connection = nullptr;
@@ -196,11 +335,30 @@ struct BusCallbacks {
             bus.failure.clear();
             connectionChanged(center, std::nullopt);
             bus.closedHandler = g_signal_connect(connection, "closed", G_CALLBACK(closed), &center);
-            bus.subscription = g_dbus_connection_signal_subscribe(connection, nullptr, kInterface, nullptr, kPath,
-                                                                  nullptr, G_DBUS_SIGNAL_FLAGS_NONE, signal, &center,
-                                                                  nullptr);
-            bus.watch = g_bus_watch_name_on_connection(connection, kService, G_BUS_NAME_WATCHER_FLAGS_NONE, appeared,
-                                                       vanished, &center, nullptr);
+            bus.inbox = std::make_shared<NotificationInbox>(bus.thread.context());
+            bus.inbox->center = &center;
+            using Shared = std::shared_ptr<NotificationInbox>;
+            bus.filter = g_dbus_connection_add_filter(connection, filter, new Shared(bus.inbox), [](gpointer inbox) {
+                delete static_cast<Shared*>(inbox);
+            });
+            // The service's signals, and its name's owner from now on, then
+            // its owner now: the bus answers in that order, so no change of
+            // owner falls between the two.
+            const std::string rules[] = {
+                std::string("type='signal',interface='") + kInterface + "',path='" + kPath + "'",
+                std::string("type='signal',sender='") + kBus + "',interface='" + kBus
+                    + "',member='NameOwnerChanged',path='" + kBusPath + "',arg0='" + kService + "'",
+            };
+            for (const auto& rule : rules)
+                call(center, kBus, kBusPath, kBus, "AddMatch", g_variant_new("(s)", rule.c_str()), nullptr,
+                     [](GVariant*, const std::string&) {});
+            call(center, kBus, kBusPath, kBus, "GetNameOwner", g_variant_new("(s)", kService), "(s)",
+                 [&center](GVariant* reply, const std::string&) {
+                     const gchar* owner = "";
+                     if (reply)
+                         g_variant_get(reply, "(&s)", &owner);
+                     ownerIs(center, owner);
+                 });
         } else {
             bus.failure = errorText(error ? g_error_copy(error) : nullptr);
             if (!g_cancellable_is_cancelled(bus.thread.cancellable())) // not when given up at exit
@@ -212,24 +370,32 @@ struct BusCallbacks {
             work();
     }
 
-    // The connection, or nothing with the reason in `error`.
-    static GDBusConnection* connection(DBusNotificationCenter& center, std::string& error)
-    {
-        auto& bus = *center.bus_;
-        if (!bus.connection)
-            error = "No session bus: " + (bus.failure.empty() ? std::string("Operation was cancelled") : bus.failure);
-        return bus.connection;
-    }
-
     // The bus thread's last step: a connection still being made gets a
     // moment to come, and the work that waited for it runs then; what still
-    // waits after that is dropped, and the connection let go.
+    // waits after that is dropped. The calls made so far get their answers
+    // until the stopping thread gives up on them (it cancels); then the
+    // connection is let go.
     static void finish(DBusNotificationCenter& center)
     {
         auto& bus = *center.bus_;
         bus.thread.runUntil([&bus] { return !bus.connecting; }, kConnectingWait);
         bus.waiting.clear();
+        if (bus.connection) {
+            GSource* cancelled = g_cancellable_source_new(bus.thread.cancellable());
+            g_source_set_callback(cancelled, G_SOURCE_FUNC(givenUp), &center, nullptr);
+            g_source_attach(cancelled, bus.thread.context());
+            bus.thread.runUntil([&bus] { return bus.calls.empty(); }, 2 * kStoppingGrace);
+            g_source_destroy(cancelled);
+            g_source_unref(cancelled);
+        }
         disconnect(center);
+    }
+
+    // The stopping thread gave up on the answers.
+    static gboolean givenUp(GCancellable*, gpointer data)
+    {
+        failCalls(*static_cast<DBusNotificationCenter*>(data), "Operation was cancelled");
+        return G_SOURCE_REMOVE;
     }
 
     static void connectionChanged(DBusNotificationCenter& center, const std::optional<std::string>& failure)
@@ -241,43 +407,143 @@ struct BusCallbacks {
             center.options_.connectionChanged(failure);
     }
 
-    // One method call to the service; the reply, or nothing with the reason in `error`.
-    static GVariant* call(DBusNotificationCenter& center, const char* method, GVariant* parameters,
-                          const char* replyType, std::string& error)
+    // Sends one method call without waiting for it; `done` gets the answer
+    // (the reply's body, checked against `replyType` when given) or the
+    // reason there is none, on the bus thread, in the order the bus
+    // delivered it among the service's signals. A call that cannot be sent
+    // gets its answer at once.
+    static void call(DBusNotificationCenter& center, const char* destination, const char* path,
+                     const char* interface, const char* method, GVariant* parameters, const char* replyType,
+                     std::function<void(GVariant* reply, const std::string& error)> done)
     {
-        GDBusConnection* connection = BusCallbacks::connection(center, error);
-        if (!connection) {
-            if (parameters)
-                g_variant_unref(g_variant_ref_sink(parameters));
-            return nullptr;
-        }
+        auto& bus = *center.bus_;
+        if (parameters)
+            g_variant_ref_sink(parameters);
+        std::string error;
+        GDBusMessage* message = nullptr;
+        if (g_cancellable_is_cancelled(bus.thread.cancellable()))
+            error = "Operation was cancelled";
+        else if (bus.closed)
+            error = "The connection is closed";
+        else if (connection(center, error))
+            message = g_dbus_message_new_method_call(destination, path, interface, method);
+        if (message && parameters)
+            g_dbus_message_set_body(message, parameters);
+        if (parameters)
+            g_variant_unref(parameters);
+        guint32 serial = 0;
         GError* failure = nullptr;
-        GVariant* reply = g_dbus_connection_call_sync(
-            connection, kService, kPath, kInterface, method, parameters,
-            replyType ? G_VARIANT_TYPE(replyType) : nullptr, G_DBUS_CALL_FLAGS_NONE,
-            center.bus_->stopping() ? std::min(center.options_.callTimeoutMilliseconds, kStoppingTimeoutMilliseconds)
-                                    : center.options_.callTimeoutMilliseconds,
-            center.bus_->thread.cancellable(), &failure);
-        if (!reply)
+        if (message && !g_dbus_connection_send_message(bus.connection, message, G_DBUS_SEND_MESSAGE_FLAGS_NONE,
+                                                       &serial, &failure))
             error = errorText(failure);
-        return reply;
+        bool sent = message && error.empty();
+        if (message)
+            g_object_unref(message);
+        if (!sent) {
+            done(nullptr, error);
+            return;
+        }
+        std::string expected = replyType ? replyType : "";
+        auto checked = [method = std::string(method), expected, done = std::move(done)](GVariant* reply,
+                                                                                         const std::string& error) {
+            if (reply && !expected.empty() && !g_variant_is_of_type(reply, G_VARIANT_TYPE(expected.c_str()))) {
+                done(nullptr, "Method \u201c" + method + "\u201d returned type \u201c"
+                                  + g_variant_get_type_string(reply) + "\u201d, but expected \u201c" + expected
+                                  + "\u201d");
+                return;
+            }
+            done(reply, error);
+        };
+        int timeout = bus.stopping() ? std::min(center.options_.callTimeoutMilliseconds, kStoppingTimeoutMilliseconds)
+                                     : center.options_.callTimeoutMilliseconds;
+        GSource* timer = bus.thread.runAfter(std::chrono::milliseconds(timeout), [&center, serial] {
+            if (auto call = takeCall(center, serial))
+                call->done(nullptr, "Timeout was reached");
+        });
+        bus.calls.emplace(serial, DBusNotificationCenter::Bus::Call{std::move(checked), timer});
     }
 
-    static std::optional<std::set<std::string>> capabilities(DBusNotificationCenter& center, std::string& error)
+    // A call to the notification service.
+    static void call(DBusNotificationCenter& center, const char* method, GVariant* parameters, const char* replyType,
+                     std::function<void(GVariant* reply, const std::string& error)> done)
     {
-        GVariant* reply = call(center, "GetCapabilities", nullptr, "(as)", error);
-        if (!reply)
-            return std::nullopt;
-        std::set<std::string> capabilities;
-        GVariantIter* iter = nullptr;
-        const gchar* capability = nullptr;
-        g_variant_get(reply, "(as)", &iter);
-        while (g_variant_iter_loop(iter, "&s", &capability))
-            capabilities.insert(capability);
-        g_variant_iter_free(iter);
-        g_variant_unref(reply);
-        center.bus_->capabilities = capabilities;
-        return capabilities;
+        call(center, kService, kPath, kInterface, method, parameters, replyType, std::move(done));
+    }
+
+    // The connection, or nothing with the reason in `error`.
+    static GDBusConnection* connection(DBusNotificationCenter& center, std::string& error)
+    {
+        auto& bus = *center.bus_;
+        if (!bus.connection)
+            error = "No session bus: " + (bus.failure.empty() ? std::string("Operation was cancelled") : bus.failure);
+        return bus.connection;
+    }
+
+    // Asks the service for its capabilities; `done` gets the reason when it
+    // did not answer. The work waiting for capabilities runs after any answer.
+    static void askCapabilities(DBusNotificationCenter& center, std::function<void(const std::string& error)> done)
+    {
+        ++center.bus_->askingCapabilities;
+        call(center, "GetCapabilities", nullptr, "(as)", [&center, done = std::move(done)](GVariant* reply,
+                                                                                          const std::string& error) {
+            auto& bus = *center.bus_;
+            --bus.askingCapabilities;
+            if (reply) {
+                std::set<std::string> capabilities;
+                GVariantIter* iter = nullptr;
+                const gchar* capability = nullptr;
+                g_variant_get(reply, "(as)", &iter);
+                while (g_variant_iter_loop(iter, "&s", &capability))
+                    capabilities.insert(capability);
+                g_variant_iter_free(iter);
+                bus.capabilities = capabilities;
+            }
+            if (done)
+                done(reply ? std::string() : error);
+            auto waiting = std::move(bus.waitingForCapabilities);
+            bus.waitingForCapabilities.clear();
+            for (auto& work : waiting)
+                work();
+        });
+    }
+
+    // Runs `work` once the service's capabilities are known, or asking for
+    // them failed.
+    static void withCapabilities(DBusNotificationCenter& center, std::function<void()> work)
+    {
+        auto& bus = *center.bus_;
+        if (bus.capabilities) {
+            work();
+            return;
+        }
+        bus.waitingForCapabilities.push_back(std::move(work));
+        if (bus.askingCapabilities == 0)
+            askCapabilities(center, nullptr);
+    }
+
+    // Runs `work` on the identifier `identifier` after the post of it under
+    // way, if any, has its answer, and after the work that waits for that.
+    static void afterPosting(DBusNotificationCenter& center, const std::string& identifier, std::function<void()> work)
+    {
+        auto& posting = center.bus_->posting;
+        if (auto found = posting.find(identifier); found != posting.end())
+            found->second.push_back(std::move(work));
+        else
+            work();
+    }
+
+    // The post of `identifier` has its answer: what waited for it runs, in
+    // order, until the next post of it (the rest waits for that one).
+    static void postingDone(DBusNotificationCenter& center, const std::string& identifier)
+    {
+        auto& posting = center.bus_->posting;
+        auto found = posting.find(identifier);
+        if (found == posting.end())
+            return;
+        auto waiting = std::move(found->second);
+        posting.erase(found);
+        for (auto& work : waiting)
+            afterPosting(center, identifier, std::move(work));
     }
 };
 
@@ -370,56 +636,74 @@ void DBusNotificationCenter::requestAuthorization(NotificationAuthorizationOptio
                                                   AuthorizationCompletion completion)
 {
     onBusThread([this, completion = std::move(completion)] {
-        std::string error;
-        bool granted = BusCallbacks::capabilities(*this, error).has_value();
-        if (completion && !bus_->stopping())
-            completion(granted, granted ? std::nullopt : std::optional<std::string>(error));
+        BusCallbacks::askCapabilities(*this, [this, completion](const std::string& error) {
+            if (completion && !bus_->stopping())
+                completion(error.empty(), error.empty() ? std::nullopt : std::optional<std::string>(error));
+        });
     });
 }
 
 void DBusNotificationCenter::add(NotificationRequest request, AddCompletion completion)
 {
-    onBusThread([this, request = std::move(request), completion = std::move(completion)] {
-        std::string error;
-        if (!bus_->capabilities)
-            BusCallbacks::capabilities(*this, error);
-        std::set<std::string> capabilities = bus_->capabilities.value_or(std::set<std::string>{});
+    onBusThread([this, request = std::move(request), completion = std::move(completion)]() mutable {
+        std::string identifier = request.identifier;
+        BusCallbacks::afterPosting(*this, identifier, [this, request = std::move(request),
+                                                       completion = std::move(completion)]() mutable {
+            post(std::move(request), std::move(completion));
+        });
+    });
+}
+
+void DBusNotificationCenter::post(NotificationRequest request, AddCompletion completion)
+{
+    // From here until the answer, what comes for this identifier waits: a
+    // second post needs the id this one gets, a removal needs it shown.
+    bus_->posting[request.identifier];
+    BusCallbacks::withCapabilities(*this, [this, request = std::move(request), completion = std::move(completion)] {
         NotifyCall call;
         {
             std::lock_guard lock(mutex_);
             auto earlier = shown_.find(request.identifier);
-            call = makeNotifyCall(request, categories_, capabilities, options_,
-                                  earlier == shown_.end() ? 0 : earlier->second.id);
+            call = makeNotifyCall(request, categories_, bus_->capabilities.value_or(std::set<std::string>{}),
+                                  options_, earlier == shown_.end() ? 0 : earlier->second.id);
         }
-        GVariant* reply = BusCallbacks::call(*this, "Notify", toVariant(call), "(u)", error);
-        if (reply) {
-            guint32 id = 0;
-            g_variant_get(reply, "(u)", &id);
-            g_variant_unref(reply);
-            std::lock_guard lock(mutex_);
-            shown_[request.identifier] = {id, {request, options_.clock->now()}};
-        }
-        if (completion && !bus_->stopping())
-            completion(reply ? std::nullopt : std::optional<std::string>(error));
+        std::set<std::string> actionKeys;
+        for (std::size_t i = 0; i < call.actions.size(); i += 2)
+            actionKeys.insert(call.actions[i]);
+        BusCallbacks::call(*this, "Notify", toVariant(call), "(u)",
+                           [this, request, completion, actionKeys](GVariant* reply, const std::string& error) {
+                               // A click or close that came before this answer
+                               // was for the notification shown then; whatever
+                               // it did, this one is shown under the id now.
+                               if (reply) {
+                                   guint32 id = 0;
+                                   g_variant_get(reply, "(u)", &id);
+                                   std::lock_guard lock(mutex_);
+                                   shown_[request.identifier] = {id, {request, options_.clock->now()}, actionKeys};
+                               }
+                               if (completion && !bus_->stopping())
+                                   completion(reply ? std::nullopt : std::optional<std::string>(error));
+                               BusCallbacks::postingDone(*this, request.identifier);
+                           });
     });
 }
 
 void DBusNotificationCenter::close(const std::vector<std::string>& identifiers)
 {
-    std::vector<std::uint32_t> ids;
-    {
-        std::lock_guard lock(mutex_);
-        for (const auto& identifier : identifiers)
-            if (auto shown = shown_.find(identifier); shown != shown_.end()) {
-                ids.push_back(shown->second.id);
-                shown_.erase(shown);
+    for (const auto& identifier : identifiers)
+        BusCallbacks::afterPosting(*this, identifier, [this, identifier] {
+            std::optional<std::uint32_t> id;
+            {
+                std::lock_guard lock(mutex_);
+                if (auto shown = shown_.find(identifier); shown != shown_.end()) {
+                    id = shown->second.id;
+                    shown_.erase(shown);
+                }
             }
-    }
-    for (auto id : ids) {
-        std::string error;
-        if (GVariant* reply = BusCallbacks::call(*this, "CloseNotification", g_variant_new("(u)", id), nullptr, error))
-            g_variant_unref(reply);
-    }
+            if (id)
+                BusCallbacks::call(*this, "CloseNotification", g_variant_new("(u)", *id), nullptr,
+                                   [](GVariant*, const std::string&) {});
+        });
 }
 
 void DBusNotificationCenter::removeDeliveredNotifications(const std::vector<std::string>& identifiers)
@@ -432,13 +716,16 @@ void DBusNotificationCenter::removePendingNotificationRequests(const std::vector
 void DBusNotificationCenter::removeAllDeliveredNotifications()
 {
     onBusThread([this] {
-        std::vector<std::string> identifiers;
+        // Those shown and those on their way.
+        std::set<std::string> identifiers;
         {
             std::lock_guard lock(mutex_);
             for (const auto& [identifier, shown] : shown_)
-                identifiers.push_back(identifier);
+                identifiers.insert(identifier);
         }
-        close(identifiers);
+        for (const auto& [identifier, waiting] : bus_->posting)
+            identifiers.insert(identifier);
+        close({identifiers.begin(), identifiers.end()});
     });
 }
 
@@ -483,6 +770,11 @@ void DBusNotificationCenter::handleSignal(const std::string& sender, const std::
         std::lock_guard lock(mutex_);
         auto shown = std::find_if(shown_.begin(), shown_.end(), [&](const auto& entry) { return entry.second.id == id; });
         if (shown == shown_.end())
+            return;
+        // A button the notification did not offer (another notification's,
+        // or none of ours) answers nothing; the notification stays shown,
+        // its own buttons still to be pressed.
+        if (name == "ActionInvoked" && !shown->second.actionKeys.count(actionKey))
             return;
         notification = shown->second.notification;
         shown_.erase(shown);

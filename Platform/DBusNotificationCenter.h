@@ -5,8 +5,15 @@
 // A GLib thread of its own runs the bus conversation in its own main
 // context; callers on any thread hand it work in order and never wait for
 // the bus. That thread does not wait for a new connection either: work
-// handed over while one is being made waits for it, in order. Completions
-// and delegate calls come on that thread.
+// handed over while one is being made waits for it, in order. Nor does it
+// wait for the service: every call goes out without blocking, and the
+// service's signals and the answers to our calls are taken in the order the
+// bus delivered them, so a click that came before the answer to a replacing
+// notification belongs to the notification shown then, and no click waits
+// behind a call. Only what needs an answer waits for it: a post or removal
+// waits for the answer to the post of the same identifier before it, posts
+// wait for the service's capabilities. Completions and delegate calls come
+// on that thread.
 #pragma once
 
 #include "Platform/Clock.h"
@@ -91,11 +98,13 @@ private:
     struct Shown {
         std::uint32_t id;
         Notification notification;
+        std::set<std::string> actionKeys; // what the "Notify" that showed it offered
     };
 
     // Runs `work` on the bus thread, after the work handed over before it.
     void onBusThread(std::function<void()> work);
     // Bus thread.
+    void post(NotificationRequest request, AddCompletion completion);
     void close(const std::vector<std::string>& identifiers);
     void handleSignal(const std::string& sender, const std::string& name, std::uint32_t id,
                       const std::string& actionKey, std::uint32_t reason);

@@ -157,7 +157,8 @@ class MockScript {
   }
 }
 
-// The mock notification service.
+// The notification service (notification-service.py), which can hold its
+// answers to "Notify".
 export class NotificationService extends MockScript {
   static start(bus, capabilities = 'actions body') {
     return super.start(bus, serviceScript, capabilities);
@@ -171,6 +172,16 @@ export class NotificationService extends MockScript {
   // Another program on the bus sends the same signal.
   spoof(signal, args) {
     return this.command({ do: 'spoof', signal, args });
+  }
+
+  // From now on the answers to "Notify" wait for `release()`.
+  hold() {
+    return this.command({ do: 'hold' });
+  }
+
+  // Answers the held calls, in order, and later ones at once.
+  release() {
+    return this.command({ do: 'release' });
   }
 }
 

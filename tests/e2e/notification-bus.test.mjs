@@ -143,18 +143,64 @@ test("the user's answers become alert.action; other programs' signals are ignore
     assert.deepEqual(service.calls.filter(([method]) => method === 'CloseNotification'), [['CloseNotification', [5]]]);
   }));
 
+test('a press that came before the answer to a replacing banner is reported for the banner it was made on', { skip }, () =>
+  withBus('actions body', async (bus, service) => {
+    const helper = new HelperProcess(onBus(bus));
+    const a = { ...meeting, key: 'k', eventId: 'A', conferenceUrl: 'https://c/A' };
+    const b = { ...meeting, key: 'k', eventId: 'B', conferenceUrl: 'https://c/B' };
+    helper.send({ id: 1, method: 'alert.dispatch', params: a });
+    await service.callsOf('Notify', 1);
+    await service.hold();
+    helper.send({ id: 2, method: 'alert.dispatch', params: b });
+    assert.equal((await service.callsOf('Notify', 2))[1][1], 1, 'B replaces A');
+    // The user pressed Join while the banner showed A; the service answers after.
+    await service.emit('ActionInvoked', [1, 'calvora.join']);
+    await service.release();
+    await helper.until((h) => actions(h).length === 1);
+    // The answer showed B under the same id: a press on it now is B's.
+    await service.emit('ActionInvoked', [1, 'calvora.join']);
+    await helper.until((h) => actions(h).length === 2);
+    const { deepLink } = meeting;
+    assert.deepEqual(actions(helper), [
+      { key: 'k', accountId: 'a1', eventId: 'A', deepLink, conferenceUrl: 'https://c/A', action: 'join' },
+      { key: 'k', accountId: 'a1', eventId: 'B', deepLink, conferenceUrl: 'https://c/B', action: 'join' },
+    ]);
+    assert.deepEqual(await helper.end(), { code: 0, signal: null });
+  }));
+
+test('a press on a button the banner did not offer is dropped, and the banner stays', { skip }, () =>
+  withBus('actions body', async (bus, service) => {
+    const helper = new HelperProcess(onBus(bus));
+    const cases = [
+      { params: { key: 'm', title: 'Standup', eventId: 'm' }, pressed: 'calvora.rsvp.yes' }, // a meeting reminder
+      { params: { key: 'i', title: 'Review', kind: 'invite', eventId: 'i' }, pressed: 'calvora.join' },
+      { params: { key: 'n', title: 'Synced', kind: 'notice', eventId: 'n' }, pressed: 'calvora.rsvp.no' },
+    ];
+    for (const [index, { params, pressed }] of cases.entries()) {
+      const id = index + 1;
+      helper.send({ id, method: 'alert.dispatch', params });
+      await service.callsOf('Notify', id);
+      await service.emit('ActionInvoked', [id, pressed]);
+      await service.emit('ActionInvoked', [id, 'default']); // after the dropped one: the order holds
+      await helper.until((h) => actions(h).length === id);
+      assert.deepEqual(actions(helper).map((a) => [a.key, a.action]).at(-1), [params.key, 'open'], pressed);
+    }
+    assert.deepEqual(await helper.end(), { code: 0, signal: null });
+  }));
+
 test('a service that restarts gets the later posts, and its answers count', { skip }, () =>
   withBus('actions body', async (bus, first) => {
     const helper = new HelperProcess(onBus(bus));
     helper.send({ id: 1, method: 'alert.dispatch', params: meeting });
     await first.callsOf('Notify', 1);
     await first.stop();
-    const second = await NotificationService.start(bus, 'body');
+    const second = await NotificationService.start(bus, 'actions body-markup');
     try {
-      helper.send({ id: 2, method: 'alert.dispatch', params: meeting });
-      // The new service knows nothing of the old notification, and shows no buttons.
+      helper.send({ id: 2, method: 'alert.dispatch', params: { ...meeting, body: 'Notes & pens' } });
+      // The new service knows nothing of the old notification, and its
+      // capabilities are asked again: it reads markup.
       assert.deepEqual(await second.callsOf('Notify', 1), [
-        ['Calvora', 0, '', 'Standup', 'Room 4\nBring notes', [], hints, -1],
+        ['Calvora', 0, '', 'Standup', 'Room 4\nNotes &amp; pens', meetingCallActions, hints, -1],
       ]);
       await second.emit('ActionInvoked', [1, 'default']);
       await helper.until((h) => actions(h).length === 1);

@@ -1,0 +1,438 @@
+// The notification centre against a notification service of the test's own
+// on a private session bus (a dbus-daemon of its own). The service can hold
+// its answers to "Notify", so a test puts the user's press, or the service's
+// own close, between a call and its answer, as the bus can deliver them.
+#include "Platform/DBusNotificationCenter.h"
+
+#include "Platform/GLibThread.h"
+
+#include <gio/gio.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <future>
+#include <mutex>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace platform {
+namespace {
+
+constexpr auto kGuard = std::chrono::seconds(30); // a hang guard, not a speed limit
+
+constexpr const char* kIntrospection = R"(<node>
+  <interface name="org.freedesktop.Notifications">
+    <method name="GetCapabilities"><arg type="as" direction="out"/></method>
+    <method name="Notify">
+      <arg type="s" direction="in"/><arg type="u" direction="in"/><arg type="s" direction="in"/>
+      <arg type="s" direction="in"/><arg type="s" direction="in"/><arg type="as" direction="in"/>
+      <arg type="a{sv}" direction="in"/><arg type="i" direction="in"/><arg type="u" direction="out"/>
+    </method>
+    <method name="CloseNotification"><arg type="u" direction="in"/></method>
+  </interface>
+</node>)";
+
+// A notification service as the desktop's specification has it: a nonzero
+// replaces_id gets that same id back, else the next id. It records the calls
+// it gets; while it holds, its answers to "Notify" wait for `release()`. Its
+// signals and answers leave in the order the test gives them.
+class HeldNotificationService {
+public:
+    struct Call {
+        std::string method;
+        std::uint32_t id = 0; // Notify: replaces_id; CloseNotification: the id
+        std::string summary;
+    };
+
+    explicit HeldNotificationService(const std::string& address)
+    {
+        std::promise<bool> started;
+        thread_.post([&] {
+            auto flags = static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT
+                                                           | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION);
+            connection_ = g_dbus_connection_new_for_address_sync(address.c_str(), flags, nullptr, nullptr, nullptr);
+            if (!connection_) {
+                started.set_value(false);
+                return;
+            }
+            g_dbus_connection_set_exit_on_close(connection_, FALSE);
+            GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kIntrospection, nullptr);
+            static const GDBusInterfaceVTable vtable{methodCall, nullptr, nullptr, {}};
+            registration_ = g_dbus_connection_register_object(connection_, "/org/freedesktop/Notifications",
+                                                              node->interfaces[0], &vtable, this, nullptr, nullptr);
+            g_dbus_node_info_unref(node);
+            GVariant* reply = g_dbus_connection_call_sync(
+                connection_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
+                g_variant_new("(su)", "org.freedesktop.Notifications", 4u), G_VARIANT_TYPE("(u)"),
+                G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+            guint32 result = 0;
+            if (reply) {
+                g_variant_get(reply, "(u)", &result);
+                g_variant_unref(reply);
+            }
+            started.set_value(result == 1); // the primary owner
+        });
+        EXPECT_TRUE(started.get_future().get());
+    }
+
+    ~HeldNotificationService()
+    {
+        release();
+        std::promise<void> ended;
+        thread_.post([&] {
+            if (connection_) {
+                g_dbus_connection_unregister_object(connection_, registration_);
+                g_dbus_connection_close_sync(connection_, nullptr, nullptr);
+                g_object_unref(connection_);
+            }
+            ended.set_value();
+        });
+        ended.get_future().get();
+    }
+
+    bool ready() const { return connection_ != nullptr; }
+
+    // From now on the answers to "Notify" wait for `release()`.
+    void hold()
+    {
+        std::lock_guard lock(mutex_);
+        holding_ = true;
+    }
+
+    // Answers the held calls, in order, and every later one at once.
+    void release()
+    {
+        std::deque<std::pair<GDBusMethodInvocation*, std::uint32_t>> held;
+        {
+            std::lock_guard lock(mutex_);
+            holding_ = false;
+            held.swap(held_);
+        }
+        for (auto [invocation, id] : held)
+            g_dbus_method_invocation_return_value(invocation, g_variant_new("(u)", id));
+    }
+
+    // The user pressed the button `actionKey` of the notification `id`.
+    void press(std::uint32_t id, const char* actionKey) { emit("ActionInvoked", g_variant_new("(us)", id, actionKey)); }
+    // The notification `id` closed for `reason` (2: the user dismissed it).
+    void closed(std::uint32_t id, std::uint32_t reason)
+    {
+        emit("NotificationClosed", g_variant_new("(uu)", id, reason));
+    }
+
+    // The calls so far, once `count` of them were of `method`.
+    std::vector<Call> callsOnce(const std::string& method, std::size_t count)
+    {
+        std::unique_lock lock(mutex_);
+        bool came = changed_.wait_for(lock, kGuard, [&] {
+            return std::count_if(calls_.begin(), calls_.end(), [&](const Call& c) { return c.method == method; })
+                   >= static_cast<std::ptrdiff_t>(count);
+        });
+        EXPECT_TRUE(came) << count << " " << method << " call(s) expected";
+        return calls_;
+    }
+    // The calls of `method` so far, once there are `count`.
+    std::vector<Call> callsOf(const std::string& method, std::size_t count)
+    {
+        std::vector<Call> of;
+        for (auto& call : callsOnce(method, count))
+            if (call.method == method)
+                of.push_back(call);
+        return of;
+    }
+
+private:
+    void emit(const char* signal, GVariant* parameters)
+    {
+        g_dbus_connection_emit_signal(connection_, nullptr, "/org/freedesktop/Notifications",
+                                      "org.freedesktop.Notifications", signal, parameters, nullptr);
+    }
+
+    static void methodCall(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* name,
+                           GVariant* parameters, GDBusMethodInvocation* invocation, gpointer data)
+    {
+        auto& service = *static_cast<HeldNotificationService*>(data);
+        std::string method = name;
+        std::unique_lock lock(service.mutex_);
+        if (method == "GetCapabilities") {
+            service.calls_.push_back({method});
+            service.changed_.notify_all();
+            lock.unlock();
+            const gchar* capabilities[] = {"actions", "body", nullptr};
+            g_dbus_method_invocation_return_value(invocation, g_variant_new("(^as)", capabilities));
+            return;
+        }
+        if (method == "CloseNotification") {
+            guint32 id = 0;
+            g_variant_get(parameters, "(u)", &id);
+            service.calls_.push_back({method, id});
+            service.changed_.notify_all();
+            lock.unlock();
+            g_dbus_method_invocation_return_value(invocation, nullptr);
+            return;
+        }
+        guint32 replacesId = 0;
+        const gchar* summary = nullptr;
+        g_variant_get_child(parameters, 1, "u", &replacesId);
+        g_variant_get_child(parameters, 3, "&s", &summary);
+        service.calls_.push_back({method, replacesId, summary});
+        std::uint32_t id = replacesId ? replacesId : service.nextId_++;
+        if (service.holding_) {
+            service.held_.emplace_back(invocation, id);
+            service.changed_.notify_all();
+            return;
+        }
+        service.changed_.notify_all();
+        lock.unlock();
+        g_dbus_method_invocation_return_value(invocation, g_variant_new("(u)", id));
+    }
+
+    GLibThread thread_;
+    GDBusConnection* connection_ = nullptr;
+    guint registration_ = 0;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<Call> calls_;
+    bool holding_ = false;
+    std::deque<std::pair<GDBusMethodInvocation*, std::uint32_t>> held_;
+    std::uint32_t nextId_ = 1;
+};
+
+// What the user answered, as the centre reported it.
+struct Answer {
+    std::string action;
+    std::string identifier;
+    std::string eventId;
+    bool operator==(const Answer&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Answer& answer)
+{
+    return out << "{" << answer.action << ", " << answer.identifier << ", " << answer.eventId << "}";
+}
+
+class RecordingDelegate : public UserNotificationCenterDelegate {
+public:
+    void willPresent(const Notification&, std::function<void(NotificationPresentationOptions)> done) override
+    {
+        done(kPresentBanner);
+    }
+    void didReceive(const NotificationResponse& response, std::function<void()> done) override
+    {
+        const auto& request = response.notification.request;
+        auto eventId = request.content.userInfo.find("eventId");
+        std::lock_guard lock(mutex_);
+        answers_.push_back({response.actionIdentifier, request.identifier,
+                            eventId == request.content.userInfo.end() ? "" : eventId->second});
+        changed_.notify_all();
+        done();
+    }
+    // The answers so far, once there are `count`.
+    std::vector<Answer> answers(std::size_t count)
+    {
+        std::unique_lock lock(mutex_);
+        EXPECT_TRUE(changed_.wait_for(lock, kGuard, [&] { return answers_.size() >= count; }))
+            << count << " answer(s) expected";
+        return answers_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<Answer> answers_;
+};
+
+const NotificationCategorySet kCategories{
+    {"calvora.invite", {{"calvora.rsvp.yes", "Yes"}, {"calvora.rsvp.maybe", "Maybe"}, {"calvora.rsvp.no", "No"}}, {}},
+    {"calvora.meeting.call", {{"calvora.join", "Join Call"}, {"calvora.snooze", "Snooze 5m"}}, {}},
+    {"calvora.meeting", {{"calvora.snooze", "Snooze 5m"}}, {}},
+    {"calvora.notice", {}, {}},
+};
+
+NotificationRequest banner(const std::string& key, const std::string& eventId,
+                           const std::string& category = "calvora.meeting.call")
+{
+    NotificationRequest request;
+    request.identifier = key;
+    request.content.title = eventId;
+    request.content.categoryIdentifier = category;
+    request.content.userInfo = {{"key", key}, {"eventId", eventId}};
+    return request;
+}
+
+// A private bus, the service on it, and a centre with a recording delegate.
+class DBusNotificationCenterOnTheBus : public ::testing::Test {
+protected:
+    DBusNotificationCenterOnTheBus() : bus_(g_test_dbus_new(G_TEST_DBUS_NONE))
+    {
+        g_test_dbus_up(bus_);
+        address_ = g_test_dbus_get_bus_address(bus_);
+        service_ = std::make_unique<HeldNotificationService>(address_);
+        DBusNotificationCenter::Options options;
+        options.busAddress = address_;
+        options.appName = "Calvora";
+        // Far above the guard: a call that waits for its timeout is the fault.
+        options.callTimeoutMilliseconds = 120000;
+        center_ = std::make_unique<DBusNotificationCenter>(options);
+        center_->setDelegate(delegate_);
+        center_->setNotificationCategories(kCategories);
+    }
+    ~DBusNotificationCenterOnTheBus() override
+    {
+        service_->release();
+        center_.reset();
+        service_.reset();
+        g_test_dbus_down(bus_);
+        g_object_unref(bus_);
+    }
+
+    // Posts without waiting; the future has the outcome.
+    std::future<std::optional<std::string>> postLater(NotificationRequest request)
+    {
+        auto outcome = std::make_shared<std::promise<std::optional<std::string>>>();
+        auto future = outcome->get_future();
+        center_->add(std::move(request), [outcome](std::optional<std::string> error) { outcome->set_value(error); });
+        return future;
+    }
+    // Posts and waits for the answer.
+    void post(NotificationRequest request)
+    {
+        auto outcome = postLater(std::move(request));
+        ASSERT_EQ(outcome.wait_for(kGuard), std::future_status::ready);
+        EXPECT_EQ(outcome.get(), std::nullopt);
+    }
+    std::vector<std::string> delivered() const
+    {
+        std::vector<std::string> titles;
+        for (const auto& notification : center_->deliveredNotifications())
+            titles.push_back(notification.request.identifier + "=" + notification.request.content.title);
+        return titles;
+    }
+
+    GTestDBus* bus_;
+    std::string address_;
+    std::unique_ptr<HeldNotificationService> service_;
+    std::shared_ptr<RecordingDelegate> delegate_ = std::make_shared<RecordingDelegate>();
+    std::unique_ptr<DBusNotificationCenter> center_;
+};
+
+TEST_F(DBusNotificationCenterOnTheBus, APressOrCloseBeforeTheAnswerToAReplacementBelongsToTheBannerShownThen)
+{
+    struct Case {
+        const char* name;
+        bool press; // else the user dismisses it
+        std::vector<Answer> early;
+    };
+    const Case cases[] = {
+        {"Join pressed on A while the service replaces it", true, {{"calvora.join", "k", "A"}}},
+        {"A dismissed while the service replaces it", false, {}},
+    };
+    std::uint32_t nextId = 1;
+    std::size_t answered = 0;
+    std::size_t notified = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string key = c.press ? "press" : "close";
+        auto withKey = [&](std::vector<Answer> answers) {
+            for (auto& answer : answers)
+                answer.identifier = key;
+            return answers;
+        };
+        std::uint32_t id = nextId++;
+        post(banner(key, "A"));
+        service_->hold();
+        auto replaced = postLater(banner(key, "B"));
+        notified += 2;
+        ASSERT_EQ(service_->callsOf("Notify", notified).back().id, id);
+        if (c.press)
+            service_->press(id, "calvora.join");
+        else
+            service_->closed(id, DBusNotificationCenter::kClosedByUser);
+        service_->release();
+        ASSERT_EQ(replaced.wait_for(kGuard), std::future_status::ready);
+        EXPECT_EQ(replaced.get(), std::nullopt);
+
+        // What came first was A's; the answer shows B under the id, and the
+        // next post of the key replaces it.
+        auto early = withKey(c.early);
+        auto answers = delegate_->answers(answered + early.size());
+        EXPECT_EQ(std::vector<Answer>(answers.begin() + static_cast<std::ptrdiff_t>(answered), answers.end()), early);
+        answered += early.size();
+        EXPECT_EQ(delivered(), std::vector<std::string>{key + "=B"});
+        post(banner(key, "C"));
+        EXPECT_EQ(service_->callsOf("Notify", ++notified).back().id, id);
+        service_->press(id, "calvora.join");
+        answers = delegate_->answers(answered + 1);
+        EXPECT_EQ(answers.back(), (Answer{"calvora.join", key, "C"}));
+        answered = answers.size();
+        EXPECT_EQ(delivered(), std::vector<std::string>{});
+    }
+}
+
+TEST_F(DBusNotificationCenterOnTheBus, WhileTheServiceHoldsAnAnswerPressesAndOtherKeysGoOn)
+{
+    post(banner("a", "A"));
+    service_->hold();
+    auto held = postLater(banner("c", "C"));
+    service_->callsOf("Notify", 2);
+    // The press is handled at once, not after the call the service holds.
+    service_->press(1, "calvora.join");
+    EXPECT_EQ(delegate_->answers(1), (std::vector<Answer>{{"calvora.join", "a", "A"}}));
+    // Another key goes to the service at once; the same key waits for the
+    // answer it needs (the id to replace), and so does a withdrawal.
+    auto other = postLater(banner("d", "D"));
+    auto again = postLater(banner("c", "C2"));
+    center_->removeDeliveredNotifications({"c"});
+    auto notify = service_->callsOf("Notify", 3);
+    EXPECT_EQ(notify.back().summary, "D");
+    auto later = postLater(banner("e", "E")); // after the work on "c": a round trip
+    auto calls = service_->callsOnce("Notify", 4);
+    EXPECT_EQ(calls.back().summary, "E");
+    auto waited = [](const auto& call) { return call.summary == "C2" || call.method == "CloseNotification"; };
+    EXPECT_EQ(std::count_if(calls.begin(), calls.end(), waited), 0);
+    EXPECT_EQ(held.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+
+    service_->release();
+    for (auto* outcome : {&held, &other, &again, &later}) {
+        ASSERT_EQ(outcome->wait_for(kGuard), std::future_status::ready);
+        EXPECT_EQ(outcome->get(), std::nullopt);
+    }
+    auto closes = service_->callsOf("CloseNotification", 1);
+    notify = service_->callsOf("Notify", 5);
+    EXPECT_EQ(notify.back().summary, "C2");
+    EXPECT_EQ(notify.back().id, 2u); // C's id, from the answer it waited for
+    EXPECT_EQ(closes.back().id, 2u);
+}
+
+TEST_F(DBusNotificationCenterOnTheBus, AButtonTheBannerDidNotOfferIsDropped)
+{
+    struct Case {
+        const char* category;
+        const char* pressed;
+    };
+    const Case cases[] = {
+        {"calvora.meeting", "calvora.rsvp.yes"},
+        {"calvora.invite", "calvora.join"},
+        {"calvora.notice", "calvora.rsvp.no"},
+    };
+    std::uint32_t id = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.category);
+        post(banner(c.category, c.category, c.category));
+        ++id;
+        service_->press(id, c.pressed);
+        // The banner stays: a click on it still counts, and is the only
+        // answer (the signals are handled in the order they came).
+        service_->press(id, "default");
+        auto answers = delegate_->answers(id);
+        EXPECT_EQ(answers.back(), (Answer{kNotificationDefaultActionIdentifier, c.category, c.category}));
+        EXPECT_EQ(answers.size(), id);
+    }
+}
+
+} // namespace
+} // namespace platform
