@@ -103,7 +103,7 @@ struct DBusNotificationCenter::Bus {
     // with the reason.
     struct Call {
         std::function<void(GVariant* reply, const std::string& error)> done;
-        GSource* timer;
+        std::unique_ptr<GLibTimeout> timer; // its timeout; gone with the call
     };
 
     GDBusConnection* connection = nullptr;
@@ -266,8 +266,7 @@ struct BusCallbacks {
             return std::nullopt;
         auto call = std::move(found->second);
         calls.erase(found);
-        g_source_destroy(call.timer);
-        g_source_unref(call.timer);
+        call.timer->cancel();
         return call;
     }
 
@@ -456,11 +455,12 @@ struct BusCallbacks {
         };
         int timeout = bus.stopping() ? std::min(center.options_.callTimeoutMilliseconds, kStoppingTimeoutMilliseconds)
                                      : center.options_.callTimeoutMilliseconds;
-        GSource* timer = bus.thread.runAfter(std::chrono::milliseconds(timeout), [&center, serial] {
+        auto timer = std::make_unique<GLibTimeout>();
+        timer->start(timeout, [&center, serial] {
             if (auto call = takeCall(center, serial))
                 call->done(nullptr, "Timeout was reached");
         });
-        bus.calls.emplace(serial, DBusNotificationCenter::Bus::Call{std::move(checked), timer});
+        bus.calls.emplace(serial, DBusNotificationCenter::Bus::Call{std::move(checked), std::move(timer)});
     }
 
     // A call to the notification service.

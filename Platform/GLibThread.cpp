@@ -82,21 +82,6 @@ void GLibThread::runUntil(const std::function<bool()>& done, std::chrono::millis
     g_source_unref(guard);
 }
 
-GSource* GLibThread::runAfter(std::chrono::milliseconds delay, std::function<void()> work)
-{
-    GSource* timer = g_timeout_source_new(static_cast<guint>(delay.count()));
-    g_source_set_callback(
-        timer,
-        [](gpointer data) -> gboolean {
-            (*static_cast<std::function<void()>*>(data))();
-            return G_SOURCE_REMOVE;
-        },
-        new std::function<void()>(std::move(work)),
-        [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
-    g_source_attach(timer, context_);
-    return timer;
-}
-
 void GLibThread::stop(std::chrono::milliseconds grace)
 {
     if (!thread_.joinable())

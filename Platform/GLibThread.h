@@ -15,7 +15,6 @@
 
 typedef struct _GMainContext GMainContext;
 typedef struct _GMainLoop GMainLoop;
-typedef struct _GSource GSource;
 typedef struct _GCancellable GCancellable;
 typedef struct _GDBusConnection GDBusConnection;
 typedef struct _GError GError;
@@ -50,9 +49,6 @@ public:
     // Thread's own, for the last step: runs the thread's main context (its
     // answers and signals) until `done` holds or `limit` has passed.
     void runUntil(const std::function<bool()>& done, std::chrono::milliseconds limit);
-    // Thread's own: runs `work` on the thread once `delay` has passed,
-    // unless the returned source (the caller's reference) is destroyed first.
-    GSource* runAfter(std::chrono::milliseconds delay, std::function<void()> work);
 
     // The thread's main context, for work handed over from GLib's own
     // threads (take a reference to keep it).

@@ -5,6 +5,7 @@
 #include "Platform/DBusNotificationCenter.h"
 
 #include "Platform/GLibThread.h"
+#include "tests/support/PrivateBus.h"
 
 #include <gio/gio.h>
 #include <gtest/gtest.h>
@@ -267,10 +268,8 @@ NotificationRequest banner(const std::string& key, const std::string& eventId,
 // A private bus, the service on it, and a centre with a recording delegate.
 class DBusNotificationCenterOnTheBus : public ::testing::Test {
 protected:
-    DBusNotificationCenterOnTheBus() : bus_(g_test_dbus_new(G_TEST_DBUS_NONE))
+    DBusNotificationCenterOnTheBus() : address_(bus_.address())
     {
-        g_test_dbus_up(bus_);
-        address_ = g_test_dbus_get_bus_address(bus_);
         service_ = std::make_unique<HeldNotificationService>(address_);
         DBusNotificationCenter::Options options;
         options.busAddress = address_;
@@ -286,8 +285,6 @@ protected:
         service_->release();
         center_.reset();
         service_.reset();
-        g_test_dbus_down(bus_);
-        g_object_unref(bus_);
     }
 
     // Posts without waiting; the future has the outcome.
@@ -313,7 +310,7 @@ protected:
         return titles;
     }
 
-    GTestDBus* bus_;
+    calvora::testing::PrivateBus bus_;
     std::string address_;
     std::unique_ptr<HeldNotificationService> service_;
     std::shared_ptr<RecordingDelegate> delegate_ = std::make_shared<RecordingDelegate>();
