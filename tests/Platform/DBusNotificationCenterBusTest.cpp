@@ -37,8 +37,8 @@ constexpr const char* kIntrospection = R"(<node>
   </interface>
 </node>)";
 
-// A notification service as the desktop's specification has it: a nonzero
-// replaces_id gets that same id back, else the next id. It records the calls
+// A notification service as the desktop's notification protocol has it: a
+// nonzero replaces_id gets that same id back, else the next id. It records the calls
 // it gets; while it holds, its answers to "Notify" wait for `release()`. Its
 // signals and answers leave in the order the test gives them.
 class HeldNotificationService {

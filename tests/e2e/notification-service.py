@@ -3,7 +3,7 @@
 
 Owns org.freedesktop.Notifications on the bus named by
 DBUS_SESSION_BUS_ADDRESS (argv[1]: its capabilities, space-separated) and
-answers as the desktop's specification says: "Notify" with a nonzero
+answers as the desktop's notification protocol says: "Notify" with a nonzero
 replaces_id gets that same id back, else the next id; "CloseNotification"
 of a notification it showed emits NotificationClosed with reason 3.
 Writes JSON lines on standard output: {"ready": true} once the service owns
