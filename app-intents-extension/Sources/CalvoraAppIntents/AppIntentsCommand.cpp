@@ -167,9 +167,18 @@ AppIntentsCommandResult runAppIntentsCommand(const std::vector<std::string>& arg
             return usageError("--now is not an ISO 8601 date and time: " + now->second);
         pinnedClock.emplace(*instant);
     }
-    const AccountsFile::Loader load = services.load ? services.load : AccountsFile::Loader([] {
+    // One command reads the accounts file once: the accounts and the
+    // calendars it resolves come from the same file, even when the host
+    // replaces it meanwhile.
+    const AccountsFile::Loader read = services.load ? services.load : AccountsFile::Loader([] {
         return AccountsFile::read();
     });
+    std::optional<AccountsFile::Reading> reading;
+    const AccountsFile::Loader load = [&read, &reading] {
+        if (!reading)
+            reading = read();
+        return *reading;
+    };
     const CalvoraAccountQuery accountQuery(load);
     const CalvoraCalendarQuery calendarQuery(load);
 
