@@ -71,6 +71,13 @@ void AccountsTab::accountsChanged()
 {
     if (selected_ && !account(*selected_))
         select(std::nullopt);
+    // Ending one runs its completion, which takes it out of `confirmations_`.
+    std::vector<platform::AlertPresenter::Ticket> gone;
+    for (const auto& [ticket, id] : confirmations_)
+        if (!account(id))
+            gone.push_back(ticket);
+    for (auto ticket : gone)
+        alerts_.end(ticket);
 }
 
 void AccountsTab::appeared()
@@ -253,17 +260,19 @@ void AccountsTab::resetSession(const std::string& id)
     alert.informativeText =
         localized("Signs this account out of Google and clears its cookies. Other accounts are untouched.");
     alert.buttons = {{localized("Reset"), true}, {localized("Cancel"), false}};
-    auto completion = guarded([id](AccountsTab& tab, int button) {
+    // The ticket is known once the alert is shown; the answer comes later.
+    auto ticket = std::make_shared<platform::AlertPresenter::Ticket>();
+    auto completion = guarded([id, ticket](AccountsTab& tab, int button) {
+        tab.confirmations_.erase(*ticket);
         if (button == 0)
             tab.sendReset(id);
     });
     platform::Window* window = application_.keyWindow();
     if (!window)
         window = application_.mainWindow();
-    if (window)
-        alerts_.beginSheetModal(std::move(alert), *window, std::move(completion));
-    else
-        alerts_.runModal(std::move(alert), std::move(completion));
+    *ticket = window ? alerts_.beginSheetModal(std::move(alert), *window, std::move(completion))
+                     : alerts_.runModal(std::move(alert), std::move(completion));
+    confirmations_.emplace(*ticket, id);
 }
 
 void AccountsTab::sendReset(const std::string& id)

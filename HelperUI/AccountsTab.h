@@ -74,7 +74,9 @@ public:
     // (false).
     bool move(const std::vector<int>& sourceOffsets, int destination);
     void addAccount();
-    // Asks for confirmation first; "Reset" sends the event.
+    // Asks for confirmation first; "Reset" sends the event. A push that
+    // drops the account ends the confirmation as cancelled (nothing is
+    // sent); one that keeps it, reordered or renamed, leaves it up.
     void resetSession(const std::string& id);
     void sendReset(const std::string& id);
 
@@ -115,7 +117,9 @@ private:
     const rpc::JSONDict* account(const std::string& id) const;
     const rpc::JSONDict* browser(const std::string& browserId) const;
     void send(const std::string& method, rpc::JSONDict params) const;
-    // After the model's list changed: a selection it no longer lists is cleared.
+    // After the model's list changed: a selection it no longer lists is
+    // cleared, and a confirmation asking about an account it no longer
+    // lists ends as cancelled.
     void accountsChanged();
 
     AccountListModel& model_;
@@ -123,6 +127,8 @@ private:
     platform::Application& application_;
     platform::AlertPresenter& alerts_;
     std::optional<std::string> selected_;
+    // The reset confirmations up, with the account each asks about.
+    std::map<platform::AlertPresenter::Ticket, std::string> confirmations_;
     platform::ObjectDidChangePublisher::Subscription accountsSubscription_;
     // Ends the editing of the name field that has the focus.
     std::function<void()> resignFocus_;

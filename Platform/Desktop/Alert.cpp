@@ -21,23 +21,35 @@ AlertPresenter::~AlertPresenter()
             entry.sheetWindow->setSheetPresenter(nullptr);
 }
 
-void AlertPresenter::show(Alert alert, Completion completion, Window* sheetWindow)
+AlertPresenter::Ticket AlertPresenter::show(Alert alert, Completion completion, Window* sheetWindow)
 {
     if (alert.buttons.empty())
         alert.buttons.push_back({"OK", false});
-    pending_.push_back({std::move(alert), std::move(completion), sheetWindow});
+    const Ticket ticket = nextTicket_++;
+    pending_.push_back({std::move(alert), std::move(completion), sheetWindow, ticket});
     if (sheetWindow)
         sheetWindow->setSheetPresenter(this);
+    return ticket;
 }
 
-void AlertPresenter::runModal(Alert alert, Completion completion)
+AlertPresenter::Ticket AlertPresenter::runModal(Alert alert, Completion completion)
 {
-    show(std::move(alert), std::move(completion), nullptr);
+    return show(std::move(alert), std::move(completion), nullptr);
 }
 
-void AlertPresenter::beginSheetModal(Alert alert, Window& window, Completion completion)
+AlertPresenter::Ticket AlertPresenter::beginSheetModal(Alert alert, Window& window, Completion completion)
 {
-    show(std::move(alert), std::move(completion), &window);
+    return show(std::move(alert), std::move(completion), &window);
+}
+
+AlertPresenter::Completion AlertPresenter::remove(std::deque<Pending>::iterator entry)
+{
+    Completion completion = std::move(entry->completion);
+    Window* window = entry->sheetWindow;
+    pending_.erase(entry);
+    if (window && !sheetOn(*window) && window->sheetPresenter() == this)
+        window->setSheetPresenter(nullptr);
+    return completion;
 }
 
 std::deque<AlertPresenter::Pending>::const_iterator AlertPresenter::frontEntry() const
@@ -90,12 +102,8 @@ bool AlertPresenter::answer(int index)
     if (index < 0 || static_cast<size_t>(index) >= position->alert.buttons.size())
         return false;
     // The alert closes before its completion runs (which may show another).
-    Pending answered = std::move(*position);
-    pending_.erase(position);
-    if (Window* window = answered.sheetWindow; window && !sheetOn(*window) && window->sheetPresenter() == this)
-        window->setSheetPresenter(nullptr);
-    if (answered.completion)
-        answered.completion(index);
+    if (auto completion = remove(position))
+        completion(index);
     return true;
 }
 
@@ -126,6 +134,17 @@ void AlertPresenter::endSheets(Window& window)
     for (auto& completion : ended)
         if (completion)
             completion(kCancelled);
+}
+
+bool AlertPresenter::end(Ticket ticket)
+{
+    auto entry =
+        std::find_if(pending_.begin(), pending_.end(), [ticket](const Pending& p) { return p.ticket == ticket; });
+    if (entry == pending_.end())
+        return false;
+    if (auto completion = remove(entry))
+        completion(kCancelled);
+    return true;
 }
 
 std::optional<ui::ViewNode> AlertPresenter::view()

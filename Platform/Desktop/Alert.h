@@ -12,12 +12,14 @@
 // registry asks it before every action, and any other way in for the user
 // (a status item served over the desktop bus) asks it too. A sheet belongs
 // to its window: closing or destroying the window ends the sheet as
-// cancelled. Main thread only.
+// cancelled. Whoever shows an alert may end it from code the same way when
+// what it asks about is gone. Main thread only.
 #pragma once
 
 #include "Platform/UI/Automation.h"
 #include "Platform/UI/ViewNode.h"
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <optional>
@@ -47,8 +49,11 @@ class AlertPresenter {
 public:
     // The index of the chosen button (0 is the first), or kCancelled.
     using Completion = std::function<void(int buttonIndex)>;
-    // The answer of a sheet whose window closed before anyone answered it.
+    // The answer of an alert ended before anyone answered it (its window
+    // closed, or whoever showed it ended it).
     static constexpr int kCancelled = -1;
+    // Names one alert shown, to end it from code.
+    using Ticket = std::uint64_t;
 
     AlertPresenter() = default;
     ~AlertPresenter();
@@ -58,11 +63,11 @@ public:
 
     // Shows `alert` application-modally; one shown while another is up
     // waits behind it. Application-modal alerts stand in front of sheets.
-    void runModal(Alert alert, Completion completion);
+    Ticket runModal(Alert alert, Completion completion);
     // The same as a sheet on `window`: the window stays open behind it, the
     // rest of the application goes on. A second sheet on the same window
     // waits behind the first.
-    void beginSheetModal(Alert alert, Window& window, Completion completion);
+    Ticket beginSheetModal(Alert alert, Window& window, Completion completion);
 
     // The alert in front (the first application-modal one, else the first
     // sheet), if any, and the window it is a sheet on (none for an
@@ -89,6 +94,9 @@ public:
     // Ends every sheet on `window` with kCancelled, oldest first (the
     // window closes or goes away).
     void endSheets(Window& window);
+    // Ends the alert `ticket` with kCancelled, in front or waiting; false
+    // when it is no longer up (answered or ended already).
+    bool end(Ticket ticket);
 
     // The front alert as a view tree: a vstack of the message (id
     // "message"), the informative text (id "informative") and one button a
@@ -109,11 +117,16 @@ private:
         Alert alert;
         Completion completion;
         Window* sheetWindow = nullptr;
+        Ticket ticket = 0;
     };
     std::deque<Pending>::const_iterator frontEntry() const;
-    void show(Alert alert, Completion completion, Window* sheetWindow);
+    Ticket show(Alert alert, Completion completion, Window* sheetWindow);
+    // Takes `entry` off the queue (releasing its window when it was the
+    // window's last sheet) and hands back its completion.
+    Completion remove(std::deque<Pending>::iterator entry);
 
     std::deque<Pending> pending_;
+    Ticket nextTicket_ = 1;
     std::optional<ui::ViewNode> view_;
 };
 

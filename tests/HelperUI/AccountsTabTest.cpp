@@ -435,6 +435,59 @@ TEST_F(AccountsTabTest, TheResetAlertIsASheetOnTheKeyOrMainWindowElseApplication
     EXPECT_EQ(sent(), std::vector<AnyCodable>{event("account.resetSession", R"({"accountId":"a1"})")});
 }
 
+// A push while the reset confirmation is up: one that drops the account it
+// asks about ends it as cancelled (its window takes actions again) and
+// nothing is sent, also when the account comes back; one that keeps the
+// account, reordered or renamed, leaves it up and "Reset" resets that
+// account. The same for a sheet and for an application-modal alert.
+TEST_F(AccountsTabTest, APushWhileTheResetConfirmationIsUpEndsItOnlyWhenItsAccountIsGone)
+{
+    const char* all = R"([{"id":"a1","name":"Work"},{"id":"a2","name":"Home"},{"id":"a3","name":"Club"}])";
+    struct Case {
+        const char* name;
+        std::vector<const char*> pushes;
+        bool stays;
+    };
+    const Case cases[] = {
+        {"the same list again", {all}, true},
+        {"reordered and renamed",
+         {R"([{"id":"a3","name":"Club"},{"id":"a2","name":"House"},{"id":"a1","name":"Work"}])"}, true},
+        {"another account gone", {R"([{"id":"a2","name":"Home"},{"id":"a3","name":"Club"}])"}, true},
+        {"its account gone", {R"([{"id":"a1","name":"Work"},{"id":"a3","name":"Club"}])"}, false},
+        {"its account gone and back", {R"([{"id":"a1","name":"Work"},{"id":"a3","name":"Club"}])", all}, false},
+        {"its entry left without a text id", {R"([{"id":"a1","name":"Work"},{"id":2},{"id":"a3","name":"Club"}])"},
+         false},
+        {"every account gone", {"[]"}, false},
+    };
+    for (bool asSheet : {false, true}) {
+        std::optional<platform::Window> window;
+        if (asSheet) {
+            window.emplace(application);
+            window->makeKeyAndOrderFront();
+        }
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (asSheet ? ", sheet" : ", application-modal"));
+            accounts(all);
+            tab.select("a2");
+            ASSERT_TRUE(click(tree(), {.id = "resetSession"}));
+            ASSERT_EQ(alerts.frontSheetWindow(), asSheet ? &*window : nullptr);
+            for (const char* push : c.pushes)
+                accounts(push);
+            if (c.stays) {
+                ASSERT_NE(alerts.front(), nullptr);
+                EXPECT_EQ(alerts.front()->messageText, "Reset the session for “Home”?");
+                ASSERT_TRUE(alerts.answer(std::string("Reset")));
+                EXPECT_EQ(sent(), std::vector<AnyCodable>{event("account.resetSession", R"({"accountId":"a2"})")});
+            } else {
+                EXPECT_EQ(alerts.front(), nullptr);
+                EXPECT_FALSE(window && window->hasAttachedSheet());
+                EXPECT_FALSE(alerts.answer(std::string("Reset")));
+                EXPECT_TRUE(sent().empty());
+            }
+        }
+    }
+}
+
 TEST_F(AccountsTabTest, RenameAndRecolourThroughTheRow)
 {
     accounts(R"([{"id":"a1","name":"Work","color":"#112233"},{"id":"a2","name":"Home","color":"#445566"}])");

@@ -54,14 +54,13 @@ protected:
     SheetTest() { window.makeKeyAndOrderFront(); }
     // Shows a sheet (or an application-modal alert without a window) whose
     // answer is logged under `name`.
-    void show(const std::string& name, Window* on)
+    AlertPresenter::Ticket show(const std::string& name, Window* on)
     {
         Alert alert{Alert::Style::Warning, name + "?", "", {{"Yes"}, {"No"}}};
         auto completion = [this, name](int index) { log.push_back(name + ":" + std::to_string(index)); };
         if (on)
-            alerts.beginSheetModal(std::move(alert), *on, completion);
-        else
-            alerts.runModal(std::move(alert), completion);
+            return alerts.beginSheetModal(std::move(alert), *on, completion);
+        return alerts.runModal(std::move(alert), completion);
     }
 
     std::vector<std::string> log; // outlives the windows, whose sheets end last
@@ -137,6 +136,35 @@ TEST_F(SheetTest, AnApplicationModalAlertRefusesEverythingASheetOnlyItsWindow)
     ASSERT_TRUE(alerts.answer("Yes"));
     EXPECT_EQ(log, (std::vector<std::string>{"Delete:1", "Reset:0"}));
     EXPECT_FALSE(alerts.refusal(&window));
+}
+
+// Whoever showed an alert ends it when what it asks about is gone: that one
+// alert ends as cancelled, in front or waiting, and the window takes the
+// user's actions again once its last sheet is gone.
+TEST_F(SheetTest, AnAlertEndedFromCodeEndsAsCancelledAndLeavesTheOthers)
+{
+    auto first = show("First", &window);
+    auto second = show("Second", &window);
+    auto modal = show("Modal", nullptr);
+
+    EXPECT_TRUE(alerts.end(second)) << "waiting behind the first";
+    EXPECT_EQ(log, (std::vector<std::string>{"Second:-1"}));
+    EXPECT_TRUE(alerts.end(modal)) << "in front";
+    EXPECT_EQ(alerts.front()->messageText, "First?");
+    EXPECT_TRUE(window.hasAttachedSheet());
+    EXPECT_FALSE(window.performClose());
+    EXPECT_FALSE(alerts.end(second)) << "ended already";
+
+    EXPECT_TRUE(alerts.end(first));
+    EXPECT_EQ(alerts.front(), nullptr);
+    EXPECT_FALSE(window.hasAttachedSheet());
+    EXPECT_FALSE(alerts.refusal(&window));
+
+    auto answered = show("Last", nullptr);
+    ASSERT_TRUE(alerts.answer("Yes"));
+    EXPECT_FALSE(alerts.end(answered));
+    EXPECT_EQ(log, (std::vector<std::string>{"Second:-1", "Modal:-1", "First:-1", "Last:0"}));
+    EXPECT_TRUE(window.performClose());
 }
 
 TEST(Pasteboard, ClearingThenSettingReplacesTheText)
