@@ -410,6 +410,35 @@ test('a selection whose account is gone selects nothing and removes or resets no
   await helper.end();
 });
 
+// A push written with the answer while the reset sheet is up: one that
+// drops the account the sheet asks about ends the sheet as cancelled, so
+// "Reset" finds no alert, nothing is sent and the window takes actions
+// again; one that keeps it, reordered and renamed, leaves the sheet up and
+// "Reset" resets that account.
+test('the reset sheet goes when a push drops its account and stays when the account is kept', async () => {
+  const helper = automatedHelper();
+  const [a1, a2, a3] = [{ id: 'a1', name: 'Work', color: '#a855f7' }, { id: 'a2', name: 'Home', color: '#3b82f6' },
+    { id: 'a3', name: 'Club', color: '#22c55e' }];
+  const cases = [
+    { name: 'a2 gone', accounts: [a1, a3], stays: false },
+    { name: 'reordered and renamed', accounts: [a3, { ...a2, name: 'House' }, a1], stays: true },
+  ];
+  await helper.ask('settings.show', { pane: 'accounts', accounts: [a1, a2, a3] });
+  for (const { name, accounts, stays } of cases) {
+    await helper.ask('accounts.update', { accounts: [a1, a2, a3] });
+    assert.equal((await helper.perform({ id: 'account.a2' }, 'click')).reply.result, 'ok', name);
+    assert.equal((await helper.perform({ id: 'resetSession' }, 'click')).reply.result, 'ok', name);
+    const { replies, events } = await helper.burst([
+      ['accounts.update', { accounts }],
+      ['automation.perform', { surface: 'alert', action: 'answer', value: 'Reset' }],
+      act({ id: 'account.a1' }, 'click'),
+    ]);
+    assert.deepEqual(replies, ['ok', stays ? 'ok' : { error: 'No alert is shown' }, 'ok'], name);
+    assert.deepEqual(events, stays ? [{ method: 'account.resetSession', params: { accountId: 'a2' } }] : [], name);
+  }
+  await helper.end();
+});
+
 test('requests written in one go act on the window as it is after the requests before them', async () => {
   const helper = automatedHelper();
   const changed = (key, value) => ({ method: 'settings.changed', params: { key, value } });
