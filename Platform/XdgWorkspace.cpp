@@ -22,7 +22,7 @@ constexpr const char* kDefaultsGroup = "Default Applications";
 constexpr const char* kAddedGroup = "Added Associations";
 constexpr const char* kRemovedGroup = "Removed Associations";
 constexpr const char* kEntryGroup = "Desktop Entry";
-constexpr int kMaxApplicationFolderDepth = 8;
+constexpr std::size_t kMaxApplicationFolderDepth = 8;
 
 std::string_view trimmed(std::string_view text)
 {
@@ -213,8 +213,9 @@ public:
     // is taken as the path names it, never resolved: an entry reached through
     // a linked subfolder has the id the desktop gives it there. Where folders
     // nest, the first id under which the desktop finds this very file wins.
-    // Outside every applications folder (an installed link may lead to it)
-    // the id is the file name.
+    // Outside every applications folder the desktop reaches the entry only
+    // through links installed in one (see linkedIdOf); with none, the id is
+    // the file name, which no folder holds.
     std::string desktopIdOf(const std::filesystem::path& application) const
     {
         std::error_code error;
@@ -230,12 +231,48 @@ public:
             if (folder == folder.root_path())
                 break;
         }
+        if (ids.empty())
+            return linkedIdOf(application).value_or(application.filename().string());
         for (const auto& id : ids)
             for (const auto& level : levels_)
                 if (auto found = level.applications.find(id);
                     found != level.applications.end() && std::filesystem::equivalent(found->second, application, error))
                     return id;
-        return ids.empty() ? application.filename().string() : ids.front();
+        return ids.front();
+    }
+
+    // The id of an entry that lies outside every applications folder, under
+    // which the desktop finds this very file (links followed) among the
+    // entries it installs: "applications/vendor/tool.desktop" linked to it, or
+    // "applications/pkg" linked to its folder. The ids are taken in the
+    // desktop's order of folders, and within one folder the least deep first,
+    // then by name; the first whose installed entry is this file wins. An id
+    // whose installed entry is another file (an earlier folder's entry of the
+    // same id) is never given while another id is; when every id is passed
+    // over, the first is given, for the claim to say why it is refused.
+    std::optional<std::string> linkedIdOf(const std::filesystem::path& application) const
+    {
+        std::error_code error;
+        std::vector<std::string> ids;
+        for (const auto& level : levels_) {
+            if (!level.folder)
+                continue;
+            std::vector<std::pair<std::ptrdiff_t, std::string>> found; // depth, id
+            for (const auto& [id, path] : level.applications)
+                if (std::filesystem::equivalent(path, application, error)) {
+                    auto below = path.lexically_relative(*level.folder);
+                    found.emplace_back(std::distance(below.begin(), below.end()), id);
+                }
+            std::sort(found.begin(), found.end());
+            for (const auto& [depth, id] : found)
+                appendNew(ids, {id});
+        }
+        for (const auto& id : ids)
+            if (auto first = installed(id); first && std::filesystem::equivalent(*first, application, error))
+                return id;
+        if (ids.empty())
+            return std::nullopt;
+        return ids.front();
     }
 
     // Why `application` is not the installed entry of its id `id`, in the
@@ -341,7 +378,8 @@ private:
         Level& level = levels_.emplace_back();
         if (holdsApplications) {
             level.folder = folder;
-            findApplications(level, folder, "", 0);
+            std::vector<std::filesystem::path> searching;
+            findApplications(level, folder, "", searching);
         }
         // Desktop-specific files and the legacy list may only name defaults.
         for (const auto& desktop : desktops)
@@ -356,19 +394,29 @@ private:
 
     // Every name ending in ".desktop" is an entry, whatever it turns out to
     // be; every other folder, a linked one too, is searched for more:
-    // "vendor/tool.desktop" has the id "vendor-tool.desktop".
-    void findApplications(Level& level, const std::filesystem::path& folder, const std::string& prefix, int depth)
+    // "vendor/tool.desktop" has the id "vendor-tool.desktop". A folder that
+    // cannot be read is skipped, and a link back to a folder being searched
+    // (a loop) is not followed: it holds nothing the search has not found.
+    void findApplications(Level& level, const std::filesystem::path& folder, const std::string& prefix,
+                          std::vector<std::filesystem::path>& searching)
     {
+        searching.push_back(folder);
         std::error_code error;
         std::filesystem::directory_iterator items(folder, error), end;
         for (; !error && items != end; items.increment(error)) {
             auto name = items->path().filename().string();
             if (name.ends_with(".desktop"))
                 level.applications.emplace(prefix + name, items->path());
-            else if (depth < kMaxApplicationFolderDepth && std::filesystem::is_directory(items->path(), error))
-                findApplications(level, items->path(), prefix + name + "-", depth + 1);
+            else if (searching.size() <= kMaxApplicationFolderDepth
+                     && std::filesystem::is_directory(items->path(), error)
+                     && std::none_of(searching.begin(), searching.end(), [&](const auto& above) {
+                            std::error_code unused;
+                            return std::filesystem::equivalent(items->path(), above, unused);
+                        }))
+                findApplications(level, items->path(), prefix + name + "-", searching);
             error.clear();
         }
+        searching.pop_back();
     }
 
     void readAssociations(Level& level, const std::filesystem::path& path, const char* addedGroup,

@@ -8,9 +8,12 @@
 // associations of the levels below, and a type without an opener falls back
 // to its parent types (the MIME database's "aliases" and "subclasses").
 // Applications are the desktop entries of the "applications" folders (linked
-// subfolders included) that load as applications (Type=Application, TryExec
-// and Exec found on PATH); an entry's desktop id is its path below its
-// applications folder with "/" written "-", the one given a claim included. Every one of these files is read with the
+// subfolders included, link loops not followed) that load as applications
+// (Type=Application, TryExec and Exec found on PATH); an entry's desktop id is
+// its path below its applications folder with "/" written "-", the one given
+// a claim included. A claim given an entry outside every applications folder
+// uses the first id, in the folders' order, under which an installed link
+// leads to that very file. Every one of these files is read with the
 // desktop's own key-file parser (KeyFile), so escapes, whitespace and what
 // makes a file invalid (then ignored whole) are what the desktop sees, and
 // `gio mime` prints the same answers. The files are read afresh for every

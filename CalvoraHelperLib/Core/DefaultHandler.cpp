@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <system_error>
 
 namespace calvora {
 
@@ -70,11 +71,17 @@ bool DefaultHandler::canClaim() const
     return appBundle().has_value();
 }
 
+// The workspace names an application by the path the desktop finds it at,
+// which may be a link to Calvora's entry: the same file counts as Calvora.
 bool DefaultHandler::isCalvora(const std::string& application) const
 {
     auto bundle = appBundle();
-    return bundle && std::filesystem::path(application).lexically_normal()
-                         == std::filesystem::path(*bundle).lexically_normal();
+    if (!bundle)
+        return false;
+    std::error_code error;
+    return std::filesystem::path(application).lexically_normal()
+               == std::filesystem::path(*bundle).lexically_normal()
+        || std::filesystem::equivalent(application, *bundle, error);
 }
 
 std::optional<DefaultHandler::Handler> DefaultHandler::current(Target target) const

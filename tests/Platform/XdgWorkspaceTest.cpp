@@ -329,6 +329,24 @@ TEST_F(XdgWorkspaceTest, RefusesApplicationsThatAreNotInstalled)
     EXPECT_FALSE(std::filesystem::exists(root / "config/mimeapps.list"));
 }
 
+// A link back to a folder being searched is not followed: what it leads to
+// is being searched already, and a few such links would multiply the search
+// by their number at every level below. An entry reached through a linked
+// folder is still claimed in such a desktop, and found as the default.
+TEST_F(XdgWorkspaceTest, LinkLoopsInApplicationsFoldersAreNotFollowed)
+{
+    auto entry = root.write("opt/calvora/calvora.desktop", desktopEntry("Calvora"));
+    std::filesystem::create_directory_symlink(root / "opt/calvora", root / "usr-share/applications/calvora");
+    std::filesystem::create_directory_symlink("../../usr-share/applications", root / "opt/calvora/up");
+    for (const char* again : {"again", "and-again", "once-more", "still", "yet-again", "ever"})
+        std::filesystem::create_directory_symlink(".", root / "usr-share/applications" / again);
+    EXPECT_EQ(claim(entry, "webcal"), std::nullopt);
+    EXPECT_EQ(ScratchDirectory::read(root / "config/mimeapps.list"),
+              "[Default Applications]\nx-scheme-handler/webcal=calvora-calvora.desktop\n");
+    EXPECT_EQ(desktop.workspace().applicationToOpenURL("webcal:"),
+              (root / "usr-share/applications/calvora/calvora.desktop").string());
+}
+
 // Every level of the association order, the desktop-specific files, the
 // legacy list, installed-entry checks, aliases and parent types: our answer
 // and the desktop toolkit's (`gio mime`) are the same, case by case.
@@ -631,8 +649,11 @@ namespace {
 // below the applications folder that holds it, "/" written "-", also when
 // that folder or a subfolder is reached through a link (the link's name is
 // part of the id, not its target's). An entry outside every applications
-// folder keeps its file name: installed as a link to it, it is claimed; not
-// installed, the claim says so. `gio mime` names the claimed id afterwards.
+// folder is claimed under the id of a link that leads to it from one (to
+// the file or to its folder): the first in the folders' order, the
+// shallowest in one folder, never one whose id an earlier folder's other
+// entry takes; with no such link the claim says why. `gio mime` names the
+// claimed id afterwards.
 TEST(XdgWorkspaceClaimTest, CalvorasEntryHasTheDesktopIdTheDesktopGivesIt)
 {
     struct Case {
@@ -641,7 +662,7 @@ TEST(XdgWorkspaceClaimTest, CalvorasEntryHasTheDesktopIdTheDesktopGivesIt)
         std::vector<std::pair<const char*, const char*>> links; // link -> target, under the sandbox
         const char* bundle;                                   // the path a claim is given
         const char* id;                                       // the id written and named by gio; "" none
-        const char* error;                                    // "" when the claim succeeds
+        const char* error; // "" when the claim succeeds; "@/" stands for the sandbox
     };
     const std::vector<Case> cases = {
         {"at the top", "data/applications/calvora.desktop", {}, "data/applications/calvora.desktop",
@@ -662,6 +683,33 @@ TEST(XdgWorkspaceClaimTest, CalvorasEntryHasTheDesktopIdTheDesktopGivesIt)
          "calvora.desktop", ""},
         {"outside every applications folder", "elsewhere/sub/calvora.desktop", {}, "elsewhere/sub/calvora.desktop",
          "", "calvora.desktop is not installed in an applications folder"},
+        {"outside, its folder linked into an applications folder", "opt/calvora/calvora.desktop",
+         {{"usr-share/applications/calvora", "opt/calvora"}}, "opt/calvora/calvora.desktop",
+         "calvora-calvora.desktop", ""},
+        {"outside, linked in a subfolder of an applications folder", "opt/calvora/calvora.desktop",
+         {{"usr-share/applications/vendor/calvora.desktop", "opt/calvora/calvora.desktop"}},
+         "opt/calvora/calvora.desktop", "vendor-calvora.desktop", ""},
+        {"outside, linked from two folders: the user's folder comes first", "opt/calvora/calvora.desktop",
+         {{"usr-share/applications/calvora.desktop", "opt/calvora/calvora.desktop"},
+          {"data/applications/mine/calvora.desktop", "opt/calvora/calvora.desktop"}},
+         "opt/calvora/calvora.desktop", "mine-calvora.desktop", ""},
+        {"outside, linked by its name and through its folder: the shallower link",
+         "opt/calvora/calvora.desktop",
+         {{"usr-share/applications/calvora", "opt/calvora"},
+          {"usr-share/applications/calvora.desktop", "opt/calvora/calvora.desktop"}},
+         "opt/calvora/calvora.desktop", "calvora.desktop", ""},
+        {"outside, an id another entry takes in an earlier folder is passed over",
+         "opt/calvora/calvora.desktop",
+         {{"data/applications/calvora-calvora.desktop", "elsewhere/impostor.desktop"},
+          {"usr-share/applications/calvora", "opt/calvora"},
+          {"usr-share/applications/vendor/calvora.desktop", "opt/calvora/calvora.desktop"}},
+         "opt/calvora/calvora.desktop", "vendor-calvora.desktop", ""},
+        {"outside, its only id taken by another entry in an earlier folder", "opt/calvora/calvora.desktop",
+         {{"data/applications/calvora-calvora.desktop", "elsewhere/impostor.desktop"},
+          {"usr-share/applications/calvora", "opt/calvora"}},
+         "opt/calvora/calvora.desktop", "",
+         "calvora-calvora.desktop is not the entry the desktop uses for its id: "
+         "@/data/applications/calvora-calvora.desktop comes first"},
     };
     ScratchDirectory root;
     int index = 0;
@@ -670,6 +718,7 @@ TEST(XdgWorkspaceClaimTest, CalvorasEntryHasTheDesktopIdTheDesktopGivesIt)
         Desktop desktop(root / std::to_string(index++));
         desktop.install("usr-share", "organizer.desktop", desktopEntry("Organizer"), {"x-scheme-handler/webcal"});
         desktop.write(c.entry, desktopEntry("Calvora"));
+        desktop.write("elsewhere/impostor.desktop", desktopEntry("Impostor"));
         for (const auto& [link, target] : c.links) {
             std::filesystem::create_directories((desktop.base / link).parent_path());
             std::filesystem::create_symlink(desktop.base / target, desktop.base / link);
@@ -677,7 +726,10 @@ TEST(XdgWorkspaceClaimTest, CalvorasEntryHasTheDesktopIdTheDesktopGivesIt)
         std::optional<std::string> answer = "not called";
         desktop.workspace().setDefaultApplicationForURLScheme((desktop.base / c.bundle).string(), "webcal",
                                                               [&](std::optional<std::string> error) { answer = error; });
-        EXPECT_EQ(answer.value_or(""), c.error);
+        std::string error = c.error;
+        if (auto at = error.find("@/"); at != std::string::npos)
+            error.replace(at, 1, desktop.base.string());
+        EXPECT_EQ(answer.value_or(""), error);
         EXPECT_EQ(ScratchDirectory::read(desktop.base / "config/mimeapps.list"),
                   *c.id ? "[Default Applications]\nx-scheme-handler/webcal=" + std::string(c.id) + "\n" : "");
         EXPECT_EQ(desktop.gioDefault("x-scheme-handler/webcal"), *c.id ? c.id : "organizer.desktop");

@@ -98,12 +98,15 @@ test('defaults.claim sends defaults.changed first, then its reply, and writes on
 
 // The desktop knows an entry in a subfolder of an applications folder by
 // its path there, "/" written "-"; through a linked subfolder, by the link's
-// name. The claim writes that id, and the desktop's own lookup agrees.
-test('Calvora\'s entry in a subfolder, plain or linked, is claimed under the id the desktop gives it', async (t) => {
+// name. An entry outside every applications folder, given by its own path,
+// is known by the link that leads to it. The claim writes that id, the
+// report calls the handler Calvora, and the desktop's own lookup agrees.
+test('Calvora\'s entry in a subfolder, plain or linked, or linked from outside, is claimed under the id the desktop gives it', async (t) => {
   const cases = [
     { name: 'a subfolder', entry: 'data/applications/sub/calvora.desktop', bundle: 'data/applications/sub/calvora.desktop', id: 'sub-calvora.desktop' },
     { name: 'nested subfolders', entry: 'share/applications/vendor/suite/calvora.desktop', bundle: 'share/applications/vendor/suite/calvora.desktop', id: 'vendor-suite-calvora.desktop' },
     { name: 'a linked subfolder', entry: 'pkg/calvora.desktop', link: ['data/applications/linked', 'pkg'], bundle: 'data/applications/linked/calvora.desktop', id: 'linked-calvora.desktop' },
+    { name: 'outside, its folder linked in', entry: 'opt/calvora/calvora.desktop', link: ['share/applications/calvora', 'opt/calvora'], bundle: 'opt/calvora/calvora.desktop', id: 'calvora-calvora.desktop' },
   ];
   for (const c of cases) {
     const d = desktop();

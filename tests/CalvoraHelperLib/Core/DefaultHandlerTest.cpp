@@ -1,5 +1,6 @@
 #include "CalvoraHelperLib/Core/DefaultHandler.h"
 #include "Platform/RecordingWorkspace.h"
+#include "tests/support/ScratchDirectory.h"
 #include "tests/support/TransportHarness.h"
 
 #include <gtest/gtest.h>
@@ -116,6 +117,30 @@ TEST_F(DefaultHandlerTest, FeedHandlerCombinesBothSchemes)
         workspace.setSchemeApplication("ical", c.ical ? std::optional<std::string>(c.ical) : std::nullopt);
         EXPECT_EQ(handler.current(Target::webcal), c.expected)
             << (c.webcal ? c.webcal : "-") << " / " << (c.ical ? c.ical : "-");
+    }
+}
+
+// The desktop may know Calvora's entry only through a link: the handler the
+// workspace names is then that link, and it is Calvora all the same. Another
+// file with the same contents is not.
+TEST_F(DefaultHandlerTest, AHandlerThatIsALinkToCalvorasEntryIsCalvora)
+{
+    testing::ScratchDirectory root;
+    auto entry = root.write("opt/calvora/calvora.desktop", "[Desktop Entry]\n");
+    auto copy = root.write("applications/copy.desktop", "[Desktop Entry]\n");
+    std::filesystem::create_symlink(entry, root / "applications/calvora.desktop");
+    std::filesystem::create_directory_symlink(entry.parent_path(), root / "applications/pkg");
+    identity.bundlePath = entry.string();
+    const std::pair<std::filesystem::path, bool> cases[] = {
+        {root / "applications/calvora.desktop", true},
+        {root / "applications/pkg/calvora.desktop", true},
+        {copy, false},
+        {root / "applications/missing.desktop", false},
+    };
+    for (const auto& [application, isCalvora] : cases) {
+        workspace.setApplications("text/calendar", {application.string()});
+        workspace.setDisplayName(application.string(), "Calvora");
+        EXPECT_EQ(handler.current(Target::ics), (Handler{"Calvora", isCalvora})) << application;
     }
 }
 
