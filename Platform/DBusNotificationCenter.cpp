@@ -27,6 +27,9 @@ constexpr auto kStoppingGrace = std::chrono::seconds(2);
 // never answered it).
 constexpr auto kConnectingGrace = std::chrono::milliseconds(200);
 constexpr auto kConnectingWait = std::chrono::milliseconds(500);
+// How many posts past their timeout are kept awaiting their answers; the
+// oldest is given up for a new one.
+constexpr std::size_t kOverdueLimit = 32;
 
 std::string errorText(GError* error)
 {
@@ -99,11 +102,26 @@ struct NotificationInbox {
 
 // The bus thread's state; only that thread touches it.
 struct DBusNotificationCenter::Bus {
+    // What a post does with the answer to its "Notify" when it comes after
+    // the call's timeout: `apply` gets it, and whether the notification
+    // `identifier` was withdrawn or posted again since.
+    struct Late {
+        std::string identifier;
+        std::function<void(GVariant* reply, bool overtaken)> apply;
+    };
     // A call waiting for its answer: `done` gets the reply's body, or none
     // with the reason.
     struct Call {
+        std::string destination; // whom it went to
         std::function<void(GVariant* reply, const std::string& error)> done;
         std::unique_ptr<GLibTimeout> timer; // its timeout; gone with the call
+        Late late; // a post's; none for other calls
+    };
+    // A post's call past its timeout, still awaiting its answer.
+    struct Overdue {
+        std::string destination;
+        Late late;
+        bool overtaken = false;
     };
 
     GDBusConnection* connection = nullptr;
@@ -118,6 +136,9 @@ struct DBusNotificationCenter::Bus {
     gulong closedHandler = 0;
     std::shared_ptr<NotificationInbox> inbox;
     std::map<guint32, Call> calls; // by the serial of the call
+    // Posts past their timeout, by the serial of the call: at most
+    // kOverdueLimit, and only to the service's present owner.
+    std::map<guint32, Overdue> overdue;
     std::string owner; // the service's unique name while it has one
     std::optional<std::set<std::string>> capabilities;
     int askingCapabilities = 0; // "GetCapabilities" calls waiting for their answer
@@ -187,9 +208,11 @@ struct BusCallbacks {
         switch (g_dbus_message_get_message_type(message)) {
         case G_DBUS_MESSAGE_TYPE_METHOD_RETURN:
         case G_DBUS_MESSAGE_TYPE_ERROR: {
-            auto call = takeCall(center, g_dbus_message_get_reply_serial(message));
-            if (!call)
-                return; // not ours, or too late
+            auto call = takeCall(center, message);
+            if (!call) {
+                takeLate(center, message);
+                return;
+            }
             GError* error = nullptr;
             if (g_dbus_message_to_gerror(message, &error)) {
                 call->done(nullptr, errorText(error));
@@ -244,8 +267,22 @@ struct BusCallbacks {
         if (!bus.owner.empty()) {
             center.forgetShown();
             bus.capabilities.reset();
+            bus.overdue.clear();
         }
         bus.owner = owner;
+    }
+
+    // Whether `message` may answer a call that went to `destination`, by
+    // its sender: the bus answers for itself, and fails any call (one to a
+    // peer that left without answering, to a service with no owner); the
+    // service answers through its present owner, the one the call went to
+    // (or any, for a call made to its name while it had none).
+    static bool answers(const DBusNotificationCenter::Bus& bus, GDBusMessage* message, const std::string& destination)
+    {
+        std::string sender = g_dbus_message_get_sender(message) ? g_dbus_message_get_sender(message) : "";
+        if (sender == kBus)
+            return destination == kBus || g_dbus_message_get_message_type(message) == G_DBUS_MESSAGE_TYPE_ERROR;
+        return !sender.empty() && sender == bus.owner && (destination == sender || destination == kService);
     }
 
     // The connection's end, after what came before it.
@@ -255,6 +292,18 @@ struct BusCallbacks {
         take(center);
         center.bus_->closed = true;
         failCalls(center, "The connection is closed");
+    }
+
+    // The call `message` answers, if it still waits for its answer (which it
+    // no longer does); a message from another connection answers nothing.
+    static std::optional<DBusNotificationCenter::Bus::Call> takeCall(DBusNotificationCenter& center,
+                                                                     GDBusMessage* message)
+    {
+        auto& calls = center.bus_->calls;
+        auto found = calls.find(g_dbus_message_get_reply_serial(message));
+        if (found == calls.end() || !answers(*center.bus_, message, found->second.destination))
+            return std::nullopt;
+        return takeCall(center, found->first);
     }
 
     // The call `serial` if it still waits for its answer, which it no longer does.
@@ -268,6 +317,49 @@ struct BusCallbacks {
         calls.erase(found);
         call.timer->cancel();
         return call;
+    }
+
+    // The answer to a post's call past its timeout: applied to the
+    // notification, or dropped when it failed.
+    static void takeLate(DBusNotificationCenter& center, GDBusMessage* message)
+    {
+        auto& overdue = center.bus_->overdue;
+        auto found = overdue.find(g_dbus_message_get_reply_serial(message));
+        if (found == overdue.end() || !answers(*center.bus_, message, found->second.destination))
+            return; // not ours
+        auto late = std::move(found->second);
+        overdue.erase(found);
+        GVariant* body = g_dbus_message_get_body(message);
+        if (g_dbus_message_get_message_type(message) == G_DBUS_MESSAGE_TYPE_METHOD_RETURN && body)
+            late.late.apply(body, late.overtaken);
+    }
+
+    // The post `serial` is past its timeout: its answer may still come.
+    static void keepOverdue(DBusNotificationCenter& center, guint32 serial, DBusNotificationCenter::Bus::Call call)
+    {
+        auto& overdue = center.bus_->overdue;
+        overdue.emplace(serial, DBusNotificationCenter::Bus::Overdue{call.destination, std::move(call.late)});
+        if (overdue.size() > kOverdueLimit)
+            overdue.erase(overdue.begin());
+    }
+
+    // Whether the notification `identifier` still waits for the answer to a
+    // post of it past its timeout.
+    static bool awaitsLate(DBusNotificationCenter& center, const std::string& identifier)
+    {
+        const auto& overdue = center.bus_->overdue;
+        return std::any_of(overdue.begin(), overdue.end(), [&](const auto& entry) {
+            return entry.second.late.identifier == identifier && !entry.second.overtaken;
+        });
+    }
+
+    // The notification `identifier` is withdrawn or posted again: a late
+    // answer to an earlier post of it shows what is no longer wanted.
+    static void overtake(DBusNotificationCenter& center, const std::string& identifier)
+    {
+        for (auto& [serial, late] : center.bus_->overdue)
+            if (late.late.identifier == identifier)
+                late.overtaken = true;
     }
 
     // Every call still waiting gets `error` as its answer, in the order they
@@ -295,6 +387,7 @@ struct BusCallbacks {
         bus.closed = false;
         bus.owner.clear();
         bus.capabilities.reset();
+        bus.overdue.clear();
         center.forgetShown();
     }
 
@@ -410,10 +503,12 @@ struct BusCallbacks {
     // (the reply's body, checked against `replyType` when given) or the
     // reason there is none, on the bus thread, in the order the bus
     // delivered it among the service's signals. A call that cannot be sent
-    // gets its answer at once.
+    // gets its answer at once. A post's call past its timeout keeps awaiting
+    // its answer for `late`.
     static void call(DBusNotificationCenter& center, const char* destination, const char* path,
                      const char* interface, const char* method, GVariant* parameters, const char* replyType,
-                     std::function<void(GVariant* reply, const std::string& error)> done)
+                     std::function<void(GVariant* reply, const std::string& error)> done,
+                     DBusNotificationCenter::Bus::Late late = {})
     {
         auto& bus = *center.bus_;
         if (parameters)
@@ -457,17 +552,33 @@ struct BusCallbacks {
                                      : center.options_.callTimeoutMilliseconds;
         auto timer = std::make_unique<GLibTimeout>();
         timer->start(timeout, [&center, serial] {
-            if (auto call = takeCall(center, serial))
-                call->done(nullptr, "Timeout was reached");
+            auto call = takeCall(center, serial);
+            if (!call)
+                return;
+            auto done = std::move(call->done);
+            if (call->late.apply)
+                keepOverdue(center, serial, std::move(*call));
+            done(nullptr, "Timeout was reached");
         });
-        bus.calls.emplace(serial, DBusNotificationCenter::Bus::Call{std::move(checked), std::move(timer)});
+        bus.calls.emplace(serial, DBusNotificationCenter::Bus::Call{destination, std::move(checked), std::move(timer),
+                                                                    std::move(late)});
     }
 
-    // A call to the notification service.
+    // A call to the notification service: to its owner, or to its name while
+    // it has none (the bus may start one).
     static void call(DBusNotificationCenter& center, const char* method, GVariant* parameters, const char* replyType,
-                     std::function<void(GVariant* reply, const std::string& error)> done)
+                     std::function<void(GVariant* reply, const std::string& error)> done,
+                     DBusNotificationCenter::Bus::Late late = {})
     {
-        call(center, kService, kPath, kInterface, method, parameters, replyType, std::move(done));
+        const std::string& owner = center.bus_->owner;
+        call(center, owner.empty() ? kService : owner.c_str(), kPath, kInterface, method, parameters, replyType,
+             std::move(done), std::move(late));
+    }
+
+    // Closes the service's notification `id`, without waiting for the answer.
+    static void closeNotification(DBusNotificationCenter& center, std::uint32_t id)
+    {
+        call(center, "CloseNotification", g_variant_new("(u)", id), nullptr, [](GVariant*, const std::string&) {});
     }
 
     // The connection, or nothing with the reason in `error`.
@@ -657,8 +768,10 @@ void DBusNotificationCenter::add(NotificationRequest request, AddCompletion comp
 void DBusNotificationCenter::post(NotificationRequest request, AddCompletion completion)
 {
     // From here until the answer, what comes for this identifier waits: a
-    // second post needs the id this one gets, a removal needs it shown.
+    // second post needs the id this one gets, a removal needs it shown. A
+    // late answer to an earlier post of it is no longer wanted.
     bus_->posting[request.identifier];
+    BusCallbacks::overtake(*this, request.identifier);
     BusCallbacks::withCapabilities(*this, [this, request = std::move(request), completion = std::move(completion)] {
         NotifyCall call;
         {
@@ -670,21 +783,38 @@ void DBusNotificationCenter::post(NotificationRequest request, AddCompletion com
         std::set<std::string> actionKeys;
         for (std::size_t i = 0; i < call.actions.size(); i += 2)
             actionKeys.insert(call.actions[i]);
-        BusCallbacks::call(*this, "Notify", toVariant(call), "(u)",
-                           [this, request, completion, actionKeys](GVariant* reply, const std::string& error) {
-                               // A click or close that came before this answer
-                               // was for the notification shown then; whatever
-                               // it did, this one is shown under the id now.
-                               if (reply) {
-                                   guint32 id = 0;
-                                   g_variant_get(reply, "(u)", &id);
-                                   std::lock_guard lock(mutex_);
-                                   shown_[request.identifier] = {id, {request, options_.clock->now()}, actionKeys};
-                               }
-                               if (completion && !bus_->stopping())
-                                   completion(reply ? std::nullopt : std::optional<std::string>(error));
-                               BusCallbacks::postingDone(*this, request.identifier);
-                           });
+        // An answer after the timeout shows this request under its id, or
+        // closes it when what it was for is gone.
+        Bus::Late late{request.identifier, [this, request, actionKeys](GVariant* reply, bool overtaken) {
+                           if (!g_variant_is_of_type(reply, G_VARIANT_TYPE("(u)")))
+                               return;
+                           guint32 id = 0;
+                           g_variant_get(reply, "(u)", &id);
+                           if (overtaken)
+                               BusCallbacks::closeNotification(*this, id);
+                           else
+                               shows(request, id, actionKeys);
+                       }};
+        BusCallbacks::call(
+            *this, "Notify", toVariant(call), "(u)",
+            [this, request, completion, actionKeys](GVariant* reply, const std::string& error) {
+                // A click or close that came before this answer was for the
+                // notification shown then; whatever it did, this one is
+                // shown under the id now. Past the timeout, the service may
+                // show it already, under the earlier id or a new one: that
+                // id no longer stands for what it showed before.
+                if (reply) {
+                    guint32 id = 0;
+                    g_variant_get(reply, "(u)", &id);
+                    shows(request, id, actionKeys);
+                } else if (BusCallbacks::awaitsLate(*this, request.identifier)) {
+                    forgetShown(request.identifier);
+                }
+                if (completion && !bus_->stopping())
+                    completion(reply ? std::nullopt : std::optional<std::string>(error));
+                BusCallbacks::postingDone(*this, request.identifier);
+            },
+            std::move(late));
     });
 }
 
@@ -692,6 +822,7 @@ void DBusNotificationCenter::close(const std::vector<std::string>& identifiers)
 {
     for (const auto& identifier : identifiers)
         BusCallbacks::afterPosting(*this, identifier, [this, identifier] {
+            BusCallbacks::overtake(*this, identifier);
             std::optional<std::uint32_t> id;
             {
                 std::lock_guard lock(mutex_);
@@ -701,8 +832,7 @@ void DBusNotificationCenter::close(const std::vector<std::string>& identifiers)
                 }
             }
             if (id)
-                BusCallbacks::call(*this, "CloseNotification", g_variant_new("(u)", *id), nullptr,
-                                   [](GVariant*, const std::string&) {});
+                BusCallbacks::closeNotification(*this, *id);
         });
 }
 
@@ -716,7 +846,7 @@ void DBusNotificationCenter::removePendingNotificationRequests(const std::vector
 void DBusNotificationCenter::removeAllDeliveredNotifications()
 {
     onBusThread([this] {
-        // Those shown and those on their way.
+        // Those shown, those on their way, and those whose answer is late.
         std::set<std::string> identifiers;
         {
             std::lock_guard lock(mutex_);
@@ -725,6 +855,8 @@ void DBusNotificationCenter::removeAllDeliveredNotifications()
         }
         for (const auto& [identifier, waiting] : bus_->posting)
             identifiers.insert(identifier);
+        for (const auto& [serial, late] : bus_->overdue)
+            identifiers.insert(late.late.identifier);
         close({identifiers.begin(), identifiers.end()});
     });
 }
@@ -751,10 +883,23 @@ std::vector<NotificationRequest> DBusNotificationCenter::pendingNotificationRequ
     return {};
 }
 
+void DBusNotificationCenter::shows(const NotificationRequest& request, std::uint32_t id,
+                                   const std::set<std::string>& actionKeys)
+{
+    std::lock_guard lock(mutex_);
+    shown_[request.identifier] = {id, {request, options_.clock->now()}, actionKeys};
+}
+
 void DBusNotificationCenter::forgetShown()
 {
     std::lock_guard lock(mutex_);
     shown_.clear();
+}
+
+void DBusNotificationCenter::forgetShown(const std::string& identifier)
+{
+    std::lock_guard lock(mutex_);
+    shown_.erase(identifier);
 }
 
 void DBusNotificationCenter::handleSignal(const std::string& sender, const std::string& name, std::uint32_t id,

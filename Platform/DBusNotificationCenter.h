@@ -11,9 +11,16 @@
 // bus delivered them, so a click that came before the answer to a replacing
 // notification belongs to the notification shown then, and no click waits
 // behind a call. Only what needs an answer waits for it: a post or removal
-// waits for the answer to the post of the same identifier before it, posts
-// wait for the service's capabilities. Completions and delegate calls come
-// on that thread.
+// waits for the answer to the post of the same identifier before it (or for
+// that call's timeout), posts wait for the service's capabilities. An answer
+// after the timeout is still the answer to its call: its notification is
+// recorded, or closed at once when its identifier was withdrawn or posted
+// again meanwhile; until it comes, what the identifier showed before is
+// unknown (a click on it is dropped, the next post shows a notification of
+// its own). Calls go to the service's owner by its unique name, and only
+// that owner's answers and signals count: after a change of owner nothing
+// of the previous one's is sent to or matched against the new one.
+// Completions and delegate calls come on that thread.
 #pragma once
 
 #include "Platform/Clock.h"
@@ -109,7 +116,11 @@ private:
     void handleSignal(const std::string& sender, const std::string& name, std::uint32_t id,
                       const std::string& actionKey, std::uint32_t reason);
     void respond(const Notification& notification, const std::string& actionIdentifier);
+    // The request's notification is shown under `id`, by a "Notify" that offered `actionKeys`.
+    void shows(const NotificationRequest& request, std::uint32_t id, const std::set<std::string>& actionKeys);
+    // All shown notifications, or the one of `identifier`, are no longer known.
     void forgetShown();
+    void forgetShown(const std::string& identifier);
 
     const Options options_;
     std::unique_ptr<Bus> bus_;

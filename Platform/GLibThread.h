@@ -72,9 +72,10 @@ private:
 };
 
 // A one-shot timer on the main context of the thread that starts it (a
-// GLibThread's own), for a designed wait before the next try: `fire` runs
-// there once after `milliseconds`, unless the timer is cancelled or started
-// anew first. Used on that thread only; cancel it before the thread ends.
+// GLibThread's own), for a designed wait before the next try and for the
+// time a call on the bus is given for its answer: `fire` runs there once
+// after `milliseconds`, unless the timer is cancelled or started anew first.
+// Used on that thread only; cancel it before the thread ends.
 class GLibTimeout {
 public:
     GLibTimeout() = default;

@@ -1,7 +1,9 @@
 // The notification centre against a notification service of the test's own
 // on a private session bus (a dbus-daemon of its own). The service can hold
 // its answers to "Notify", so a test puts the user's press, or the service's
-// own close, between a call and its answer, as the bus can deliver them.
+// own close, between a call and its answer, as the bus can deliver them; it
+// can hold them past the centre's timeout, and give up its name to a second
+// service while it holds them.
 #include "Platform/DBusNotificationCenter.h"
 
 #include "Platform/GLibThread.h"
@@ -47,6 +49,7 @@ public:
         std::string method;
         std::uint32_t id = 0; // Notify: replaces_id; CloseNotification: the id
         std::string summary;
+        std::uint32_t answer = 0; // Notify: the id it answers
     };
 
     explicit HeldNotificationService(const std::string& address)
@@ -117,6 +120,23 @@ public:
             g_dbus_method_invocation_return_value(invocation, g_variant_new("(u)", id));
     }
 
+    // Another service may take the name now; this one goes on answering.
+    void releaseName()
+    {
+        std::promise<void> released;
+        thread_.post([&] {
+            GVariant* reply = g_dbus_connection_call_sync(
+                connection_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "ReleaseName",
+                g_variant_new("(s)", "org.freedesktop.Notifications"), G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE,
+                -1, nullptr, nullptr);
+            EXPECT_TRUE(reply);
+            if (reply)
+                g_variant_unref(reply);
+            released.set_value();
+        });
+        released.get_future().get();
+    }
+
     // The user pressed the button `actionKey` of the notification `id`.
     void press(std::uint32_t id, const char* actionKey) { emit("ActionInvoked", g_variant_new("(us)", id, actionKey)); }
     // The notification `id` closed for `reason` (2: the user dismissed it).
@@ -180,8 +200,8 @@ private:
         const gchar* summary = nullptr;
         g_variant_get_child(parameters, 1, "u", &replacesId);
         g_variant_get_child(parameters, 3, "&s", &summary);
-        service.calls_.push_back({method, replacesId, summary});
         std::uint32_t id = replacesId ? replacesId : service.nextId_++;
+        service.calls_.push_back({method, replacesId, summary, id});
         if (service.holding_) {
             service.held_.emplace_back(invocation, id);
             service.changed_.notify_all();
@@ -271,11 +291,16 @@ protected:
     DBusNotificationCenterOnTheBus() : address_(bus_.address())
     {
         service_ = std::make_unique<HeldNotificationService>(address_);
+        // Far above the guard: a call that waits for its timeout is the fault.
+        startCenter(120000);
+    }
+    // A new centre, which gives up on a call after `callTimeoutMilliseconds`.
+    void startCenter(int callTimeoutMilliseconds)
+    {
         DBusNotificationCenter::Options options;
         options.busAddress = address_;
         options.appName = "Calvora";
-        // Far above the guard: a call that waits for its timeout is the fault.
-        options.callTimeoutMilliseconds = 120000;
+        options.callTimeoutMilliseconds = callTimeoutMilliseconds;
         center_ = std::make_unique<DBusNotificationCenter>(options);
         center_->setDelegate(delegate_);
         center_->setNotificationCategories(kCategories);
@@ -301,6 +326,19 @@ protected:
         auto outcome = postLater(std::move(request));
         ASSERT_EQ(outcome.wait_for(kGuard), std::future_status::ready);
         EXPECT_EQ(outcome.get(), std::nullopt);
+    }
+    // Waits until what the centre did before, and what it does on the
+    // answers that came before, has reached the service: two round trips
+    // through the centre's thread and the service.
+    void settle()
+    {
+        for (int trip = 0; trip < 2; ++trip) {
+            auto answered = std::make_shared<std::promise<void>>();
+            auto future = answered->get_future();
+            center_->requestAuthorization(kAuthorizeAlert,
+                                          [answered](bool, std::optional<std::string>) { answered->set_value(); });
+            ASSERT_EQ(future.wait_for(kGuard), std::future_status::ready);
+        }
     }
     std::vector<std::string> delivered() const
     {
@@ -429,6 +467,153 @@ TEST_F(DBusNotificationCenterOnTheBus, AButtonTheBannerDidNotOfferIsDropped)
         EXPECT_EQ(answers.back(), (Answer{kNotificationDefaultActionIdentifier, c.category, c.category}));
         EXPECT_EQ(answers.size(), id);
     }
+}
+
+// A centre that gives up on a call soon: the service holds an answer past that.
+class DBusNotificationCenterPastTheTimeout : public DBusNotificationCenterOnTheBus {
+protected:
+    static constexpr int kTimeoutMilliseconds = 200;
+
+    DBusNotificationCenterPastTheTimeout() { startCenter(kTimeoutMilliseconds); }
+
+    // Waits until the centre gave up on the post `outcome` is of.
+    static void timedOut(std::future<std::optional<std::string>>& outcome)
+    {
+        ASSERT_EQ(outcome.wait_for(kGuard), std::future_status::ready);
+        EXPECT_EQ(outcome.get(), std::optional<std::string>("Timeout was reached"));
+    }
+    // The id the service gave the notification titled `summary` (the last one so titled).
+    std::uint32_t idOf(const std::string& summary)
+    {
+        auto calls = service_->callsOnce("Notify", 0);
+        auto found = std::find_if(calls.rbegin(), calls.rend(), [&](const auto& call) {
+            return call.method == "Notify" && call.summary == summary;
+        });
+        EXPECT_NE(found, calls.rend()) << summary;
+        return found == calls.rend() ? 0 : found->answer;
+    }
+    std::vector<std::uint32_t> closed(HeldNotificationService& service)
+    {
+        std::vector<std::uint32_t> ids;
+        for (const auto& call : service.callsOnce("CloseNotification", 0))
+            if (call.method == "CloseNotification")
+                ids.push_back(call.id);
+        return ids;
+    }
+};
+
+TEST_F(DBusNotificationCenterPastTheTimeout, AnAnswerAfterTheTimeoutIsStillTheAnswerToItsPost)
+{
+    enum class Meanwhile { nothing, pressTheEarlierBanner, withdraw, postAgain };
+    struct Case {
+        const char* key;
+        bool replacing; // the key showed A when B was posted
+        Meanwhile meanwhile; // between the timeout and the answer
+        bool lateClosed; // B's banner is closed as its answer comes
+        const char* shows; // what the key shows then (its banner's title), or none
+    };
+    const Case cases[] = { // in the order of their keys
+        {"again", false, Meanwhile::postAgain, true, "again.C"},
+        {"first", false, Meanwhile::nothing, false, "first.B"},
+        {"replacing", true, Meanwhile::pressTheEarlierBanner, false, "replacing.B"},
+        {"withdrawn", false, Meanwhile::withdraw, true, nullptr},
+    };
+    auto title = [](const Case& c, const char* event) { return std::string(c.key) + "." + event; };
+    std::size_t notified = 0;
+    for (const auto& c : cases)
+        if (c.replacing) {
+            post(banner(c.key, title(c, "A")));
+            ++notified;
+        }
+    service_->hold();
+    std::vector<std::future<std::optional<std::string>>> late;
+    for (const auto& c : cases)
+        late.push_back(postLater(banner(c.key, title(c, "B"))));
+    for (auto& outcome : late)
+        timedOut(outcome);
+
+    std::vector<std::future<std::optional<std::string>>> again;
+    for (const auto& c : cases) {
+        if (c.meanwhile == Meanwhile::pressTheEarlierBanner)
+            service_->press(idOf(title(c, "A")), "calvora.join");
+        else if (c.meanwhile == Meanwhile::withdraw)
+            center_->removeDeliveredNotifications({c.key});
+        else if (c.meanwhile == Meanwhile::postAgain)
+            again.push_back(postLater(banner(c.key, title(c, "C"))));
+    }
+    service_->callsOf("Notify", notified + late.size() + again.size());
+    service_->release();
+    for (auto& outcome : again) {
+        ASSERT_EQ(outcome.wait_for(kGuard), std::future_status::ready);
+        EXPECT_EQ(outcome.get(), std::nullopt);
+    }
+    settle();
+
+    // Each key shows its last post, and a press on that banner reports it;
+    // a press on a banner closed for being late reports nothing.
+    std::vector<std::uint32_t> lateClosed;
+    std::vector<std::string> shown;
+    std::vector<Answer> pressed;
+    for (const auto& c : cases) {
+        if (c.lateClosed)
+            lateClosed.push_back(idOf(title(c, "B")));
+        if (c.shows) {
+            shown.push_back(std::string(c.key) + "=" + c.shows);
+            pressed.push_back({"calvora.join", c.key, c.shows});
+        }
+    }
+    EXPECT_EQ(closed(*service_), lateClosed);
+    EXPECT_EQ(delivered(), shown);
+    for (const auto& c : cases)
+        service_->press(idOf(c.shows ? c.shows : title(c, "B")), "calvora.join");
+    EXPECT_EQ(delegate_->answers(pressed.size()), pressed);
+}
+
+TEST_F(DBusNotificationCenterPastTheTimeout, ClearingAllWhileAnAnswerIsLateClosesItsBannerWhenItComes)
+{
+    service_->hold();
+    auto late = postLater(banner("k", "B"));
+    timedOut(late);
+    center_->removeAllDeliveredNotifications();
+    service_->release();
+    settle();
+    EXPECT_EQ(closed(*service_), std::vector<std::uint32_t>{idOf("B")});
+    EXPECT_EQ(delivered(), std::vector<std::string>{});
+}
+
+TEST_F(DBusNotificationCenterPastTheTimeout, NothingOfThePreviousOwnerIsSentToOrMatchedAgainstTheNewOne)
+{
+    // The first owner holds three posts, gives the name to a second one and
+    // answers them then, with the ids the second one gives its own banners.
+    service_->hold();
+    std::vector<std::future<std::optional<std::string>>> held;
+    for (const char* key : {"late1", "late2", "late3"})
+        held.push_back(postLater(banner(key, key)));
+    service_->callsOf("Notify", 3);
+    service_->releaseName();
+    auto previous = std::move(service_);
+    service_ = std::make_unique<HeldNotificationService>(address_);
+    previous->release();
+    for (const char* key : {"new1", "new2", "new3"})
+        post(banner(key, key));
+    ASSERT_EQ(idOf("new1"), previous->callsOf("Notify", 3)[0].answer);
+
+    // A press on the new owner's banner is that banner's; withdrawing or
+    // posting again a key the previous owner answered sends none of its ids.
+    service_->press(idOf("new1"), "calvora.join");
+    center_->removeDeliveredNotifications({"late2"});
+    auto again = postLater(banner("late3", "late3 again"));
+    for (auto& outcome : held)
+        ASSERT_EQ(outcome.wait_for(kGuard), std::future_status::ready);
+    ASSERT_EQ(again.wait_for(kGuard), std::future_status::ready);
+    EXPECT_EQ(again.get(), std::nullopt);
+    settle();
+    EXPECT_EQ(delegate_->answers(1), (std::vector<Answer>{{"calvora.join", "new1", "new1"}}));
+    EXPECT_EQ(closed(*service_), std::vector<std::uint32_t>{});
+    auto notify = service_->callsOf("Notify", 4);
+    EXPECT_EQ(notify.back().summary, "late3 again");
+    EXPECT_EQ(notify.back().id, 0u);
+    EXPECT_EQ(delivered(), (std::vector<std::string>{"late3=late3 again", "new2=new2", "new3=new3"}));
 }
 
 } // namespace
