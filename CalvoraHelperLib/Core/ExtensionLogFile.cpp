@@ -8,9 +8,13 @@
 
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 
 namespace calvora {
@@ -53,6 +57,52 @@ bool isRedactableHome(std::string_view home)
 }
 
 } // namespace
+
+// One wait for the folder's lock, made on a thread of its own: `flock` has
+// no timed form, and a thread blocked in it leaves the process's signals
+// and timers alone. The thread waits through a duplicate of the writer's
+// descriptor, so the lock it takes belongs to the writer's open folder for
+// as long as the writer keeps it. A wait the writer gave up on goes on until
+// the lock comes free; closing the duplicate, by then the folder's last
+// descriptor, lets it go again at once.
+struct ExtensionLogFile::LockWait {
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool over = false;
+
+    // None when the descriptor cannot be duplicated or no thread started.
+    static std::shared_ptr<LockWait> start(int fd)
+    {
+        const int duplicate = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        if (duplicate < 0)
+            return nullptr;
+        auto wait = std::make_shared<LockWait>();
+        try {
+            std::thread([wait, duplicate] {
+                // A lock refused for another reason than a holder ends the
+                // wait too: such a folder is written to unlocked.
+                while (::flock(duplicate, LOCK_EX) != 0 && errno == EINTR) {
+                }
+                {
+                    std::lock_guard lock(wait->mutex);
+                    wait->over = true;
+                }
+                wait->ended.notify_all();
+                ::close(duplicate);
+            }).detach();
+        } catch (const std::system_error&) {
+            ::close(duplicate);
+            return nullptr;
+        }
+        return wait;
+    }
+
+    bool isOver()
+    {
+        std::lock_guard lock(mutex);
+        return over;
+    }
+};
 
 ExtensionLogFile::ExtensionLogFile(Naming naming, Options options)
     : naming_(std::move(naming)),
@@ -160,12 +210,12 @@ void ExtensionLogFile::appendToFile(const std::string& line)
     // Every process of both extensions checks and rotates its log and then
     // appends under this one lock, so no two rotate on one size check and
     // a cut line can be taken back before another process appends. A
-    // folder that cannot be locked is still written to.
-    if (::flock(logsFd.fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
-        step(Step::waitingForLock);
-        while (::flock(logsFd.fd, LOCK_EX) != 0 && errno == EINTR) {
-        }
-    }
+    // folder that cannot be locked is still written to. A line that does
+    // not get the lock in time is left out rather than appended unlocked: an
+    // unlocked append could land in a log being rotated away or behind a
+    // cut line about to be taken back.
+    if (::flock(logsFd.fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK && !waitForLock(logsFd.fd))
+        return;
 
     // Rotation looks at the size before this line, so the file passes the
     // bound by at most one line. The rename alone replaces the previous
@@ -195,6 +245,27 @@ void ExtensionLogFile::appendToFile(const std::string& line)
                                        : platform::writeAll(file.fd, "\n" + line);
     if (!written)
         (void)::ftruncate(file.fd, sizeBefore);
+}
+
+// False when the line is to be left out. While a wait that ran out still
+// goes on, the holder has not let go: a lock held on costs the process one
+// bounded wait, not one per line, and the programs' last drain stays short.
+bool ExtensionLogFile::waitForLock(int logsFolder)
+{
+    if (lockWaitStillOut_ && !lockWaitStillOut_->isOver())
+        return false;
+    lockWaitStillOut_.reset();
+    step(Step::waitingForLock);
+    std::shared_ptr<LockWait> wait = LockWait::start(logsFolder);
+    if (!wait)
+        return false;
+    {
+        std::unique_lock lock(wait->mutex);
+        if (wait->ended.wait_for(lock, options_.lockWait, [&] { return wait->over; }))
+            return true;
+    }
+    lockWaitStillOut_ = std::move(wait);
+    return false;
 }
 
 void ExtensionLogFile::step(Step reached)

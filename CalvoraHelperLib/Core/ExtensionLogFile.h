@@ -7,16 +7,20 @@
 // file's own serial queue. The processes of both extensions share the
 // folder: each writer holds an exclusive `flock` on "logs" from its size
 // check through the rotation and the append, and a line is in the file
-// whole or not at all.
+// whole or not at all. A writer waits for that lock a bounded time only: a
+// process that holds it on (stopped, frozen) costs a line its place in the
+// file, never a caller its answer.
 #pragma once
 
 #include "Platform/Clock.h"
 #include "Platform/DateFormatter.h"
 #include "Platform/SerialQueue.h"
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,7 +34,7 @@ public:
 
     // Where a write can be held (see `Options::onStep`).
     enum class Step {
-        waitingForLock, // another writer holds the folder's lock; about to wait for it
+        waitingForLock, // another writer holds the folder's lock; about to wait (a bounded time) for it
         rotating,       // the size was checked, past the bound; about to rotate
     };
 
@@ -55,6 +59,11 @@ public:
         // The time of each line (the moment it is written); the system clock
         // when none.
         const platform::Clock* clock = nullptr;
+        // How long a line waits for the folder's lock while another writer
+        // holds it. Past that the line is left out of the file (the mirror
+        // and the unified log still have it), and so are the next lines that
+        // find the lock taken, without waiting, until that writer lets go.
+        std::chrono::milliseconds lockWait{1000};
         // For tests: called on the file's queue at each step reached, so a
         // test can hold one writer there while another goes on. The
         // programs leave it unset.
@@ -89,12 +98,17 @@ public:
 private:
     void writeLine(const std::string& level, const std::string& message);
     void appendToFile(const std::string& line);
+    bool waitForLock(int logsFolder);
     void step(Step reached);
+
+    struct LockWait;
 
     const Naming naming_;
     Options options_;
     // "yyyy-MM-dd HH:mm:ss.SSS" in the time zone current at construction.
     platform::DateFormatter dateFormatter_;
+    // The wait for the lock that ran out and still goes on; used on the queue only.
+    std::shared_ptr<LockWait> lockWaitStillOut_;
     platform::SerialQueue serialQueue_; // last: drained before the rest goes
 };
 

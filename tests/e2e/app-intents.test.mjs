@@ -3,10 +3,12 @@
 // same app group as "focusFilter.changed".
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawnSync } from 'node:child_process';
+import { spawn, spawnSync } from 'node:child_process';
+import { once } from 'node:events';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
+import { owned } from './children.mjs';
 import { HelperProcess, buildDir } from './helper-process.mjs';
 
 const extensionPath = path.join(buildDir, 'bin', 'CalvoraAppIntents');
@@ -46,9 +48,9 @@ function sandbox(t) {
     run(...args) {
       return this.runWith(extensionPath, args);
     },
-    runWith(command, args) {
+    runWith(command, args, { timeout = 30000 } = {}) {
       const result = spawnSync(command, args, {
-        env: { ...process.env, ...env }, encoding: 'utf8', timeout: 30000, ...user,
+        env: { ...process.env, ...env }, encoding: 'utf8', timeout, ...user,
       });
       assert.equal(result.signal, null, `${command} ${args.join(' ')} ended by ${result.signal}`);
       return { status: result.status, stdout: result.stdout, stderr: result.stderr };
@@ -193,4 +195,26 @@ test('a log line the disk has no room for is left out whole; the next run starts
     assert.match(line, /^\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}\] \[(info|error)\] \(AppIntents\) \S/);
   }
   assert.match(lines[28], /\(AppIntents\) perform: 1 account\(s\) and 0 calendar\(s\) on/);
+});
+
+test('a logs folder another process keeps locked holds up neither the answer nor the exit', async (t) => {
+  const s = sandbox(t);
+  s.writeAccounts(ACCOUNTS);
+  const logs = path.join(s.container, 'logs');
+  fs.mkdirSync(logs);
+  // The shell that flock becomes holds the folder's lock until it is killed.
+  const holder = owned(spawn('flock', ['--no-fork', logs, 'sh', '-c', 'echo locked; exec cat'], {
+    stdio: ['pipe', 'pipe', 'inherit'],
+  }));
+  t.after(() => holder.kill('SIGKILL'));
+  await once(holder.stdout, 'data');
+
+  const started = performance.now();
+  const result = s.runWith(extensionPath, ['perform', '--params', '{"accounts":["a1"]}'], { timeout: 10000 });
+  const elapsed = performance.now() - started;
+  assert.equal(result.status, 0, result.stderr);
+  assert.equal(result.stdout, '{}\n');
+  assert.ok(elapsed < 3000, `answered and exited after ${Math.round(elapsed)} ms`); // one wait of about a second
+  assert.match(result.stderr, /\[info\] \(AppIntents\) perform: 1 account\(s\) and 0 calendar\(s\) on/);
+  assert.ok(!fs.existsSync(path.join(logs, 'app-intents-extension.log')));
 });

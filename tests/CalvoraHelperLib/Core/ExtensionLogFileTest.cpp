@@ -1,17 +1,21 @@
 // What the extension log file adds beyond the widget logger's own tests:
 // the copy on a descriptor, the file's permissions, homes asked per line,
-// writers of several processes rotating at once and lines cut by a full disk.
+// writers of several processes rotating at once, a lock another process
+// holds on and lines cut by a full disk.
 #include "CalvoraHelperLib/Core/ExtensionLogFile.h"
 
 #include "Platform/DateEnvironment.h"
 #include "tests/support/ScratchDirectory.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <csignal>
 #include <fcntl.h>
+#include <future>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <set>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
@@ -148,6 +152,7 @@ TEST_F(ExtensionLogFileTest, TwoWritersRotatingAtOnceKeepThePreviousLogWhole)
     };
     auto otherOptions = options();
     otherOptions.maxSizeBytes = 100;
+    otherOptions.lockWait = std::chrono::minutes(1); // waits for the held writer, however slow the machine
     otherOptions.onStep = [&](Step step) {
         if (step == Step::waitingForLock)
             signals.raise("other waits");
@@ -169,6 +174,75 @@ TEST_F(ExtensionLogFileTest, TwoWritersRotatingAtOnceKeepThePreviousLogWhole)
 
     EXPECT_EQ(ScratchDirectory::read(oldLogFile()), previous + "\n");
     EXPECT_EQ(ScratchDirectory::read(logFile()), line("held") + line("other"));
+}
+
+// The folder's lock as another process holds it: through an open folder of
+// its own, until released.
+class HeldLock {
+public:
+    explicit HeldLock(const std::filesystem::path& folder)
+        : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+        held_ = fd_ >= 0 && ::flock(fd_, LOCK_EX) == 0;
+    }
+    ~HeldLock() { release(); }
+    HeldLock(const HeldLock&) = delete;
+    HeldLock& operator=(const HeldLock&) = delete;
+
+    bool held() const { return held_; }
+    void release()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    int fd_;
+    bool held_ = false;
+};
+
+// A process that keeps the folder's lock (stopped, frozen) costs the writer
+// one short wait: every line that finds the lock taken is left out, and the
+// lines still queued are written or left out without holding up a drain.
+// Where the lock is free, the next line is written at once.
+TEST_F(ExtensionLogFileTest, ALockHeldOnCostsOneBoundedWaitAndOnlyTheLinesThatFindItTaken)
+{
+    std::filesystem::create_directories(container.path() / "logs");
+    HeldLock holder(container.path() / "logs");
+    ASSERT_TRUE(holder.held());
+    std::filesystem::path where = container.path();
+    int waits = 0;
+    auto o = options();
+    o.container = [&] { return std::optional(where); };
+    o.lockWait = std::chrono::milliseconds(20);
+    o.onStep = [&](Step step) { waits += step == Step::waitingForLock; };
+    ExtensionLogFile file(naming(), o);
+
+    for (const char* message : {"one", "two", "three"})
+        file.write("info", message);
+    // Drained on a thread of its own, so a writer stuck on the lock fails
+    // the test instead of hanging it.
+    std::promise<void> drained;
+    std::thread drainer([&] {
+        file.drain();
+        drained.set_value();
+    });
+    const bool returned = drained.get_future().wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    if (!returned)
+        holder.release();
+    drainer.join();
+    ASSERT_TRUE(returned) << "the lines waited until the lock was let go";
+    EXPECT_EQ(waits, 1);
+    EXPECT_FALSE(std::filesystem::exists(logFile()));
+
+    // The container moved meanwhile: its folder is free.
+    ScratchDirectory moved;
+    where = moved.path();
+    file.write("info", "four");
+    file.drain();
+    EXPECT_EQ(ScratchDirectory::read(moved.path() / "logs" / "x.log"), line("four"));
+    EXPECT_EQ(waits, 1);
 }
 
 // A file-size limit with its signal ignored makes a write stop short, as a
