@@ -26,6 +26,7 @@ ScrollOffsetHook::~ScrollOffsetHook()
 {
     *self_ = nullptr;
     cancel(loop_, pending_);
+    cancel(loop_, retry_);
 }
 
 void ScrollOffsetHook::attach(ScrollContainer* container)
@@ -54,16 +55,21 @@ void ScrollOffsetHook::attemptScroll()
     if (!container_)
         return;
     if (!(container_->documentHeight() >= kLaidOutHeight)) {
-        if (retryCount_ >= kMaximumRetries)
+        // One attempt waits at a time; a redraw meanwhile leaves it be.
+        if (retry_ || retryCount_ >= kMaximumRetries)
             return;
         ++retryCount_;
-        loop_.addTimer(kRetryDelay, [weak = std::weak_ptr<ScrollOffsetHook*>(self_)] {
-            if (auto self = weak.lock(); self && *self)
-                (*self)->attemptScroll();
+        retry_ = loop_.addTimer(kRetryDelay, [weak = std::weak_ptr<ScrollOffsetHook*>(self_)] {
+            auto self = weak.lock();
+            if (!self || !*self)
+                return;
+            (*self)->retry_.reset();
+            (*self)->attemptScroll();
         });
         return;
     }
     retryCount_ = 0;
+    cancel(loop_, retry_);
     const double maxY = std::max(container_->documentHeight() - container_->visibleHeight(), 0.0);
     const double target = std::isfinite(targetY) ? targetY : 0;
     const double y = std::max(std::min(maxY, target), 0.0);
@@ -88,6 +94,9 @@ void ScrollOffsetHook::containerDidScroll(ScrollSource source)
         cancel(loop_, pending_);
         return;
     }
+    // The user's place wins over a scroll to the target still waiting for
+    // the document (the first one, or the host's).
+    cancel(loop_, retry_);
     if (!(hourHeight > 10))
         return;
     const double y = container_->offset();

@@ -6,10 +6,11 @@
 // however soon they come after the hook's own (in the same turn, the same
 // redraw); the hook's scrolls and the container pulling its offset into a
 // changed document are not, and they drop a trailing report still waiting.
-// A redraw re-applies the target only when it moved for another reason
-// than the hook's last report coming back (until the hook next scrolls for
-// the host), so the user's scrolling is never fought and the host is
-// always followed. Main thread only.
+// The user's scroll drops a scroll to the target still waiting for the
+// document. A redraw re-applies the target only when it moved for another
+// reason than the hook's last report coming back (until the hook next
+// scrolls for the host), so the user's scrolling is never fought and the
+// host is always followed. Main thread only.
 #pragma once
 
 #include "Platform/MainLoop.h"
@@ -66,6 +67,7 @@ private:
     platform::MainLoop& loop_;
     ScrollContainer* container_ = nullptr;
     int retryCount_ = 0;
+    std::optional<platform::MainLoop::TimerId> retry_; // the next attempt while the document is short
     double lastUserScrollTime_ = -1e300; // on the monotonic clock
     std::optional<double> lastReportedOffset_;
     std::optional<platform::MainLoop::TimerId> pending_;

@@ -422,6 +422,31 @@ TEST_F(SidebarGridScrollTest, ClampsOfTheGridAreNotReportedAsTheUsersScrolling)
     }
 }
 
+// The grid is built before its scroll view has laid out its document, so
+// its first scroll to the initial hour waits for a retry 40 ms later. A
+// user's scroll meanwhile (the parameter: seconds after the grid was built)
+// wins: the waiting scroll is dropped, the grid stays where the user left
+// it, and that is what the host was told. The host's place still moves it.
+class SidebarGridFirstScrollTest : public SidebarGridScrollTest, public ::testing::WithParamInterface<double> {};
+
+TEST_P(SidebarGridFirstScrollTest, TheUsersScrollDropsTheFirstScrollStillWaiting)
+{
+    tree();
+    loop.advance(GetParam());
+    ASSERT_EQ(shownOffset(), 0) << "the first scroll is still waiting";
+    ASSERT_TRUE(scroll(tree(), {.id = "dayTimeGrid"}, 100));
+    loop.advance(1);
+    EXPECT_EQ(shownOffset(), 100);
+    EXPECT_EQ(scrollReports(), (Actions{{"sidebarScroll", "2.0833"}}));
+    EXPECT_EQ(model.gridScrollY(), 100);
+
+    model.setScrollPosition(4, 48, 148, 600, 64);
+    EXPECT_EQ(shownOffset(), 192) << "the host's place is followed";
+    EXPECT_EQ(scrollReports().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(RightAfterLayoutAndJustBeforeTheRetry, SidebarGridFirstScrollTest, ::testing::Values(0.001, 0.039));
+
 TEST_F(SidebarGridScrollTest, AutomationScrollsTheGridLikeTheUser)
 {
     AutomationRegistry registry;
