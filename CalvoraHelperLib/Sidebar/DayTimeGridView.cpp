@@ -223,9 +223,9 @@ DayTimeGridView::Scrolling DayTimeGridView::scrolling(platform::ui::HostingView&
                                                               std::make_shared<ScrollOffsetHook>(host.loop()))
                     ->get(),
     };
-    scrolling.view->onScroll = [weak = std::weak_ptr<ScrollOffsetHook>(scrolling.hook)] {
+    scrolling.view->onScroll = [weak = std::weak_ptr<ScrollOffsetHook>(scrolling.hook)](ScrollSource source) {
         if (auto hook = weak.lock())
-            hook->containerDidScroll();
+            hook->containerDidScroll(source);
     };
     return scrolling;
 }

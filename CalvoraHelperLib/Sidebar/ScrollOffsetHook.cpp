@@ -6,6 +6,17 @@
 
 namespace calvora {
 
+namespace {
+constexpr double kDeadBand = 0.5;
+bool near(double a, double b) { return std::abs(a - b) <= kDeadBand; }
+
+void cancel(platform::MainLoop& loop, std::optional<platform::MainLoop::TimerId>& timer)
+{
+    if (timer)
+        loop.cancelTimer(*std::exchange(timer, std::nullopt));
+}
+} // namespace
+
 ScrollOffsetHook::ScrollOffsetHook(platform::MainLoop& loop)
     : loop_(loop), self_(std::make_shared<ScrollOffsetHook*>(this))
 {
@@ -14,8 +25,8 @@ ScrollOffsetHook::ScrollOffsetHook(platform::MainLoop& loop)
 ScrollOffsetHook::~ScrollOffsetHook()
 {
     *self_ = nullptr;
-    if (pending_)
-        loop_.cancelTimer(*pending_);
+    cancel(loop_, pending_);
+    cancel(loop_, retry_);
 }
 
 void ScrollOffsetHook::attach(ScrollContainer* container)
@@ -23,11 +34,6 @@ void ScrollOffsetHook::attach(ScrollContainer* container)
     container_ = container;
     attemptScroll();
 }
-
-namespace {
-constexpr double kDeadBand = 0.5;
-bool near(double a, double b) { return std::abs(a - b) <= kDeadBand; }
-} // namespace
 
 void ScrollOffsetHook::update(ScrollContainer* container, double target)
 {
@@ -49,16 +55,21 @@ void ScrollOffsetHook::attemptScroll()
     if (!container_)
         return;
     if (!(container_->documentHeight() >= kLaidOutHeight)) {
-        if (retryCount_ >= kMaximumRetries)
+        // One attempt waits at a time; a redraw meanwhile leaves it be.
+        if (retry_ || retryCount_ >= kMaximumRetries)
             return;
         ++retryCount_;
-        loop_.addTimer(kRetryDelay, [weak = std::weak_ptr<ScrollOffsetHook*>(self_)] {
-            if (auto self = weak.lock(); self && *self)
-                (*self)->attemptScroll();
+        retry_ = loop_.addTimer(kRetryDelay, [weak = std::weak_ptr<ScrollOffsetHook*>(self_)] {
+            auto self = weak.lock();
+            if (!self || !*self)
+                return;
+            (*self)->retry_.reset();
+            (*self)->attemptScroll();
         });
         return;
     }
     retryCount_ = 0;
+    cancel(loop_, retry_);
     const double maxY = std::max(container_->documentHeight() - container_->visibleHeight(), 0.0);
     const double target = std::isfinite(targetY) ? targetY : 0;
     const double y = std::max(std::min(maxY, target), 0.0);
@@ -67,31 +78,31 @@ void ScrollOffsetHook::attemptScroll()
     lastReportedOffset_.reset(); // the grid leaves the place the report named
     // A trailing report still waiting names a place the host has just moved
     // the grid away from.
-    if (pending_) {
-        loop_.cancelTimer(*pending_);
-        pending_.reset();
-    }
-    ownScrollOffset_ = y;
+    cancel(loop_, pending_);
     container_->scrollTo(y);
 }
 
-void ScrollOffsetHook::containerDidScroll()
+void ScrollOffsetHook::containerDidScroll(ScrollSource source)
 {
     if (!container_)
         return;
-    const double y = container_->offset();
-    // The first notice after the hook's scroll is that scroll when it finds
-    // the container where the hook put it; any other place is the user's.
-    if (const auto own = std::exchange(ownScrollOffset_, std::nullopt); own && *own == y)
+    if (source != ScrollSource::user) {
+        // The hook's own scroll, or the container pulling its offset into a
+        // shorter document or a taller viewport: the grid moved by itself,
+        // which is never the user's, and a trailing report still waiting
+        // names a place it has left.
+        cancel(loop_, pending_);
         return;
+    }
+    // The user's place wins over a scroll to the target still waiting for
+    // the document (the first one, or the host's).
+    cancel(loop_, retry_);
     if (!(hourHeight > 10))
         return;
+    const double y = container_->offset();
     const double fraction = std::max(std::min(y / hourHeight, 24.0), 0.0);
     const double now = loop_.clock().monotonic();
-    if (pending_) {
-        loop_.cancelTimer(*pending_);
-        pending_.reset();
-    }
+    cancel(loop_, pending_);
     if (now - lastUserScrollTime_ >= kReportInterval) {
         lastUserScrollTime_ = now;
         report(fraction, y);

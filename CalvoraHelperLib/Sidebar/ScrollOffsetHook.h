@@ -2,13 +2,15 @@
 // scrolling: scrolls once the document is laid out (at least 500 points;
 // up to 25 retries 0.04 s apart), and reports (fractional hour, offset) at
 // most once per 16 ms plus a trailing report, on the main loop's monotonic
-// clock. The hook knows its own scroll by the offset it set: the
-// container's first notice after it that finds the container there is the
-// hook's, and every other move is the user's, however soon it comes (in the
-// same turn, the same redraw). A redraw re-applies the target only when it
-// moved for another reason than the hook's last report coming back (until
-// the hook next scrolls for the host), so the user's scrolling is never
-// fought and the host is always followed. Main thread only.
+// clock. Only the moves the container takes from the user are reported,
+// however soon they come after the hook's own (in the same turn, the same
+// redraw); the hook's scrolls and the container pulling its offset into a
+// changed document are not, and they drop a trailing report still waiting.
+// The user's scroll drops a scroll to the target still waiting for the
+// document. A redraw re-applies the target only when it moved for another
+// reason than the hook's last report coming back (until the hook next
+// scrolls for the host), so the user's scrolling is never fought and the
+// host is always followed. Main thread only.
 #pragma once
 
 #include "Platform/MainLoop.h"
@@ -21,8 +23,10 @@
 namespace calvora {
 
 // The scroll container the hook drives (the grid's is a ScrollView); its
-// owner tells the hook of every move through `containerDidScroll`.
+// owner tells the hook of every move, and who made it, through
+// `containerDidScroll`.
 using platform::ui::ScrollContainer;
+using platform::ui::ScrollSource;
 
 class ScrollOffsetHook {
 public:
@@ -51,11 +55,10 @@ public:
     void update(ScrollContainer* container, double target);
     // Scrolls to the target, or retries later while the document is short.
     void attemptScroll();
-    // The container's offset changed (the user's scrolling, or the hook's own).
-    void containerDidScroll();
+    // The container's offset changed: by the user's scrolling, by the
+    // hook's own scroll, or by the container itself (a new layout).
+    void containerDidScroll(ScrollSource source);
 
-    // The hook has scrolled and the container has not told of it yet.
-    bool isProgrammatic() const { return ownScrollOffset_.has_value(); }
     int retryCount() const { return retryCount_; }
 
 private:
@@ -64,9 +67,7 @@ private:
     platform::MainLoop& loop_;
     ScrollContainer* container_ = nullptr;
     int retryCount_ = 0;
-    // Where the hook's last scroll put the container, until the container
-    // tells of a move.
-    std::optional<double> ownScrollOffset_;
+    std::optional<platform::MainLoop::TimerId> retry_; // the next attempt while the document is short
     double lastUserScrollTime_ = -1e300; // on the monotonic clock
     std::optional<double> lastReportedOffset_;
     std::optional<platform::MainLoop::TimerId> pending_;

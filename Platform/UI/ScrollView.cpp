@@ -15,10 +15,10 @@ ScrollView::~ScrollView()
 void ScrollView::scrollTo(double y)
 {
     if (std::isfinite(y))
-        move(y);
+        move(y, ScrollSource::program);
 }
 
-void ScrollView::move(double y)
+void ScrollView::move(double y, ScrollSource source)
 {
     const double maxY = std::max(document_ - visible_, 0.0);
     const double limited = std::clamp(y, 0.0, maxY);
@@ -28,7 +28,7 @@ void ScrollView::move(double y)
     offset_ = limited;
     if (onScroll) {
         auto observer = onScroll;
-        observer();
+        observer(source);
     }
 }
 
@@ -47,8 +47,8 @@ void ScrollView::bind(ViewNode& node, double documentHeight, double visibleHeigh
     }
     node.set("contentHeight", documentHeight).set("visibleHeight", visibleHeight).set("scrollOffset", offset_);
     node.actions.scroll = [weak = std::weak_ptr<ScrollView*>(self_)](double y) {
-        if (auto self = weak.lock(); self && *self)
-            (*self)->scrollTo(y);
+        if (auto self = weak.lock(); self && *self && std::isfinite(y))
+            (*self)->move(y, ScrollSource::user);
     };
 }
 
@@ -65,7 +65,7 @@ void ScrollView::layOut()
     std::tie(document_, visible_) = *pendingLayout_;
     pendingLayout_.reset();
     // A shorter document or a taller viewport pulls the offset back into range.
-    move(offset_);
+    move(offset_, ScrollSource::layout);
 }
 
 } // namespace platform::ui

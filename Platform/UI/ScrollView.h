@@ -3,10 +3,11 @@
 // view function that shows it reports the laid-out sizes at each evaluation
 // (`bind`); they take effect on the loop's next turn, as a toolkit lays out
 // after its update, so a new scroll view is 0 points tall until then. The
-// offset moves by `scrollTo` (the program) or by its node's "scroll" action
-// (the user), always within 0…document − visible; `onScroll` hears of every
-// move, and the hosting view evaluates again to show it. A HostingView keeps
-// one per id (`HostingView::scrollView`). Main thread only.
+// offset moves by `scrollTo` (the program), by its node's "scroll" action
+// (the user) or by a new layout pulling it into range, always within
+// 0…document − visible; `onScroll` hears of every move and of who made it,
+// and the hosting view evaluates again to show it. A HostingView keeps one
+// per id (`HostingView::scrollView`). Main thread only.
 #pragma once
 
 #include "Platform/MainLoop.h"
@@ -19,6 +20,13 @@
 
 namespace platform::ui {
 
+// Who moved a scroll container's offset.
+enum class ScrollSource {
+    program, // `scrollTo`
+    user,    // the user's scrolling
+    layout,  // a shorter document or a taller viewport pulled the offset into range
+};
+
 // What a program needs of a scroll container to keep it at an offset.
 class ScrollContainer {
 public:
@@ -26,7 +34,7 @@ public:
     virtual double documentHeight() const = 0; // 0 while not laid out
     virtual double visibleHeight() const = 0;
     virtual double offset() const = 0;
-    virtual void scrollTo(double y) = 0; // observers hear of it like of any other move
+    virtual void scrollTo(double y) = 0; // observers hear of it as the program's move
 };
 
 class ScrollView final : public StateObject, public ScrollContainer {
@@ -39,12 +47,11 @@ public:
     double documentHeight() const override { return document_; }
     double visibleHeight() const override { return visible_; }
     double offset() const override { return offset_; }
-    // The program's scroll, and the user's through the node's "scroll"
-    // action; a y that is not a finite number moves nothing.
+    // The program's scroll; a y that is not a finite number moves nothing.
     void scrollTo(double y) override;
 
-    // Called after every move of the offset, the user's or the program's.
-    std::function<void()> onScroll;
+    // Called after every move of the offset, with who made it.
+    std::function<void(ScrollSource)> onScroll;
 
     // Makes `node` show this scroll view: its document and viewport heights
     // (laid out on the loop's next turn when they changed), the attributes
@@ -57,7 +64,7 @@ public:
 
 private:
     void layOut();
-    void move(double y);
+    void move(double y, ScrollSource source);
 
     MainLoop& loop_;
     double document_ = 0;

@@ -368,6 +368,85 @@ TEST_F(SidebarGridScrollTest, TheHostReturningToTheUsersLastPlaceIsFollowed)
     EXPECT_EQ(scrollReports().size(), 1u) << "the hook's own scrolls are not reported";
 }
 
+// The grid moving by itself is never the user's scrolling: a host's place
+// that a new hour height or a taller viewport leaves past the end is pulled
+// back on the loop's turn after the redraw (the scroll view lays out late),
+// silently; a trailing report of the user's that such a pull overtakes is
+// dropped. The user's next scroll is reported as ever.
+TEST_F(SidebarGridScrollTest, ClampsOfTheGridAreNotReportedAsTheUsersScrolling)
+{
+    struct Step {
+        enum { host, user, wait } what;
+        double value; // the host's hour, an offset, or seconds
+        double hourHeight = 48, gridHeight = 600; // the host's geometry
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        double offset;
+        Actions reports;
+    };
+    const Case cases[] = {
+        {"a smaller hour height", {{Step::host, 10, 60}, {Step::wait, 1}, {Step::host, 15, 48}}, 552, {}},
+        {"a taller viewport", {{Step::host, 15}, {Step::wait, 1}, {Step::host, 15, 48, 700}}, 452, {}},
+        {"a smaller hour height at the same hour", {{Step::host, 11.5}, {Step::wait, 1}, {Step::host, 11.5, 40}}, 360, {}},
+        {"a taller viewport after the user's scrolling",
+         {{Step::host, 10}, {Step::wait, 1}, {Step::user, 500}, {Step::wait, 0.005}, {Step::user, 540},
+          {Step::host, 500 / 48.0, 48, 700}},
+         452,
+         {{"sidebarScroll", "10.4167"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tree();
+        loop.advance(1);
+        actions.clear();
+        for (const Step& step : c.steps) {
+            if (step.what == Step::host) {
+                model.setScrollPosition(step.value, step.hourHeight, 148, step.gridHeight, 64);
+                tree(); // drawn at once, laid out on the next turn
+            } else if (step.what == Step::user)
+                ASSERT_TRUE(scroll(tree(), {.id = "dayTimeGrid"}, step.value));
+            else
+                loop.advance(step.value);
+        }
+        tree();
+        loop.advance(1);
+        EXPECT_EQ(shownOffset(), c.offset);
+        EXPECT_EQ(scrollReports(), c.reports);
+
+        ASSERT_TRUE(scroll(tree(), {.id = "dayTimeGrid"}, 120));
+        EXPECT_EQ(scrollReports().size(), c.reports.size() + 1) << "the user's next scroll is reported";
+        model.setScrollPosition(8, 48, 148, 600, 64); // back to the fixture's geometry
+        loop.advance(1);
+    }
+}
+
+// The grid is built before its scroll view has laid out its document, so
+// its first scroll to the initial hour waits for a retry 40 ms later. A
+// user's scroll meanwhile (the parameter: seconds after the grid was built)
+// wins: the waiting scroll is dropped, the grid stays where the user left
+// it, and that is what the host was told. The host's place still moves it.
+class SidebarGridFirstScrollTest : public SidebarGridScrollTest, public ::testing::WithParamInterface<double> {};
+
+TEST_P(SidebarGridFirstScrollTest, TheUsersScrollDropsTheFirstScrollStillWaiting)
+{
+    tree();
+    loop.advance(GetParam());
+    ASSERT_EQ(shownOffset(), 0) << "the first scroll is still waiting";
+    ASSERT_TRUE(scroll(tree(), {.id = "dayTimeGrid"}, 100));
+    loop.advance(1);
+    EXPECT_EQ(shownOffset(), 100);
+    EXPECT_EQ(scrollReports(), (Actions{{"sidebarScroll", "2.0833"}}));
+    EXPECT_EQ(model.gridScrollY(), 100);
+
+    model.setScrollPosition(4, 48, 148, 600, 64);
+    EXPECT_EQ(shownOffset(), 192) << "the host's place is followed";
+    EXPECT_EQ(scrollReports().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(RightAfterLayoutAndJustBeforeTheRetry, SidebarGridFirstScrollTest, ::testing::Values(0.001, 0.039));
+
 TEST_F(SidebarGridScrollTest, AutomationScrollsTheGridLikeTheUser)
 {
     AutomationRegistry registry;

@@ -1,10 +1,13 @@
 // The scroll hook on virtual time over a scripted container: waiting for
 // the document, giving up after its retries, limits and dead band, its own
-// scrolls unreported, the 16 ms throttle with a trailing report on the
-// monotonic clock, and redraws that leave the user's scrolling alone.
+// scrolls and the container's clamps unreported, the 16 ms throttle with a
+// trailing report on the monotonic clock, and redraws that leave the
+// user's scrolling alone.
 #include "CalvoraHelperLib/Sidebar/ScrollOffsetHook.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace calvora {
 namespace {
@@ -21,12 +24,21 @@ struct ScriptedContainer : ScrollContainer {
         ++scrolls;
         y = to;
         if (hook)
-            hook->containerDidScroll();
+            hook->containerDidScroll(ScrollSource::program);
     }
     void userScroll(double to)
     {
         y = to;
-        hook->containerDidScroll();
+        hook->containerDidScroll(ScrollSource::user);
+    }
+    // A new viewport height pulls the offset into range, as a layout does.
+    void layOut(double viewport)
+    {
+        visible = viewport;
+        if (const double maxY = std::max(document - visible, 0.0); y > maxY) {
+            y = maxY;
+            hook->containerDidScroll(ScrollSource::layout);
+        }
     }
 };
 
@@ -55,7 +67,8 @@ TEST_F(ScrollOffsetHookTest, WaitsForTheDocumentThenScrollsWithoutReportingItsel
     EXPECT_EQ(hook.retryCount(), 0);
     EXPECT_TRUE(reports.empty()) << "its own scroll is not reported";
     loop.runUntilIdle();
-    EXPECT_FALSE(hook.isProgrammatic());
+    container.userScroll(400);
+    EXPECT_EQ(reports.size(), 1u) << "the user's scroll right after it is";
 }
 
 TEST_F(ScrollOffsetHookTest, GivesUpAfter25Retries)
@@ -182,18 +195,19 @@ TEST_F(ScrollOffsetHookTest, TheHostIsFollowedBackToAPlaceTheUserReported)
     EXPECT_EQ(reports.size(), 2u);
 }
 
-// The hook tells its own scroll from the user's by where it put the grid,
-// not by the turn: a user's scroll in the very turn of the hook's own (a
-// host's place and the user's wheel in one redraw) is reported, and the
-// host's place sent again after it moves the grid back. A trailing report
-// that the host's move overtook is dropped: it names a place the grid has
-// left. (A redraw hands the hook the model's target: the host's place, or
-// the offset last reported once the model has taken it.)
-TEST_F(ScrollOffsetHookTest, TheUsersScrollIsToldFromTheHooksOwnByItsPlace)
+// The hook reports the moves the container takes from the user, whatever
+// the turn: a user's scroll in the very turn of the hook's own (a host's
+// place and the user's wheel in one redraw) is reported, and the host's
+// place sent again after it moves the grid back. The container pulling its
+// offset into a taller viewport is no report. A trailing report that the
+// host's move or a new layout overtook is dropped: it names a place the
+// grid has left. (A redraw hands the hook the model's target: the host's
+// place, or the offset last reported once the model has taken it.)
+TEST_F(ScrollOffsetHookTest, OnlyTheUsersMovesAreReportedWhateverTheTurn)
 {
     struct Step {
-        enum { user, redraw, wait } what;
-        double value; // an offset, or seconds
+        enum { user, redraw, viewport, wait } what;
+        double value; // an offset, a viewport height, or seconds
     };
     using Reports = std::vector<std::pair<double, double>>;
     struct Case {
@@ -223,6 +237,14 @@ TEST_F(ScrollOffsetHookTest, TheUsersScrollIsToldFromTheHooksOwnByItsPlace)
          {{Step::user, 48}, {Step::redraw, 48}, {Step::wait, 0.005}, {Step::redraw, 480}, {Step::user, 500}, {Step::wait, 1}},
          {{1, 48}, {500 / 48.0, 500}},
          500},
+        {"a taller viewport pulls the host's place up",
+         {{Step::redraw, 720}, {Step::wait, 1}, {Step::viewport, 700}},
+         {},
+         452},
+        {"a taller viewport overtakes a trailing report",
+         {{Step::user, 48}, {Step::wait, 0.005}, {Step::user, 500}, {Step::viewport, 700}, {Step::wait, 1}},
+         {{1, 48}},
+         452},
     };
     for (const Case& c : cases) {
         ScriptedContainer grid;
@@ -237,13 +259,16 @@ TEST_F(ScrollOffsetHookTest, TheUsersScrollIsToldFromTheHooksOwnByItsPlace)
                 grid.userScroll(step.value);
             else if (step.what == Step::redraw)
                 subject.update(&grid, step.value);
+            else if (step.what == Step::viewport)
+                grid.layOut(step.value);
             else
                 loop.advance(step.value);
         }
         loop.advance(1);
         EXPECT_EQ(seen, c.reports) << c.name;
         EXPECT_EQ(grid.y, c.offset) << c.name;
-        EXPECT_FALSE(subject.isProgrammatic()) << c.name;
+        grid.userScroll(24);
+        EXPECT_EQ(seen.size(), c.reports.size() + 1) << c.name << ": the next scroll of the user is reported";
     }
 }
 

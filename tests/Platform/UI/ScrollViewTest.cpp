@@ -1,7 +1,7 @@
 // The view layer's scroll view: sizes laid out on the loop's next turn, the
-// offset kept within the document, every move heard, the offset kept by the
-// hosting view across evaluations, and the user's "scroll" action with its
-// refusals.
+// offset kept within the document, every move heard with who made it (the
+// program, the user, a new layout), the offset kept by the hosting view
+// across evaluations, and the user's "scroll" action with its refusals.
 #include "Platform/UI/ScrollView.h"
 #include "Platform/UI/ViewActions.h"
 
@@ -17,8 +17,9 @@ TEST(ScrollView, LaysOutOnTheNextTurnAndKeepsTheOffsetWithinTheDocument)
 {
     platform::TestLoop loop;
     ScrollView view{loop};
-    std::vector<double> heard;
-    view.onScroll = [&] { heard.push_back(view.offset()); };
+    using Heard = std::vector<std::pair<double, ScrollSource>>;
+    Heard heard;
+    view.onScroll = [&](ScrollSource source) { heard.emplace_back(view.offset(), source); };
     ViewNode node = container(kind::scroll);
     view.bind(node, 1152, 600);
     EXPECT_EQ(view.documentHeight(), 0) << "not laid out before the loop turns";
@@ -30,13 +31,16 @@ TEST(ScrollView, LaysOutOnTheNextTurnAndKeepsTheOffsetWithinTheDocument)
 
     for (double y : {300.0, 10000.0, -40.0, std::nan(""), double(INFINITY), 0.0, 120.5})
         view.scrollTo(y);
-    EXPECT_EQ(heard, (std::vector<double>{300, 552, 0, 120.5})) << "moves only, each limited to 0…552";
+    constexpr auto program = ScrollSource::program;
+    EXPECT_EQ(heard, (Heard{{300, program}, {552, program}, {0, program}, {120.5, program}}))
+        << "moves only, each limited to 0…552";
 
-    // A shorter document pulls the offset back into range, and that is a move too.
+    // A shorter document pulls the offset back into range, and that is a
+    // move too, the layout's own.
     view.bind(node, 650, 600);
     loop.runUntilIdle();
     EXPECT_EQ(view.offset(), 50);
-    EXPECT_EQ(heard.back(), 50);
+    EXPECT_EQ(heard.back(), (std::pair{50.0, ScrollSource::layout}));
     EXPECT_EQ(node.number("contentHeight"), 650);
     EXPECT_EQ(node.number("visibleHeight"), 600);
 }
@@ -70,7 +74,10 @@ struct HostedScrollViewTest : ::testing::Test {
 TEST_F(HostedScrollViewTest, TheUsersScrollReachesTheEnclosingScrollViewAndSurvivesEvaluations)
 {
     tree();
+    std::vector<ScrollSource> heard;
+    host.scrollView("list")->onScroll = [&](ScrollSource source) { heard.push_back(source); };
     ASSERT_TRUE(scroll(tree(), {.text = "Row 7"}, 250)) << "a row scrolls the list it lies in";
+    EXPECT_EQ(heard, std::vector{ScrollSource::user}) << "heard as the user's move";
     const int evaluations = host.evaluationCount();
     EXPECT_EQ(shownOffset(), 250);
     EXPECT_EQ(host.evaluationCount(), evaluations + 1) << "a move evaluates the view again";
