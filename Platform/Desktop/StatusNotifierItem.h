@@ -105,6 +105,9 @@ private:
     // Runs a click that came from the desktop on the item, on the main loop;
     // then `after`, whether or not the click was taken.
     void deliver(std::function<void(StatusItem&)> click, std::function<void()> after = nullptr);
+    // The desktop's secondary click, or its menu opening: the item's menu
+    // opens here, and is the one the desktop's close closes.
+    void openMenuFromDesktop(StatusItem& shown);
     void menuEvent(std::int32_t id, const std::string& eventId);
     void placementChanged(Placement placement);
 
@@ -115,6 +118,9 @@ private:
     std::weak_ptr<StatusItem> item_;
     std::optional<Appearance> published_;
     std::shared_ptr<Menu> menu_; // the menu whose items the bus shows
+    // The menu the desktop opened: a refresh while it is open gives the bus
+    // a new menu, but the desktop's close is still this one's.
+    std::weak_ptr<Menu> openedMenu_;
     std::vector<DBusMenuEntry> menuEntries_;
     DBusMenuIds menuIds_;
     std::uint32_t menuRevision_ = 0;
