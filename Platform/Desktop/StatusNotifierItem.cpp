@@ -321,12 +321,15 @@ struct ItemCallbacks {
     }
 
     // The bus went away: the item is off it, and goes back on once the bus
-    // answers again.
-    static void closed(GDBusConnection*, gboolean, GError*, gpointer data)
+    // answers again. Said once, as a bus not there at the start is; the
+    // tries that follow say nothing.
+    static void closed(GDBusConnection*, gboolean, GError* error, gpointer data)
     {
         auto& item = *static_cast<Item*>(data);
         disconnect(item);
         if (item.bus_->wanted) {
+            warn(item, "Lost the connection to the session bus"
+                           + (error && error->message ? ": " + std::string(error->message) : std::string()));
             reportPlacement(item, Item::Placement::noSessionBus);
             reconnectLater(item);
         }

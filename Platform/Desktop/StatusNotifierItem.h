@@ -88,7 +88,8 @@ public:
     // Main thread: where the item is, called at the first answer and at
     // every change.
     std::function<void(Placement placement)> onPlacementChanged;
-    // Main thread: what went wrong on the bus (no connection, a watcher that
+    // Main thread: what went wrong on the bus (no connection, or the one
+    // there was lost: once for each time the bus is gone; a watcher that
     // refused the item for good), as a sentence.
     std::function<void(const std::string& message)> onWarning;
 
