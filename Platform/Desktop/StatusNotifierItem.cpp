@@ -249,7 +249,7 @@ struct ItemCallbacks {
         if (method == "Activate")
             item.deliver([](StatusItem& shown) { shown.button()->mouseDown(EventType::leftMouseDown); });
         else if (method == "SecondaryActivate" || method == "ContextMenu")
-            item.deliver([](StatusItem& shown) { shown.button()->mouseDown(EventType::rightMouseDown); });
+            item.deliver([&item](StatusItem& shown) { item.openMenuFromDesktop(shown); });
         // "Scroll" does nothing.
     }
 
@@ -321,12 +321,15 @@ struct ItemCallbacks {
     }
 
     // The bus went away: the item is off it, and goes back on once the bus
-    // answers again.
-    static void closed(GDBusConnection*, gboolean, GError*, gpointer data)
+    // answers again. Said once, as a bus not there at the start is; the
+    // tries that follow say nothing.
+    static void closed(GDBusConnection*, gboolean, GError* error, gpointer data)
     {
         auto& item = *static_cast<Item*>(data);
         disconnect(item);
         if (item.bus_->wanted) {
+            warn(item, "Lost the connection to the session bus"
+                           + (error && error->message ? ": " + std::string(error->message) : std::string()));
             reportPlacement(item, Item::Placement::noSessionBus);
             reconnectLater(item);
         }
@@ -577,7 +580,7 @@ StatusNotifierItem::StatusNotifierItem(Options options, MainLoop& loop)
         // it here: the menu is built anew from its owner's state.
         deliver(
             [this](StatusItem& shown) {
-                shown.button()->mouseDown(EventType::rightMouseDown);
+                openMenuFromDesktop(shown);
                 publish(true);
             },
             [this, finish = std::move(finish)] { bus_->thread.post(finish); });
@@ -612,6 +615,7 @@ void StatusNotifierItem::statusItemRemoved(const std::shared_ptr<StatusItem>& it
         return;
     item_.reset();
     menu_.reset();
+    openedMenu_.reset();
     bus_->thread.post([this] { ItemCallbacks::hide(*this); });
 }
 
@@ -685,13 +689,22 @@ void StatusNotifierItem::deliver(std::function<void(StatusItem&)> click, std::fu
     });
 }
 
+void StatusNotifierItem::openMenuFromDesktop(StatusItem& shown)
+{
+    shown.button()->mouseDown(EventType::rightMouseDown);
+    openedMenu_ = shown.openMenu();
+}
+
 void StatusNotifierItem::menuEvent(std::int32_t id, const std::string& eventId)
 {
     if (!menu_)
         return;
     if (eventId == "closed" && id == DBusMenuExporter::kRootId) {
-        if (menu_->isOpen())
-            menu_->dismiss();
+        // The menu the desktop opened closes with the desktop's, even when a
+        // refresh has given the bus another menu since.
+        if (auto opened = openedMenu_.lock())
+            opened->dismiss();
+        openedMenu_.reset();
     } else if (eventId == "clicked") {
         // The item with that id in the menu as it is now, if it still has
         // one: an id never names another item.
@@ -700,6 +713,12 @@ void StatusNotifierItem::menuEvent(std::int32_t id, const std::string& eventId)
         if (entry == menuEntries_.end())
             return;
         // The desktop showed the menu: here it is open, and the item chosen.
+        // When a refresh came in between, the item is chosen in the menu as
+        // it is now and the one the desktop opened closes with it. An item
+        // that cannot be chosen leaves the menu open for the desktop's close.
+        if (auto opened = openedMenu_.lock(); opened && opened != menu_)
+            opened->dismiss();
+        openedMenu_ = menu_;
         if (!menu_->isOpen())
             menu_->popUp();
         menu_->choose(static_cast<std::size_t>(entry - menuEntries_.begin()));

@@ -88,7 +88,8 @@ public:
     // Main thread: where the item is, called at the first answer and at
     // every change.
     std::function<void(Placement placement)> onPlacementChanged;
-    // Main thread: what went wrong on the bus (no connection, a watcher that
+    // Main thread: what went wrong on the bus (no connection, or the one
+    // there was lost: once for each time the bus is gone; a watcher that
     // refused the item for good), as a sentence.
     std::function<void(const std::string& message)> onWarning;
 
@@ -105,6 +106,9 @@ private:
     // Runs a click that came from the desktop on the item, on the main loop;
     // then `after`, whether or not the click was taken.
     void deliver(std::function<void(StatusItem&)> click, std::function<void()> after = nullptr);
+    // The desktop's secondary click, or its menu opening: the item's menu
+    // opens here, and is the one the desktop's close closes.
+    void openMenuFromDesktop(StatusItem& shown);
     void menuEvent(std::int32_t id, const std::string& eventId);
     void placementChanged(Placement placement);
 
@@ -115,6 +119,9 @@ private:
     std::weak_ptr<StatusItem> item_;
     std::optional<Appearance> published_;
     std::shared_ptr<Menu> menu_; // the menu whose items the bus shows
+    // The menu the desktop opened: a refresh while it is open gives the bus
+    // a new menu, but the desktop's close is still this one's.
+    std::weak_ptr<Menu> openedMenu_;
     std::vector<DBusMenuEntry> menuEntries_;
     DBusMenuIds menuIds_;
     std::uint32_t menuRevision_ = 0;

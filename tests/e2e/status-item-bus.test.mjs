@@ -233,9 +233,14 @@ test('the session bus goes away and comes back at the same address: the item reg
       assert.ok(labels.includes('Show Completed Tasks') && labels.includes('Quit Calvora'), JSON.stringify(labels));
     }
     assert.deepEqual(await helper.end(), { code: 0, signal: null });
-    assert.deepEqual(helper.logLines.filter((l) => l === noBusLine || l === backLine || l === onDesktopLine),
-      [onDesktopLine, noBusLine, backLine, onDesktopLine, noBusLine, backLine, onDesktopLine]);
-    assert.deepEqual(helper.logLines.filter((l) => l.startsWith('W|Tray')), []);
+    // One warning for each time the bus went, before the line that says where the item is.
+    const lostLine = 'W|Tray|Lost the connection to the session bus';
+    assert.deepEqual(helper.logLines.filter((l) => l.startsWith('W|Tray')).map((l) => l.split(':')[0]),
+      [lostLine, lostLine], helper.stderr);
+    assert.deepEqual(
+      helper.logLines.filter((l) => l === noBusLine || l === backLine || l === onDesktopLine || l.startsWith(lostLine))
+        .map((l) => (l.startsWith(lostLine) ? lostLine : l)),
+      [onDesktopLine, lostLine, noBusLine, backLine, onDesktopLine, lostLine, noBusLine, backLine, onDesktopLine]);
   } finally {
     for (const watcher of watchers) await watcher.stop();
     await bus.stop();

@@ -535,6 +535,31 @@ protected:
             g_variant_unref(reply);
         return reply ? "" : error;
     }
+    // A call the panel sends without waiting for its answer (its menu opens
+    // while "AboutToShow" is out); what it starts reaches the helper's loop
+    // with the next `roundTrip()`.
+    void send(const char* path, const char* interface, const char* method, GVariant* parameters)
+    {
+        g_dbus_connection_call(bus.client(), platform::StatusNotifierItem::serviceName().c_str(), path, interface,
+                               method, parameters, nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr, nullptr);
+    }
+    void sendMenuEvent(std::int32_t id, const char* eventId)
+    {
+        send(platform::StatusNotifierItem::kMenuPath, "com.canonical.dbusmenu", "Event",
+             g_variant_new("(isvu)", id, eventId, g_variant_new_int32(0), 0u));
+    }
+    // The item's bus thread takes one connection's calls in order: once it
+    // answered one more, the jobs the calls before it handed to the helper's
+    // loop are queued there, and run.
+    void roundTrip()
+    {
+        GVariant* reply = bus.call(platform::StatusNotifierItem::serviceName(), platform::StatusNotifierItem::kMenuPath,
+                                   "org.freedesktop.DBus.Properties", "Get",
+                                   g_variant_new("(ss)", "com.canonical.dbusmenu", "Version"), "(v)");
+        if (reply)
+            g_variant_unref(reply);
+        harness.loop.runUntilIdle();
+    }
     std::vector<rpc::AnyCodable> settingsSent()
     {
         std::vector<rpc::AnyCodable> settings;
@@ -579,6 +604,70 @@ TEST_F(QuickMenuOnTheBus, AClickOnTheCheckItemAsShownBeforeAPushIsRefusedAndRuns
     // as ticked: an id names one state of it, for the menu's life.
     update(R"({"showCompletedTasks":true})");
     EXPECT_EQ(completedTasks(1).id, ticked.id);
+}
+
+// The panel opens the menu; the title is refreshed while it is open (the
+// host sends the same snapshot again, or the 30-second tick); the panel
+// then closes it, or the user chooses an item as the panel drew it. The
+// helper's menu closes with the panel's, so the next left click on the
+// icon opens the popover.
+TEST_F(QuickMenuOnTheBus, ThePanelsMenuClosesHereWhateverRefreshedWhileItWasOpen)
+{
+    const std::string mode = R"("menuBarDisplayMode":"nextEvent")";
+    auto snapshot = [&](const char* id) {
+        updateEvents({eventJSON(id, "a", in(5), in(35), R"("conferenceUrl":"https://meet.example/x")")}, mode);
+    };
+    struct PanelCase {
+        const char* name;
+        std::function<void()> refresh;
+        const char* chosen; // the item the user then chooses on the panel, by the start of its label
+        bool closes;        // the panel then sends "closed"
+        std::vector<std::string> sent;
+    };
+    const std::vector<PanelCase> cases{
+        {"the same snapshot, then closed", [&] { snapshot("m"); }, nullptr, true, {}},
+        {"the tick, then closed", [&] { advance(30); }, nullptr, true, {}},
+        {"the same snapshot, then Open Calendar", [&] { snapshot("m"); }, "Open Calendar", false, {"tray.openApp"}},
+        {"the tick, then the join item", [&] { advance(30); }, "Join", false, {"tray.joinCall"}},
+        // The join item the panel drew is of a meeting no longer next: the
+        // click runs nothing, and the panel's close still closes the menu.
+        {"another meeting, then the old join item and closed", [&] { snapshot("n"); }, "Join", true, {}},
+    };
+    auto joinFirst = [](const std::vector<Shown>& items) {
+        return !items.empty() && items.front().label.rfind("Join", 0) == 0;
+    };
+    snapshot("m");
+    layout(joinFirst); // the item is on the bus
+    for (const auto& c : cases) {
+        snapshot("m");
+        takeMethods();
+        send(platform::StatusNotifierItem::kMenuPath, "com.canonical.dbusmenu", "AboutToShow", g_variant_new("(i)", 0));
+        roundTrip();
+        ASSERT_TRUE(controller.openQuickMenu()) << c.name;
+        auto drawn = layout(joinFirst);
+
+        c.refresh();
+        if (c.chosen) {
+            auto item = std::find_if(drawn.begin(), drawn.end(),
+                                     [&](const Shown& shown) { return shown.label.rfind(c.chosen, 0) == 0; });
+            ASSERT_NE(item, drawn.end()) << c.name;
+            sendMenuEvent(item->id, "clicked");
+        }
+        if (c.closes)
+            sendMenuEvent(platform::DBusMenuExporter::kRootId, "closed");
+        roundTrip();
+        EXPECT_FALSE(controller.openQuickMenu()) << c.name;
+
+        advance(1); // past the debounce of the menu's opening
+        send(platform::StatusNotifierItem::kItemPath, "org.kde.StatusNotifierItem", "Activate",
+             g_variant_new("(ii)", 0, 0));
+        roundTrip();
+        auto methods = takeMethods();
+        std::erase(methods, "tray.ensureRange"); // the popover asks for its month's events as it sees fit
+        auto expected = c.sent;
+        expected.push_back("tray.popoverOpened");
+        EXPECT_EQ(methods, expected) << c.name;
+    }
 }
 
 } // namespace
