@@ -223,9 +223,14 @@ DayTimeGridView::Scrolling DayTimeGridView::scrolling(platform::ui::HostingView&
                                                               std::make_shared<ScrollOffsetHook>(host.loop()))
                     ->get(),
     };
-    scrolling.view->onScroll = [weak = std::weak_ptr<ScrollOffsetHook>(scrolling.hook)](ScrollSource source) {
+    std::weak_ptr<ScrollOffsetHook> weak = scrolling.hook;
+    scrolling.view->onScroll = [weak](ScrollSource source) {
         if (auto hook = weak.lock())
             hook->containerDidScroll(source);
+    };
+    scrolling.view->onLayout = [weak] {
+        if (auto hook = weak.lock())
+            hook->containerDidLayOut();
     };
     return scrolling;
 }

@@ -73,6 +73,7 @@ void ScrollOffsetHook::attemptScroll()
     const double maxY = std::max(container_->documentHeight() - container_->visibleHeight(), 0.0);
     const double target = std::isfinite(targetY) ? targetY : 0;
     const double y = std::max(std::min(maxY, target), 0.0);
+    stoppedShort_ = target > maxY + kDeadBand;
     if (near(container_->offset(), y))
         return;
     lastReportedOffset_.reset(); // the grid leaves the place the report named
@@ -97,6 +98,7 @@ void ScrollOffsetHook::containerDidScroll(ScrollSource source)
     // The user's place wins over a scroll to the target still waiting for
     // the document (the first one, or the host's).
     cancel(loop_, retry_);
+    stoppedShort_ = false;
     if (!(hourHeight > 10))
         return;
     const double y = container_->offset();
@@ -117,6 +119,12 @@ void ScrollOffsetHook::containerDidScroll(ScrollSource source)
         hook.lastUserScrollTime_ = hook.loop_.clock().monotonic();
         hook.report(fraction, y);
     });
+}
+
+void ScrollOffsetHook::containerDidLayOut()
+{
+    if (stoppedShort_)
+        attemptScroll();
 }
 
 void ScrollOffsetHook::report(double fraction, double offset)

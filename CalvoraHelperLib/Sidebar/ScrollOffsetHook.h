@@ -7,7 +7,8 @@
 // redraw); the hook's scrolls and the container pulling its offset into a
 // changed document are not, and they drop a trailing report still waiting.
 // The user's scroll drops a scroll to the target still waiting for the
-// document. A redraw re-applies the target only when it moved for another
+// document. A scroll the document's end stopped short of its target goes
+// on when a new layout makes the document taller. A redraw re-applies the target only when it moved for another
 // reason than the hook's last report coming back (until the hook next
 // scrolls for the host), so the user's scrolling is never fought and the
 // host is always followed. Main thread only.
@@ -58,6 +59,10 @@ public:
     // The container's offset changed: by the user's scrolling, by the
     // hook's own scroll, or by the container itself (a new layout).
     void containerDidScroll(ScrollSource source);
+    // The container took a new layout: a scroll to the target that stopped
+    // short at the end of the document as it was (the host's new hour
+    // height is drawn before it is laid out) goes on to the target.
+    void containerDidLayOut();
 
     int retryCount() const { return retryCount_; }
 
@@ -68,6 +73,7 @@ private:
     ScrollContainer* container_ = nullptr;
     int retryCount_ = 0;
     std::optional<platform::MainLoop::TimerId> retry_; // the next attempt while the document is short
+    bool stoppedShort_ = false; // the last scroll for the target ended before it, at the document's end
     double lastUserScrollTime_ = -1e300; // on the monotonic clock
     std::optional<double> lastReportedOffset_;
     std::optional<platform::MainLoop::TimerId> pending_;

@@ -697,15 +697,13 @@ void StatusNotifierItem::openMenuFromDesktop(StatusItem& shown)
 
 void StatusNotifierItem::menuEvent(std::int32_t id, const std::string& eventId)
 {
-    if (!menu_)
-        return;
     if (eventId == "closed" && id == DBusMenuExporter::kRootId) {
         // The menu the desktop opened closes with the desktop's, even when a
         // refresh has given the bus another menu since.
         if (auto opened = openedMenu_.lock())
             opened->dismiss();
         openedMenu_.reset();
-    } else if (eventId == "clicked") {
+    } else if (eventId == "clicked" && menu_) {
         // The item with that id in the menu as it is now, if it still has
         // one: an id never names another item.
         auto entry = std::find_if(menuEntries_.begin(), menuEntries_.end(),

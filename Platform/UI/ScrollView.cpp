@@ -62,10 +62,15 @@ void ScrollView::layOut()
 {
     if (!pendingLayout_)
         return;
+    const bool changed = *pendingLayout_ != std::pair{document_, visible_};
     std::tie(document_, visible_) = *pendingLayout_;
     pendingLayout_.reset();
     // A shorter document or a taller viewport pulls the offset back into range.
     move(offset_, ScrollSource::layout);
+    if (changed && onLayout) {
+        auto observer = onLayout;
+        observer();
+    }
 }
 
 } // namespace platform::ui

@@ -52,6 +52,9 @@ public:
 
     // Called after every move of the offset, with who made it.
     std::function<void(ScrollSource)> onScroll;
+    // Called once a layout of other sizes took effect, after the move it
+    // made, if any: a taller document may now reach further.
+    std::function<void()> onLayout;
 
     // Makes `node` show this scroll view: its document and viewport heights
     // (laid out on the loop's next turn when they changed), the attributes

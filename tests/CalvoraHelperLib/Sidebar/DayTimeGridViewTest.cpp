@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <optional>
 
 namespace calvora {
 namespace {
@@ -419,6 +420,42 @@ TEST_F(SidebarGridScrollTest, ClampsOfTheGridAreNotReportedAsTheUsersScrolling)
         EXPECT_EQ(scrollReports().size(), c.reports.size() + 1) << "the user's next scroll is reported";
         model.setScrollPosition(8, 48, 148, 600, 64); // back to the fixture's geometry
         loop.advance(1);
+    }
+}
+
+// A new hour height is drawn before the scroll view lays out the document
+// it makes: a taller one is not there yet when the hook scrolls to the
+// host's hour, which stops at the old document's end, and goes on once the
+// document is laid out. A user's scroll in between is the user's place.
+TEST_F(SidebarGridScrollTest, ATallerHourHeightReachesTheHostsHourOnceLaidOut)
+{
+    struct Case {
+        const char* name;
+        double hour, hourHeight;
+        std::optional<double> userScroll; // made before the layout's turn
+        double offset;
+        Actions reports;
+    };
+    const Case cases[] = {
+        {"hour 10 at 60 points", 10, 60, std::nullopt, 600, {}},
+        {"a place past the taller document's end", 20, 60, std::nullopt, 24 * 60 - 600, {}},
+        {"the user scrolls before the layout", 10, 60, 300, 300, {{"sidebarScroll", "5.0000"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        model.setScrollPosition(8, 48, 148, 600, 64);
+        tree();
+        loop.advance(1);
+        actions.clear();
+        model.setScrollPosition(c.hour, c.hourHeight, 148, 600, 64);
+        tree(); // drawn at once, laid out on the next turn
+        if (c.userScroll) {
+            ASSERT_TRUE(scroll(tree(), {.id = "dayTimeGrid"}, *c.userScroll));
+        }
+        tree();
+        loop.advance(1);
+        EXPECT_EQ(shownOffset(), c.offset);
+        EXPECT_EQ(scrollReports(), c.reports);
     }
 }
 
