@@ -59,10 +59,13 @@ test('permission, posting, replacing, withdrawing and clearing go to the notific
     // The same key replaces the notification; another key is a second one.
     helper.send({ id: 3, method: 'alert.dispatch', params: { ...meeting, title: 'Standup (moved)', subtitle: '' } });
     helper.send({ id: 4, method: 'alert.dispatch', params: { key: 'i1', title: 'Review', kind: 'invite' } });
+    // The replacement waits for the answer to the first post of m1; the
+    // other key does not, so the two may reach the service in either order.
     const notify = await service.callsOf('Notify', 3);
-    assert.deepEqual(notify.slice(1), [
-      ['Calvora', 1, '', 'Standup (moved)', 'Bring notes', meetingCallActions, hints, -1],
+    const bySummary = (a, b) => a[3].localeCompare(b[3]);
+    assert.deepEqual(notify.slice(1).sort(bySummary), [
       ['Calvora', 0, '', 'Review', '', inviteActions, hints, -1],
+      ['Calvora', 1, '', 'Standup (moved)', 'Bring notes', meetingCallActions, hints, -1],
     ]);
 
     helper.send({ id: 5, method: 'alert.withdraw', params: { keys: ['m1', 'unknown'] } });
