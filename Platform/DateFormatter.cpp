@@ -247,19 +247,50 @@ bool isDigit(char c)
     return c >= '0' && c <= '9';
 }
 
+// True when the text is "yyyy-MM-ddTHH:mm:ss", an optional fraction of
+// digits, then "Z" or a sign and an offset of digits and colons. ICU reads
+// its numeric fields with a number parser that takes exponents and signs
+// ("120e999…" overflows, even divides by zero, inside the parse), so
+// nothing else may reach it.
+bool hasInternetDateTimeShape(std::string_view text)
+{
+    constexpr std::string_view shape = "dddd-dd-ddTdd:dd:dd";
+    if (text.size() <= shape.size())
+        return false;
+    for (std::size_t i = 0; i < shape.size(); ++i) {
+        if (shape[i] == 'd' ? !isDigit(text[i]) : text[i] != shape[i])
+            return false;
+    }
+    std::size_t at = shape.size();
+    if (text[at] == '.') {
+        std::size_t digits = ++at;
+        while (at < text.size() && isDigit(text[at]))
+            ++at;
+        if (at == digits)
+            return false;
+    }
+    auto zone = text.substr(at);
+    if (zone == "Z")
+        return true;
+    if (zone.size() < 3 || zone.size() > 6 || (zone[0] != '+' && zone[0] != '-'))
+        return false;
+    for (char c : zone.substr(1)) {
+        if (!isDigit(c) && c != ':')
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 std::optional<Instant> parse(std::string_view text)
 {
-    // The date part is exactly "yyyy-MM-dd" followed by "T"; the formatter
-    // checks the rest.
-    if (text.size() < 20 || !isDigit(text[0]) || !isDigit(text[1]) || !isDigit(text[2]) || !isDigit(text[3]) ||
-        text[4] != '-' || text[10] != 'T')
+    if (!hasInternetDateTimeShape(text))
         return std::nullopt;
     auto& shared = formats();
-    if (text.size() > 19 && text[19] == '.') {
-        // ICU reads at most milliseconds and overflows (even divides by zero)
-        // on long fractions, so digits past the third are dropped first.
+    if (text[19] == '.') {
+        // ICU reads at most milliseconds and overflows on long fractions,
+        // so digits past the third are dropped first.
         std::size_t end = 20;
         while (end < text.size() && isDigit(text[end]))
             ++end;
