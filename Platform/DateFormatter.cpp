@@ -248,7 +248,8 @@ bool isDigit(char c)
 }
 
 // True when the text is "yyyy-MM-ddTHH:mm:ss", an optional fraction of
-// digits, then "Z" or a sign and an offset of digits and colons. ICU reads
+// digits, then "Z" (or "z", which RFC 3339 allows) or a sign and an offset
+// of digits and colons. ICU reads
 // its numeric fields with a number parser that takes exponents and signs
 // ("120e999…" overflows, even divides by zero, inside the parse), so
 // nothing else may reach it.
@@ -270,7 +271,7 @@ bool hasInternetDateTimeShape(std::string_view text)
             return false;
     }
     auto zone = text.substr(at);
-    if (zone == "Z")
+    if (zone == "Z" || zone == "z")
         return true;
     if (zone.size() < 3 || zone.size() > 6 || (zone[0] != '+' && zone[0] != '-'))
         return false;
@@ -288,20 +289,22 @@ std::optional<Instant> parse(std::string_view text)
     if (!hasInternetDateTimeShape(text))
         return std::nullopt;
     auto& shared = formats();
-    if (text[19] == '.') {
+    std::string normal(text);
+    if (normal.back() == 'z')
+        normal.back() = 'Z';
+    if (normal[19] == '.') {
         // ICU reads at most milliseconds and overflows on long fractions,
         // so digits past the third are dropped first.
         std::size_t end = 20;
-        while (end < text.size() && isDigit(text[end]))
+        while (end < normal.size() && isDigit(normal[end]))
             ++end;
-        std::string trimmed(text);
         if (end > 23)
-            trimmed.erase(23, end - 23);
+            normal.erase(23, end - 23);
         std::lock_guard lock(shared.mutex);
-        return parseWhole(*shared.fractional, trimmed);
+        return parseWhole(*shared.fractional, normal);
     }
     std::lock_guard lock(shared.mutex);
-    return parseWhole(*shared.whole, text);
+    return parseWhole(*shared.whole, normal);
 }
 
 std::string formatUTC(Instant instant)

@@ -117,6 +117,16 @@ test('each entry carries its view and its links, as of its own instant', (t) => 
   assert.equal(pill.attributes.tracking, 1);
 });
 
+test('--now takes a lower-case z for UTC as an upper-case one', (t) => {
+  const s = sandbox(t);
+  s.writeSnapshot(FIXTURE);
+  const [upper, lower] = ['Z', 'z'].map((zone) =>
+    s.run(['timeline', '--kind', UP_NEXT, '--family', 'small', '--now', `2026-06-10T06:30:00${zone}`]));
+  assert.equal(lower.status, 0, lower.stderr);
+  assert.equal(lower.stdout, upper.stdout);
+  assert.equal(JSON.parse(lower.stdout).entries[0].date, '2026-06-10T06:30:00Z');
+});
+
 test('--text prints each entry as its text dump', (t) => {
   const s = sandbox(t);
   s.writeSnapshot(FIXTURE);
