@@ -9,6 +9,7 @@
 #include <chrono>
 #include <deque>
 #include <filesystem>
+#include <utility>
 
 namespace platform {
 
@@ -104,9 +105,11 @@ struct NotificationInbox {
 struct DBusNotificationCenter::Bus {
     // What a post does with the answer to its "Notify" when it comes after
     // the call's timeout: `apply` gets it, and whether the notification
-    // `identifier` was withdrawn or posted again since.
+    // `identifier` was withdrawn or posted again since. `replacesId` is the
+    // banner the post asked to replace (0: none).
     struct Late {
         std::string identifier;
+        std::uint32_t replacesId = 0;
         std::function<void(GVariant* reply, bool overtaken)> apply;
     };
     // A call waiting for its answer: `done` gets the reply's body, or none
@@ -156,6 +159,8 @@ struct DBusNotificationCenter::Bus {
 struct BusCallbacks {
     static constexpr const char* kBus = "org.freedesktop.DBus";
     static constexpr const char* kBusPath = "/org/freedesktop/DBus";
+    // What a call to a service that gave up the name before answering gets.
+    static constexpr const char* kOwnerChanged = "The notification service changed hands before answering";
 
     // The connection's worker thread, for every message in and out.
     static GDBusMessage* filter(GDBusConnection*, GDBusMessage* message, gboolean incoming, gpointer data)
@@ -257,19 +262,32 @@ struct BusCallbacks {
     }
 
     // The service's name has this owner now (none: empty). A service that
-    // replaced another: the old one's notifications went with it. (The first
-    // owner is known before any answer of the service.)
+    // replaced another: the old one's notifications and capabilities went
+    // with it, and nothing waits for the answers it still owes: its calls
+    // end now, and what waited for them goes to the new owner (a question
+    // for the capabilities is asked again). (The first owner is known
+    // before any answer of the service.)
     static void ownerIs(DBusNotificationCenter& center, const std::string& owner)
     {
         auto& bus = *center.bus_;
         if (owner == bus.owner)
             return;
-        if (!bus.owner.empty()) {
-            center.forgetShown();
-            bus.capabilities.reset();
-            bus.overdue.clear();
-        }
-        bus.owner = owner;
+        std::string previous = std::exchange(bus.owner, owner);
+        if (previous.empty())
+            return;
+        center.forgetShown();
+        bus.capabilities.reset();
+        bus.overdue.clear();
+        // Its calls: those to its unique name, and those to the well-known
+        // name, which the bus gave to the owner it had (ours was not known
+        // yet, or one the bus started has been replaced since).
+        std::vector<guint32> owed;
+        for (const auto& [serial, call] : bus.calls)
+            if (call.destination == previous || call.destination == kService)
+                owed.push_back(serial);
+        for (auto serial : owed)
+            if (auto call = takeCall(center, serial))
+                call->done(nullptr, kOwnerChanged);
     }
 
     // Whether `message` may answer a call that went to `destination`, by
@@ -343,14 +361,21 @@ struct BusCallbacks {
             overdue.erase(overdue.begin());
     }
 
-    // Whether the notification `identifier` still waits for the answer to a
-    // post of it past its timeout.
-    static bool awaitsLate(DBusNotificationCenter& center, const std::string& identifier)
+    // Whether the banner `id` is one a key holds, or one a post still
+    // awaiting its answer asks to replace: closing it would close what
+    // that key shows (or is about to show).
+    static bool claimed(DBusNotificationCenter& center, std::uint32_t id)
     {
-        const auto& overdue = center.bus_->overdue;
-        return std::any_of(overdue.begin(), overdue.end(), [&](const auto& entry) {
-            return entry.second.late.identifier == identifier && !entry.second.overtaken;
+        if (id == 0)
+            return false;
+        const auto& bus = *center.bus_;
+        bool pending = std::any_of(bus.calls.begin(), bus.calls.end(), [&](const auto& entry) {
+            return entry.second.late.apply && entry.second.late.replacesId == id;
         });
+        bool overdue = std::any_of(bus.overdue.begin(), bus.overdue.end(), [&](const auto& entry) {
+            return !entry.second.overtaken && entry.second.late.replacesId == id;
+        });
+        return pending || overdue || center.holds(id);
     }
 
     // The notification `identifier` is withdrawn or posted again: a late
@@ -592,13 +617,21 @@ struct BusCallbacks {
 
     // Asks the service for its capabilities; `done` gets the reason when it
     // did not answer. The work waiting for capabilities runs after any answer.
+    // The capabilities are those of the owner that answers: when the one
+    // asked left the name (or another took it) without answering, the owner
+    // there now is asked, and only its answer, or the lack of any owner,
+    // decides.
     static void askCapabilities(DBusNotificationCenter& center, std::function<void(const std::string& error)> done)
     {
         ++center.bus_->askingCapabilities;
-        call(center, "GetCapabilities", nullptr, "(as)", [&center, done = std::move(done)](GVariant* reply,
-                                                                                          const std::string& error) {
+        call(center, "GetCapabilities", nullptr, "(as)", [&center, asked = center.bus_->owner, done = std::move(done)](
+                                                             GVariant* reply, const std::string& error) mutable {
             auto& bus = *center.bus_;
             --bus.askingCapabilities;
+            if (!reply && asked != bus.owner && !bus.closed && !bus.stopping()) {
+                askCapabilities(center, std::move(done));
+                return;
+            }
             if (reply) {
                 std::set<std::string> capabilities;
                 GVariantIter* iter = nullptr;
@@ -784,31 +817,31 @@ void DBusNotificationCenter::post(NotificationRequest request, AddCompletion com
         for (std::size_t i = 0; i < call.actions.size(); i += 2)
             actionKeys.insert(call.actions[i]);
         // An answer after the timeout shows this request under its id, or
-        // closes it when what it was for is gone.
-        Bus::Late late{request.identifier, [this, request, actionKeys](GVariant* reply, bool overtaken) {
+        // closes it when what it was for is gone (unless that id is the one
+        // its key, or a later post of it, holds: the service replaced in place).
+        Bus::Late late{request.identifier, call.replacesId,
+                       [this, request, actionKeys](GVariant* reply, bool overtaken) {
                            if (!g_variant_is_of_type(reply, G_VARIANT_TYPE("(u)")))
                                return;
                            guint32 id = 0;
                            g_variant_get(reply, "(u)", &id);
-                           if (overtaken)
-                               BusCallbacks::closeNotification(*this, id);
-                           else
+                           if (!overtaken)
                                shows(request, id, actionKeys);
+                           else if (!BusCallbacks::claimed(*this, id))
+                               BusCallbacks::closeNotification(*this, id);
                        }};
         BusCallbacks::call(
             *this, "Notify", toVariant(call), "(u)",
             [this, request, completion, actionKeys](GVariant* reply, const std::string& error) {
                 // A click or close that came before this answer was for the
                 // notification shown then; whatever it did, this one is
-                // shown under the id now. Past the timeout, the service may
-                // show it already, under the earlier id or a new one: that
-                // id no longer stands for what it showed before.
+                // shown under the id now. Without an answer (refused, or not
+                // yet: past the timeout) the key keeps the banner it showed,
+                // which a refusal leaves on screen; a late answer replaces it.
                 if (reply) {
                     guint32 id = 0;
                     g_variant_get(reply, "(u)", &id);
                     shows(request, id, actionKeys);
-                } else if (BusCallbacks::awaitsLate(*this, request.identifier)) {
-                    forgetShown(request.identifier);
                 }
                 if (completion && !bus_->stopping())
                     completion(reply ? std::nullopt : std::optional<std::string>(error));
@@ -896,10 +929,10 @@ void DBusNotificationCenter::forgetShown()
     shown_.clear();
 }
 
-void DBusNotificationCenter::forgetShown(const std::string& identifier)
+bool DBusNotificationCenter::holds(std::uint32_t id) const
 {
     std::lock_guard lock(mutex_);
-    shown_.erase(identifier);
+    return std::any_of(shown_.begin(), shown_.end(), [id](const auto& entry) { return entry.second.id == id; });
 }
 
 void DBusNotificationCenter::handleSignal(const std::string& sender, const std::string& name, std::uint32_t id,

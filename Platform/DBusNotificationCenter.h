@@ -15,11 +15,13 @@
 // that call's timeout), posts wait for the service's capabilities. An answer
 // after the timeout is still the answer to its call: its notification is
 // recorded, or closed at once when its identifier was withdrawn or posted
-// again meanwhile; until it comes, what the identifier showed before is
-// unknown (a click on it is dropped, the next post shows a notification of
-// its own). Calls go to the service's owner by its unique name, and only
-// that owner's answers and signals count: after a change of owner nothing
-// of the previous one's is sent to or matched against the new one.
+// again meanwhile; until it comes, and for good when it is a refusal, the
+// identifier keeps the notification it showed before (a withdrawal closes
+// it, the next post replaces it, a click on it is its). Calls go to the
+// service's owner by its unique name, and only that owner's answers and
+// signals count: after a change of owner nothing of the previous one's is
+// sent to or matched against the new one, and nothing waits for the
+// answers it still owes (capabilities are asked of the new owner).
 // Completions and delegate calls come on that thread.
 #pragma once
 
@@ -118,9 +120,10 @@ private:
     void respond(const Notification& notification, const std::string& actionIdentifier);
     // The request's notification is shown under `id`, by a "Notify" that offered `actionKeys`.
     void shows(const NotificationRequest& request, std::uint32_t id, const std::set<std::string>& actionKeys);
-    // All shown notifications, or the one of `identifier`, are no longer known.
+    // All shown notifications are no longer known.
     void forgetShown();
-    void forgetShown(const std::string& identifier);
+    // Whether a shown notification has the service's id `id`.
+    bool holds(std::uint32_t id) const;
 
     const Options options_;
     std::unique_ptr<Bus> bus_;

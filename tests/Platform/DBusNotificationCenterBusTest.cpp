@@ -41,8 +41,10 @@ constexpr const char* kIntrospection = R"(<node>
 
 // A notification service as the desktop's notification protocol has it: a
 // nonzero replaces_id gets that same id back, else the next id. It records the calls
-// it gets; while it holds, its answers to "Notify" wait for `release()`. Its
-// signals and answers leave in the order the test gives them.
+// it gets; while it holds, its answers to "Notify" (and, when asked to, to
+// "GetCapabilities") wait for `release()` or `refuse()`. Its signals and
+// answers leave in the order the test gives them. It lets another service
+// take its name over.
 class HeldNotificationService {
 public:
     struct Call {
@@ -50,9 +52,12 @@ public:
         std::uint32_t id = 0; // Notify: replaces_id; CloseNotification: the id
         std::string summary;
         std::uint32_t answer = 0; // Notify: the id it answers
+        std::size_t buttons = 0;  // Notify: the buttons it offers (its action keys but "default")
     };
+    // How it takes the name: when nobody has it, or from the service that has it.
+    enum class Claim { free, takeOver };
 
-    explicit HeldNotificationService(const std::string& address)
+    explicit HeldNotificationService(const std::string& address, Claim claim = Claim::free)
     {
         std::promise<bool> started;
         thread_.post([&] {
@@ -69,9 +74,11 @@ public:
             registration_ = g_dbus_connection_register_object(connection_, "/org/freedesktop/Notifications",
                                                               node->interfaces[0], &vtable, this, nullptr, nullptr);
             g_dbus_node_info_unref(node);
+            // Allow replacement, do not queue; and replace the owner when taking over.
+            guint32 nameFlags = claim == Claim::takeOver ? 7u : 5u;
             GVariant* reply = g_dbus_connection_call_sync(
                 connection_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
-                g_variant_new("(su)", "org.freedesktop.Notifications", 4u), G_VARIANT_TYPE("(u)"),
+                g_variant_new("(su)", "org.freedesktop.Notifications", nameFlags), G_VARIANT_TYPE("(u)"),
                 G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
             guint32 result = 0;
             if (reply) {
@@ -86,12 +93,26 @@ public:
     ~HeldNotificationService()
     {
         release();
+        leave();
+    }
+
+    // Leaves the bus, and the name with it, without answering what it holds.
+    void leave()
+    {
+        std::deque<Held> held;
+        {
+            std::lock_guard lock(mutex_);
+            held.swap(held_);
+        }
         std::promise<void> ended;
         thread_.post([&] {
+            for (auto& call : held)
+                g_object_unref(call.invocation);
             if (connection_) {
                 g_dbus_connection_unregister_object(connection_, registration_);
                 g_dbus_connection_close_sync(connection_, nullptr, nullptr);
                 g_object_unref(connection_);
+                connection_ = nullptr;
             }
             ended.set_value();
         });
@@ -100,25 +121,19 @@ public:
 
     bool ready() const { return connection_ != nullptr; }
 
-    // From now on the answers to "Notify" wait for `release()`.
-    void hold()
+    // From now on the answers to "Notify", and to "GetCapabilities" too
+    // when `capabilities`, wait for `release()` or `refuse()`.
+    void hold(bool capabilities = false)
     {
         std::lock_guard lock(mutex_);
         holding_ = true;
+        holdingCapabilities_ = capabilities;
     }
 
     // Answers the held calls, in order, and every later one at once.
-    void release()
-    {
-        std::deque<std::pair<GDBusMethodInvocation*, std::uint32_t>> held;
-        {
-            std::lock_guard lock(mutex_);
-            holding_ = false;
-            held.swap(held_);
-        }
-        for (auto [invocation, id] : held)
-            g_dbus_method_invocation_return_value(invocation, g_variant_new("(u)", id));
-    }
+    void release() { answerHeld(nullptr); }
+    // Refuses the held calls with an error, in order; answers every later one at once.
+    void refuse(const char* message) { answerHeld(message); }
 
     // Another service may take the name now; this one goes on answering.
     void releaseName()
@@ -182,9 +197,12 @@ private:
         if (method == "GetCapabilities") {
             service.calls_.push_back({method});
             service.changed_.notify_all();
+            if (service.holdingCapabilities_) {
+                service.held_.push_back({invocation, method, 0});
+                return;
+            }
             lock.unlock();
-            const gchar* capabilities[] = {"actions", "body", nullptr};
-            g_dbus_method_invocation_return_value(invocation, g_variant_new("(^as)", capabilities));
+            answer(invocation, method, 0);
             return;
         }
         if (method == "CloseNotification") {
@@ -200,16 +218,53 @@ private:
         const gchar* summary = nullptr;
         g_variant_get_child(parameters, 1, "u", &replacesId);
         g_variant_get_child(parameters, 3, "&s", &summary);
+        GVariant* actions = g_variant_get_child_value(parameters, 5);
+        std::size_t buttons = g_variant_n_children(actions) / 2;
+        g_variant_unref(actions);
         std::uint32_t id = replacesId ? replacesId : service.nextId_++;
-        service.calls_.push_back({method, replacesId, summary, id});
+        service.calls_.push_back({method, replacesId, summary, id, buttons ? buttons - 1 : 0});
         if (service.holding_) {
-            service.held_.emplace_back(invocation, id);
+            service.held_.push_back({invocation, method, id});
             service.changed_.notify_all();
             return;
         }
         service.changed_.notify_all();
         lock.unlock();
-        g_dbus_method_invocation_return_value(invocation, g_variant_new("(u)", id));
+        answer(invocation, method, id);
+    }
+
+    struct Held {
+        GDBusMethodInvocation* invocation;
+        std::string method;
+        std::uint32_t id; // Notify: the id it answers
+    };
+
+    static void answer(GDBusMethodInvocation* invocation, const std::string& method, std::uint32_t id)
+    {
+        if (method == "GetCapabilities") {
+            const gchar* capabilities[] = {"actions", "body", nullptr};
+            g_dbus_method_invocation_return_value(invocation, g_variant_new("(^as)", capabilities));
+        } else {
+            g_dbus_method_invocation_return_value(invocation, g_variant_new("(u)", id));
+        }
+    }
+
+    // Answers the held calls, or refuses them with `refusal`; stops holding.
+    void answerHeld(const char* refusal)
+    {
+        std::deque<Held> held;
+        {
+            std::lock_guard lock(mutex_);
+            holding_ = holdingCapabilities_ = false;
+            held.swap(held_);
+        }
+        for (auto& call : held) {
+            if (refusal)
+                g_dbus_method_invocation_return_dbus_error(call.invocation, "org.freedesktop.DBus.Error.Failed",
+                                                           refusal);
+            else
+                answer(call.invocation, call.method, call.id);
+        }
     }
 
     GLibThread thread_;
@@ -219,7 +274,8 @@ private:
     std::condition_variable changed_;
     std::vector<Call> calls_;
     bool holding_ = false;
-    std::deque<std::pair<GDBusMethodInvocation*, std::uint32_t>> held_;
+    bool holdingCapabilities_ = false;
+    std::deque<Held> held_;
     std::uint32_t nextId_ = 1;
 };
 
@@ -515,7 +571,10 @@ TEST_F(DBusNotificationCenterPastTheTimeout, AnAnswerAfterTheTimeoutIsStillTheAn
     const Case cases[] = { // in the order of their keys
         {"again", false, Meanwhile::postAgain, true, "again.C"},
         {"first", false, Meanwhile::nothing, false, "first.B"},
+        // The press came before the answer: it is A's, which the key held.
         {"replacing", true, Meanwhile::pressTheEarlierBanner, false, "replacing.B"},
+        // C replaces the banner B's late answer names: that one stays.
+        {"replacingAgain", true, Meanwhile::postAgain, false, "replacingAgain.C"},
         {"withdrawn", false, Meanwhile::withdraw, true, nullptr},
     };
     auto title = [](const Case& c, const char* event) { return std::string(c.key) + "." + event; };
@@ -533,9 +592,12 @@ TEST_F(DBusNotificationCenterPastTheTimeout, AnAnswerAfterTheTimeoutIsStillTheAn
         timedOut(outcome);
 
     std::vector<std::future<std::optional<std::string>>> again;
+    std::vector<Answer> pressed;
     for (const auto& c : cases) {
-        if (c.meanwhile == Meanwhile::pressTheEarlierBanner)
+        if (c.meanwhile == Meanwhile::pressTheEarlierBanner) {
             service_->press(idOf(title(c, "A")), "calvora.join");
+            pressed.push_back({"calvora.join", c.key, title(c, "A")});
+        }
         else if (c.meanwhile == Meanwhile::withdraw)
             center_->removeDeliveredNotifications({c.key});
         else if (c.meanwhile == Meanwhile::postAgain)
@@ -553,7 +615,6 @@ TEST_F(DBusNotificationCenterPastTheTimeout, AnAnswerAfterTheTimeoutIsStillTheAn
     // a press on a banner closed for being late reports nothing.
     std::vector<std::uint32_t> lateClosed;
     std::vector<std::string> shown;
-    std::vector<Answer> pressed;
     for (const auto& c : cases) {
         if (c.lateClosed)
             lateClosed.push_back(idOf(title(c, "B")));
@@ -561,6 +622,10 @@ TEST_F(DBusNotificationCenterPastTheTimeout, AnAnswerAfterTheTimeoutIsStillTheAn
             shown.push_back(std::string(c.key) + "=" + c.shows);
             pressed.push_back({"calvora.join", c.key, c.shows});
         }
+    }
+    for (const auto& c : cases) {
+        if (c.replacing && c.meanwhile == Meanwhile::postAgain)
+            EXPECT_EQ(idOf(c.shows), idOf(title(c, "A"))) << c.key; // replaced in place
     }
     EXPECT_EQ(closed(*service_), lateClosed);
     EXPECT_EQ(delivered(), shown);
@@ -614,6 +679,158 @@ TEST_F(DBusNotificationCenterPastTheTimeout, NothingOfThePreviousOwnerIsSentToOr
     EXPECT_EQ(notify.back().summary, "late3 again");
     EXPECT_EQ(notify.back().id, 0u);
     EXPECT_EQ(delivered(), (std::vector<std::string>{"late3=late3 again", "new2=new2", "new3=new3"}));
+}
+
+TEST_F(DBusNotificationCenterPastTheTimeout, ARefusalAfterTheTimeoutLeavesTheEarlierBannerItsKeys)
+{
+    // A is on screen; the service refuses to replace it with B, after the
+    // centre gave up waiting. Whatever the user or the host does then acts
+    // on A.
+    enum class Then { withdraw, clearAll, postAgain, press };
+    struct Case {
+        const char* key;
+        Then then;
+    };
+    const Case cases[] = {{"withdrawn", Then::withdraw}, {"cleared", Then::clearAll}, {"again", Then::postAgain},
+                          {"pressed", Then::press}};
+    std::size_t answered = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        std::string key = c.key;
+        auto shows = [&](std::vector<std::string> expected) {
+            auto all = delivered();
+            std::vector<std::string> ofKey;
+            std::copy_if(all.begin(), all.end(), std::back_inserter(ofKey),
+                         [&](const std::string& entry) { return entry.rfind(key + "=", 0) == 0; });
+            EXPECT_EQ(ofKey, expected);
+        };
+        post(banner(key, key + ".A"));
+        std::uint32_t shown = idOf(key + ".A");
+        service_->hold();
+        auto late = postLater(banner(key, key + ".B"));
+        timedOut(late);
+        service_->refuse("Not now");
+        settle();
+        shows({key + "=" + key + ".A"});
+        switch (c.then) {
+        case Then::withdraw:
+            center_->removeDeliveredNotifications({key});
+            break;
+        case Then::clearAll:
+            center_->removeAllDeliveredNotifications();
+            break;
+        case Then::postAgain:
+            post(banner(key, key + ".C"));
+            break;
+        case Then::press:
+            service_->press(shown, "calvora.join");
+            break;
+        }
+        settle();
+        if (c.then == Then::postAgain) {
+            auto notify = service_->callsOf("Notify", 0);
+            EXPECT_EQ(notify.back().summary, key + ".C");
+            EXPECT_EQ(notify.back().id, shown); // replaces A: one banner of the key
+            shows({key + "=" + key + ".C"});
+        } else if (c.then == Then::press) {
+            auto answers = delegate_->answers(++answered);
+            EXPECT_EQ(answers.back(), (Answer{"calvora.join", key, key + ".A"}));
+            shows({});
+        } else {
+            auto closes = closed(*service_);
+            ASSERT_FALSE(closes.empty());
+            EXPECT_EQ(closes.back(), shown);
+            shows({});
+        }
+    }
+}
+
+TEST_F(DBusNotificationCenterOnTheBus, CapabilitiesComeFromTheOwnerThereWhenTheOneAskedLeftWithoutAnswering)
+{
+    struct Case {
+        const char* name;
+        bool successor;       // another service takes the name over
+        bool previousLeaves;  // the one asked leaves the bus (else it stays, silent)
+        bool granted;
+    };
+    const Case cases[] = {
+        {"taken over; the one asked stays", true, false, true},
+        {"taken over; the one asked leaves", true, true, true},
+        {"left with nobody after it", false, true, false},
+    };
+    std::size_t answered = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t notifiedBefore = service_->callsOf("Notify", 0).size();
+        service_->hold(true);
+        startCenter(120000); // a centre that has not asked yet
+        auto authorized = std::make_shared<std::promise<std::pair<bool, std::optional<std::string>>>>();
+        auto authorization = authorized->get_future();
+        center_->requestAuthorization(kAuthorizeAlert, [authorized](bool granted, std::optional<std::string> error) {
+            authorized->set_value({granted, error});
+        });
+        auto posted = postLater(banner("k", c.name));
+        service_->callsOf("GetCapabilities", 1);
+
+        std::unique_ptr<HeldNotificationService> previous = std::move(service_);
+        if (c.successor)
+            service_ = std::make_unique<HeldNotificationService>(address_, HeldNotificationService::Claim::takeOver);
+        if (c.previousLeaves)
+            previous->leave();
+
+        ASSERT_EQ(authorization.wait_for(kGuard), std::future_status::ready);
+        auto [granted, error] = authorization.get();
+        EXPECT_EQ(granted, c.granted) << error.value_or("");
+        EXPECT_EQ(error.has_value(), !c.granted);
+        ASSERT_EQ(posted.wait_for(kGuard), std::future_status::ready);
+        EXPECT_EQ(posted.get().has_value(), !c.successor);
+        if (!c.successor) {
+            service_ = std::make_unique<HeldNotificationService>(address_);
+            continue;
+        }
+        // The post reached the new owner with its buttons, and a press on
+        // one is reported.
+        auto notify = service_->callsOf("Notify", 1);
+        EXPECT_EQ(notify.back().summary, c.name);
+        EXPECT_EQ(notify.back().buttons, 2u);
+        service_->press(notify.back().answer, "calvora.join");
+        EXPECT_EQ(delegate_->answers(++answered).back(), (Answer{"calvora.join", "k", c.name}));
+        previous->release(); // too late, and no longer the service's
+        settle();
+        EXPECT_EQ(previous->callsOf("Notify", 0).size(), notifiedBefore); // it was only asked
+    }
+}
+
+TEST_F(DBusNotificationCenterOnTheBus, WorkHeldBehindThePreviousOwnersCallsGoesToTheNewOwnerAtOnce)
+{
+    // The first owner holds the answer to k1's post when a second service
+    // takes the name over; the centre's timeout is far away.
+    post(banner("k0", "A0"));
+    service_->hold();
+    auto first = postLater(banner("k1", "A1"));
+    service_->callsOf("Notify", 2);
+    auto previous = std::move(service_);
+    service_ = std::make_unique<HeldNotificationService>(address_, HeldNotificationService::Claim::takeOver);
+    settle(); // the centre knows the new owner
+
+    auto again = postLater(banner("k1", "B1"));
+    auto other = postLater(banner("k2", "B2"));
+    ASSERT_EQ(first.wait_for(kGuard), std::future_status::ready);
+    EXPECT_EQ(first.get(), std::optional<std::string>("The notification service changed hands before answering"));
+    for (auto* outcome : {&again, &other}) {
+        ASSERT_EQ(outcome->wait_for(kGuard), std::future_status::ready);
+        EXPECT_EQ(outcome->get(), std::nullopt);
+    }
+    auto notify = service_->callsOf("Notify", 2);
+    EXPECT_EQ(notify[0].summary, "B1");
+    EXPECT_EQ(notify[0].id, 0u); // nothing of the previous owner's ids
+    EXPECT_EQ(notify[0].buttons, 2u); // the new owner's capabilities were asked
+
+    previous->release();
+    service_->press(notify[0].answer, "calvora.join");
+    EXPECT_EQ(delegate_->answers(1), (std::vector<Answer>{{"calvora.join", "k1", "B1"}}));
+    settle();
+    EXPECT_EQ(delivered(), (std::vector<std::string>{"k2=B2"}));
 }
 
 } // namespace
