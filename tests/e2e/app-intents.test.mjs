@@ -28,7 +28,7 @@ function sandbox(t) {
     CALVORA_APP_GROUP_IDENTIFIER: GROUP,
     KELVO_TRESK_DEMO: '0',
   };
-  let user = {};
+  let launcher = [];
   return {
     root,
     container,
@@ -37,20 +37,21 @@ function sandbox(t) {
       fs.mkdirSync(container, { recursive: true, mode: 0o700 });
       fs.writeFileSync(path.join(container, 'accounts.json'), JSON.stringify(accounts));
     },
-    // From now on the program runs as an ordinary user who owns the sandbox
-    // (for file permissions that root would pass).
-    runAsOrdinaryUser() {
+    // From now on the program runs without the capabilities that let root
+    // pass file permissions, as an ordinary user would; still as the same
+    // user, so it reaches the build wherever the checkout lies (a folder
+    // only its owner may enter included).
+    withFilePermissionsEnforced() {
       if (process.getuid() !== 0) return;
-      const nobody = 65534;
-      spawnSync('chown', ['-R', `${nobody}:${nobody}`, root]);
-      user = { uid: nobody, gid: nobody };
+      launcher = ['setpriv', '--bounding-set=-dac_override,-dac_read_search', '--'];
     },
     run(...args) {
       return this.runWith(extensionPath, args);
     },
     runWith(command, args, { timeout = 30000 } = {}) {
-      const result = spawnSync(command, args, {
-        env: { ...process.env, ...env }, encoding: 'utf8', timeout, ...user,
+      const argv = [...launcher, command, ...args];
+      const result = spawnSync(argv[0], argv.slice(1), {
+        env: { ...process.env, ...env }, encoding: 'utf8', timeout,
       });
       assert.equal(result.signal, null, `${command} ${args.join(' ')} ended by ${result.signal}`);
       return { status: result.status, stdout: result.stdout, stderr: result.stderr };
@@ -148,7 +149,7 @@ test('perform with an accounts file that cannot be read saves nothing and says w
     ['over the size cap', (file) => fs.writeFileSync(file, `[${' '.repeat(8 << 20)}]`), /File too large/],
     ['no permission', (file, s) => {
       fs.writeFileSync(file, text, { mode: 0o000 });
-      s.runAsOrdinaryUser();
+      s.withFilePermissionsEnforced();
     }, /Permission denied/],
   ];
   for (const [what, prepare, reason] of cases) {
