@@ -52,6 +52,8 @@ bool AccountRow::endEditing(AccountRowDraft& draft) const
     if (!draft.editing)
         return false;
     draft.editing = false;
+    if (onBlur)
+        onBlur();
     commit(draft);
     return true;
 }
@@ -95,9 +97,10 @@ ViewNode AccountRow::body(std::shared_ptr<AccountRowDraft> draft, std::function<
                      draft->name = value;
                      if (!draft->editing) {
                          draft->editing = true;
+                         const int session = ++draft->editSession;
                          if (latest().onFocus)
-                             latest().onFocus([latest, draft, changed] {
-                                 if (latest().endEditing(*draft))
+                             latest().onFocus([latest, draft, changed, session] {
+                                 if (draft->editSession == session && latest().endEditing(*draft))
                                      changed();
                              });
                      }

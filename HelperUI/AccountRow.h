@@ -28,6 +28,7 @@ struct AccountRowDraft {
     std::string name;
     std::optional<std::string> pickedColor; // "#rrggbb" once the user picked one
     bool editing = false;                   // the name field has the focus
+    int editSession = 0;                    // counts the edits begun: a resign ends only its own
     std::string seenName, seenColor;        // the owner's values the drafts follow
     bool initialised = false;
 };
@@ -49,12 +50,18 @@ struct AccountRow {
     // is shown disabled.
     bool canRemove = true;
     // The name field takes the focus; `resign` takes it away again (the
-    // owner calls it when another field takes the focus).
+    // owner calls it when another field takes the focus). A resign ends
+    // only the edit it was handed out with, never a later one.
     std::function<void(std::function<void()> resign)> onFocus;
+    // The name field lost the focus, whichever way (another field took it,
+    // the row or its tab left the screen): the owner no longer holds it as
+    // the focused field.
+    std::function<void()> onBlur;
 
     // Brings the drafts up to date with the owner's values.
     void follow(AccountRowDraft& draft) const;
-    // The name field loses the focus: commits when it had it (then true).
+    // The name field loses the focus: tells the owner and commits when it
+    // had it (then true).
     bool endEditing(AccountRowDraft& draft) const;
     // Trims the draft name (an empty one restores the owner's name and
     // reports nothing) and reports a difference from the owner's current

@@ -418,11 +418,15 @@ ViewNode AccountsTab::body(HostingView& host)
         row.onSignIn = guarded([id](AccountsTab& tab) { tab.signIn(id); });
         row.onRemove = guarded([id](AccountsTab& tab) { tab.remove(id); });
         row.canRemove = canRemove();
-        row.onFocus = guarded([](AccountsTab& tab, std::function<void()> resign) {
-            auto previous = std::move(tab.resignFocus_);
-            tab.resignFocus_ = std::move(resign);
-            if (previous)
-                previous();
+        // The field that had the focus loses it before this one holds it.
+        row.onFocus = guarded([id](AccountsTab& tab, std::function<void()> resign) {
+            if (auto previous = std::exchange(tab.focusedName_, std::nullopt); previous && previous->resign)
+                previous->resign();
+            tab.focusedName_ = FocusedName{id, std::move(resign)};
+        });
+        row.onBlur = guarded([id](AccountsTab& tab) {
+            if (tab.focusedName_ && tab.focusedName_->accountId == id)
+                tab.focusedName_.reset();
         });
         auto draftState = host.state<std::shared_ptr<AccountRowDraft>>("accountRow." + id,
                                                                         std::make_shared<AccountRowDraft>());

@@ -11,6 +11,7 @@
 #include "Platform/Desktop/Alert.h"
 #include "Platform/UI/HostingView.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -130,8 +131,13 @@ private:
     // The reset confirmations up, with the account each asks about.
     std::map<platform::AlertPresenter::Ticket, std::string> confirmations_;
     platform::ObjectDidChangePublisher::Subscription accountsSubscription_;
-    // Ends the editing of the name field that has the focus.
-    std::function<void()> resignFocus_;
+    // The name field that has the focus: its account, and what ends its
+    // editing. Forgotten when that field loses the focus by any path.
+    struct FocusedName {
+        std::string accountId;
+        std::function<void()> resign;
+    };
+    std::optional<FocusedName> focusedName_;
     std::shared_ptr<AccountsTab*> self_ = std::make_shared<AccountsTab*>(this);
 };
 

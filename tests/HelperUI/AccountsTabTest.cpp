@@ -2,6 +2,7 @@
 // action sends, the list and its selection, reordering with entries that
 // are not listed, the reset confirmation, and the rows' drafts.
 #include "HelperUI/AccountsTab.h"
+#include "HelperRPC/JSON.h"
 #include "Platform/DateEnvironment.h"
 #include "Platform/Desktop/Window.h"
 #include "Platform/UI/ViewActions.h"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 
 namespace calvora {
@@ -596,6 +598,108 @@ TEST_F(AccountsTabTest, RowsFollowTheHostsNameAndColour)
     accounts(R"([{"id":"a1","name":"Pushed","color":"#445566"}])");
     EXPECT_EQ(find(tree(), {.id = "accountName.a1"})->text, "Typing") << "a push does not overwrite typing";
     EXPECT_TRUE(sent().empty()) << "following commits nothing";
+}
+
+// An edit of a name field is one edit whatever the field went through
+// before (it lost the focus leaving the screen, its row was drawn anew,
+// another field had the focus): the first key begins it, typing sends
+// nothing, a host rename leaves the typing alone, and Return sends one
+// update; moving on to another row's field ends it with one more. Each case
+// starts after a rename the user made and the host took.
+TEST_F(AccountsTabTest, AnEditSendsOneUpdateWhateverTheFieldWentThroughBefore)
+{
+    const char* initial =
+        R"([{"id":"a1","name":"Work","color":"#112233"},{"id":"a2","name":"Home","color":"#445566"}])";
+    const char* taken =
+        R"([{"id":"a1","name":"First","color":"#112233"},{"id":"a2","name":"Home","color":"#445566"}])";
+    const char* withoutA1 = R"([{"id":"a2","name":"Home","color":"#445566"}])";
+    const char* renamed =
+        R"([{"id":"a1","name":"Other","color":"#112233"},{"id":"a2","name":"Home","color":"#445566"}])";
+    auto typeName = [this](const char* id, const char* text) {
+        ASSERT_TRUE(type(tree(), {.id = std::string("accountName.") + id}, text));
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> before;
+    };
+    const Case cases[] = {
+        {"nothing else", [] {}},
+        {"the tab switched away and back", [&] {
+             host.disappear();
+             host.appear();
+         }},
+        {"the window closed while typing and shown again", [&] {
+             typeName("a1", "Draft");
+             host.disappear(); // commits "Draft"
+             host.appear();
+         }},
+        {"the same list pushed again", [&] { accounts(taken); }},
+        {"the same list pushed again while the tab was away", [&] {
+             host.disappear();
+             accounts(taken);
+             host.appear();
+         }},
+        {"the account dropped and brought back", [&] {
+             accounts(withoutA1);
+             accounts(taken);
+         }},
+        {"the account dropped and brought back while the tab was away", [&] {
+             host.disappear();
+             accounts(withoutA1);
+             accounts(taken);
+             host.appear();
+         }},
+        {"the other row edited in between", [&] {
+             typeName("a2", "House");
+             ASSERT_TRUE(submit(tree(), {.id = "accountName.a2"}));
+         }},
+        {"the other row edited, then the tab switched", [&] {
+             typeName("a2", "House");
+             host.disappear(); // commits "House"
+             host.appear();
+         }},
+    };
+    // The events sent since the last look, as JSON texts (readable when a case fails).
+    auto sentTexts = [this] {
+        std::vector<std::string> texts;
+        for (const auto& value : sent())
+            texts.push_back(rpc::toJSONText(value));
+        return texts;
+    };
+    const auto update = [](const char* name) {
+        rpc::JSONDict params{{"accountId", "a1"}, {"color", "#112233"}, {"name", name}};
+        return std::vector<std::string>{
+            rpc::toJSONText(rpc::JSONDict{{"method", "account.update"}, {"params", std::move(params)}})};
+    };
+    const std::vector<std::string> nothing;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        accounts(initial);
+        host.appear();
+        typeName("a1", "First");
+        ASSERT_TRUE(submit(tree(), {.id = "accountName.a1"}));
+        accounts(taken);
+        c.before();
+        harness.loop.runUntilIdle();
+        sent();
+
+        typeName("a1", "Sec");
+        EXPECT_EQ(sentTexts(), nothing) << "typing sends nothing";
+        accounts(renamed);
+        EXPECT_EQ(find(tree(), {.id = "accountName.a1"})->text, "Sec")
+            << "a host rename leaves the typing alone";
+        typeName("a1", "Second");
+        accounts(renamed);
+        EXPECT_EQ(sentTexts(), nothing) << "typing and pushes send nothing";
+        ASSERT_TRUE(submit(tree(), {.id = "accountName.a1"}));
+        EXPECT_EQ(sentTexts(), update("Second"));
+
+        typeName("a1", "Third");
+        typeName("a2", "Home"); // takes the focus: a1's edit ends
+        EXPECT_EQ(sentTexts(), update("Third"));
+        host.disappear(); // a2's edit ends with nothing to report
+        EXPECT_EQ(sentTexts(), nothing);
+    }
 }
 
 TEST_F(AccountsTabTest, SignInBadgeOnlyWhileNeeded)

@@ -486,6 +486,43 @@ test('requests written in one go act on the window as it is after the requests b
   await helper.end();
 });
 
+// A name field that lost the focus when its tab left the screen begins a
+// new edit with the next key: typing sends nothing, a host rename written
+// with the typing leaves it alone, and Return sends the rename once.
+test('a rename after a tab switch is sent once, on Return, and survives a host rename while typing', async () => {
+  const helper = automatedHelper();
+  const [a1, a2] = [{ id: 'a1', name: 'Work', color: '#a855f7' }, { id: 'a2', name: 'Home', color: '#3b82f6' }];
+  const update = (name) => ({ method: 'account.update', params: { accountId: 'a1', color: '#a855f7', name } });
+  await helper.ask('settings.show', { pane: 'accounts', accounts: [a1, a2] });
+  const first = await helper.burst([
+    act({ id: 'accountName.a1' }, 'type', 'First'),
+    act({ id: 'accountName.a1' }, 'submit'),
+    ['accounts.update', { accounts: [{ ...a1, name: 'First' }, a2] }],
+  ]);
+  assert.deepEqual(first.events, [update('First')]);
+  await helper.perform({ id: 'tab.general' }, 'click');
+  await helper.perform({ id: 'tab.accounts' }, 'click');
+
+  const typed = await helper.perform({ id: 'accountName.a1' }, 'type', 'Second');
+  assert.deepEqual(typed.events, [], 'typing sends nothing');
+  const submitted = await helper.burst([
+    act({ id: 'accountName.a1' }, 'type', 'Second'),
+    ['accounts.update', { accounts: [{ ...a1, name: 'First' }, a2] }],
+    act({ id: 'accountName.a1' }, 'submit'),
+  ]);
+  assert.deepEqual(submitted.replies, ['ok', 'ok', 'ok']);
+  assert.deepEqual(submitted.events, [update('Second')], 'one rename, on Return');
+
+  const kept = await helper.burst([
+    act({ id: 'accountName.a1' }, 'type', 'Sec'),
+    ['accounts.update', { accounts: [{ ...a1, name: 'Other' }, a2] }],
+    ['automation.tree', { surface: 'settings' }],
+  ]);
+  assert.equal(findNode(kept.replies[2], (n) => n.id === 'accountName.a1').text, 'Sec', 'the typing is kept');
+  assert.deepEqual(kept.events, []);
+  await helper.end();
+});
+
 test('the Delete key goes to the focused control: a name field loses a character, a colour well takes none', async () => {
   const helper = automatedHelper();
   const typed = await helper.burst([
