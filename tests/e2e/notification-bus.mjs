@@ -174,9 +174,10 @@ export class NotificationService extends MockScript {
     return this.command({ do: 'spoof', signal, args });
   }
 
-  // From now on the answers to "Notify" wait for `release()`.
-  hold() {
-    return this.command({ do: 'hold' });
+  // From now on the answers to "Notify", and with `capabilities` those to
+  // "GetCapabilities" too, wait for `release()`.
+  hold({ capabilities = false } = {}) {
+    return this.command({ do: 'hold', capabilities });
   }
 
   // Answers the held calls, in order, and later ones at once.

@@ -214,6 +214,35 @@ test('a service that restarts gets the later posts, and its answers count', { sk
     }
   }));
 
+test('a service that takes the name over before the first answers is asked, and its buttons go on the banner', { skip }, () =>
+  withBus('actions body', async (bus, first) => {
+    // The first service holds its answers, capabilities included, when a
+    // second one takes the name over; the first stays on the bus, silent.
+    await first.hold({ capabilities: true });
+    const helper = new HelperProcess(onBus(bus));
+    helper.send({ id: 1, method: 'alert.dispatch', params: meeting });
+    await first.callsOf('GetCapabilities', 1);
+    const second = await NotificationService.start(bus, 'actions body');
+    try {
+      assert.deepEqual(await second.callsOf('Notify', 1), [
+        ['Calvora', 0, '', 'Standup', 'Room 4\nBring notes', meetingCallActions, hints, -1],
+      ]);
+      await helper.until((h) => h.messages.some(isAuthorization));
+      assert.deepEqual(helper.messages.find(isAuthorization).params, { granted: true, error: '' });
+      await second.emit('ActionInvoked', [1, 'calvora.join']);
+      await helper.until((h) => actions(h).length === 1);
+      assert.equal(actions(helper)[0].action, 'join');
+      // The first one's late answers change nothing.
+      await first.release();
+      helper.send({ id: 2, method: 'alert.dispatch', params: { ...meeting, key: 'm2' } });
+      assert.equal((await second.callsOf('Notify', 2))[1][1], 0);
+      assert.deepEqual(first.calls.filter(([method]) => method === 'Notify'), []);
+      assert.deepEqual(await helper.end(), { code: 0, signal: null });
+    } finally {
+      await second.stop();
+    }
+  }));
+
 test('with no service on the bus, permission is refused with its error and nothing crashes', { skip }, () =>
   withBus(null, async (bus) => {
     const helper = new HelperProcess(onBus(bus));

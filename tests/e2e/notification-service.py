@@ -12,10 +12,12 @@ called on it, and {"ok": true} for each command line read from standard
 input:
   {"do": "emit", "signal": S, "args": [...]}    the service emits signal S
   {"do": "spoof", "signal": S, "args": [...]}   another program sends S
-  {"do": "hold"}      from now on the answers to "Notify" wait
+  {"do": "hold"}      from now on the answers to "Notify" wait (and those
+                      to "GetCapabilities" too with "capabilities": true)
   {"do": "release"}   answers the held ones, in order, and later ones at once
 What it sends (signals and answers) leaves in the order of the commands.
-Exits when standard input closes.
+It takes the name over from a service that has it, and lets the next one
+take it over likewise. Exits when standard input closes.
 """
 import sys
 
@@ -36,16 +38,22 @@ class Service(dbus.service.Object):
         self.capabilities = capabilities
         self.next_id = 1
         self.holding = False
+        self.holding_capabilities = False
         self.held = []
 
     @staticmethod
     def called(method, args):
         answer({'called': method, 'args': plain(args)})
 
-    @dbus.service.method(NAME, in_signature='', out_signature='as')
-    def GetCapabilities(self):
+    @dbus.service.method(NAME, in_signature='', out_signature='as',
+                         async_callbacks=('reply', 'error'))
+    def GetCapabilities(self, reply, error):
         self.called('GetCapabilities', [])
-        return dbus.Array(self.capabilities, signature='s')
+        capabilities = dbus.Array(self.capabilities, signature='s')
+        if self.holding_capabilities:
+            self.held.append(lambda: reply(capabilities))
+        else:
+            reply(capabilities)
 
     @dbus.service.method(NAME, in_signature='', out_signature='ssss')
     def GetServerInformation(self):
@@ -102,8 +110,9 @@ def main():
             other.flush()
         elif what == 'hold':
             service.holding = True
+            service.holding_capabilities = bool(request.get('capabilities'))
         elif what == 'release':
-            service.holding = False
+            service.holding = service.holding_capabilities = False
             held, service.held = service.held, []
             for reply in held:
                 reply()
