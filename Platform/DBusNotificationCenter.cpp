@@ -628,7 +628,7 @@ struct BusCallbacks {
                                                              GVariant* reply, const std::string& error) mutable {
             auto& bus = *center.bus_;
             --bus.askingCapabilities;
-            if (!reply && asked != bus.owner && !bus.closed && !bus.stopping()) {
+            if (!reply && (asked != bus.owner || error == kOwnerChanged) && !bus.closed && !bus.stopping()) {
                 askCapabilities(center, std::move(done));
                 return;
             }

@@ -624,8 +624,9 @@ TEST_F(DBusNotificationCenterPastTheTimeout, AnAnswerAfterTheTimeoutIsStillTheAn
         }
     }
     for (const auto& c : cases) {
-        if (c.replacing && c.meanwhile == Meanwhile::postAgain)
+        if (c.replacing && c.meanwhile == Meanwhile::postAgain) {
             EXPECT_EQ(idOf(c.shows), idOf(title(c, "A"))) << c.key; // replaced in place
+        }
     }
     EXPECT_EQ(closed(*service_), lateClosed);
     EXPECT_EQ(delivered(), shown);
@@ -782,6 +783,9 @@ TEST_F(DBusNotificationCenterOnTheBus, CapabilitiesComeFromTheOwnerThereWhenTheO
         auto [granted, error] = authorization.get();
         EXPECT_EQ(granted, c.granted) << error.value_or("");
         EXPECT_EQ(error.has_value(), !c.granted);
+        if (!c.granted) { // what the bus says when there is no service, not the hand-over
+            EXPECT_NE(error.value_or("").find("not provided by any .service files"), std::string::npos) << *error;
+        }
         ASSERT_EQ(posted.wait_for(kGuard), std::future_status::ready);
         EXPECT_EQ(posted.get().has_value(), !c.successor);
         if (!c.successor) {
