@@ -97,10 +97,9 @@ ViewNode AccountRow::body(std::shared_ptr<AccountRowDraft> draft, std::function<
                      draft->name = value;
                      if (!draft->editing) {
                          draft->editing = true;
-                         const int session = ++draft->editSession;
                          if (latest().onFocus)
-                             latest().onFocus([latest, draft, changed, session] {
-                                 if (draft->editSession == session && latest().endEditing(*draft))
+                             latest().onFocus([latest, draft, changed] {
+                                 if (latest().endEditing(*draft))
                                      changed();
                              });
                      }

@@ -28,7 +28,6 @@ struct AccountRowDraft {
     std::string name;
     std::optional<std::string> pickedColor; // "#rrggbb" once the user picked one
     bool editing = false;                   // the name field has the focus
-    int editSession = 0;                    // counts the edits begun: a resign ends only its own
     std::string seenName, seenColor;        // the owner's values the drafts follow
     bool initialised = false;
 };
@@ -50,8 +49,8 @@ struct AccountRow {
     // is shown disabled.
     bool canRemove = true;
     // The name field takes the focus; `resign` takes it away again (the
-    // owner calls it when another field takes the focus). A resign ends
-    // only the edit it was handed out with, never a later one.
+    // owner calls it when another field takes the focus, and forgets it
+    // on `onBlur`, so it never ends a later edit).
     std::function<void(std::function<void()> resign)> onFocus;
     // The name field lost the focus, whichever way (another field took it,
     // the row or its tab left the screen): the owner no longer holds it as
