@@ -618,17 +618,19 @@ struct BusCallbacks {
     // Asks the service for its capabilities; `done` gets the reason when it
     // did not answer. The work waiting for capabilities runs after any answer.
     // The capabilities are those of the owner that answers: when the one
-    // asked left the name (or another took it) without answering, the owner
-    // there now is asked, and only its answer, or the lack of any owner,
-    // decides.
+    // asked left the name (or another took it) without answering, which
+    // ends the question with kOwnerChanged, the owner there now is asked, and
+    // only its answer, or the lack of any owner, decides. A question that
+    // went out before the first owner was known is that owner's: its
+    // silence or refusal is the answer, and it is not asked again.
     static void askCapabilities(DBusNotificationCenter& center, std::function<void(const std::string& error)> done)
     {
         ++center.bus_->askingCapabilities;
-        call(center, "GetCapabilities", nullptr, "(as)", [&center, asked = center.bus_->owner, done = std::move(done)](
+        call(center, "GetCapabilities", nullptr, "(as)", [&center, done = std::move(done)](
                                                              GVariant* reply, const std::string& error) mutable {
             auto& bus = *center.bus_;
             --bus.askingCapabilities;
-            if (!reply && (asked != bus.owner || error == kOwnerChanged) && !bus.closed && !bus.stopping()) {
+            if (!reply && error == kOwnerChanged && !bus.closed && !bus.stopping()) {
                 askCapabilities(center, std::move(done));
                 return;
             }

@@ -805,6 +805,48 @@ TEST_F(DBusNotificationCenterOnTheBus, CapabilitiesComeFromTheOwnerThereWhenTheO
     }
 }
 
+TEST_F(DBusNotificationCenterOnTheBus, AServiceThatIsSilentOrRefusesIsAskedItsCapabilitiesOnce)
+{
+    // The question goes out with the centre's first work, before the centre
+    // learnt who owns the name; the owner it reaches is the one there all
+    // along, so its silence or refusal is the answer.
+    struct Case {
+        const char* name;
+        int timeoutMilliseconds;
+        const char* refusal; // none: it never answers
+    };
+    const Case cases[] = {
+        {"silent", 200, nullptr},
+        {"refuses", 120000, "Not now"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t askedBefore = service_->callsOf("GetCapabilities", 0).size();
+        service_->hold(true);
+        startCenter(c.timeoutMilliseconds);
+        auto authorized = std::make_shared<std::promise<std::pair<bool, std::optional<std::string>>>>();
+        auto authorization = authorized->get_future();
+        center_->requestAuthorization(kAuthorizeAlert, [authorized](bool granted, std::optional<std::string> error) {
+            authorized->set_value({granted, error});
+        });
+        auto posted = postLater(banner("k", c.name));
+        service_->callsOf("GetCapabilities", askedBefore + 1);
+        if (c.refusal)
+            service_->refuse(c.refusal);
+
+        ASSERT_EQ(authorization.wait_for(kGuard), std::future_status::ready);
+        auto [granted, error] = authorization.get();
+        EXPECT_FALSE(granted);
+        EXPECT_EQ(error, std::optional<std::string>(c.refusal ? c.refusal : "Timeout was reached"));
+        ASSERT_EQ(posted.wait_for(kGuard), std::future_status::ready);
+        posted.get();
+        // The post went out on that one answer.
+        EXPECT_EQ(service_->callsOf("Notify", 1).back().summary, c.name);
+        EXPECT_EQ(service_->callsOf("GetCapabilities", 0).size(), askedBefore + 1);
+        service_->release();
+    }
+}
+
 TEST_F(DBusNotificationCenterOnTheBus, WorkHeldBehindThePreviousOwnersCallsGoesToTheNewOwnerAtOnce)
 {
     // The first owner holds the answer to k1's post when a second service

@@ -243,6 +243,26 @@ test('a service that takes the name over before the first answers is asked, and 
     }
   }));
 
+test('a service there from the start that never answers its capabilities costs one timeout, not two', { skip }, () =>
+  withBus('actions body', async (bus, service) => {
+    await service.hold({ capabilities: true });
+    const helper = new HelperProcess(onBus(bus));
+    const started = Date.now();
+    helper.send({ id: 1, method: 'notify.setup' });
+    helper.send({ id: 2, method: 'alert.dispatch', params: meeting });
+    await helper.until((h) => h.messages.some(isAuthorization));
+    const took = Date.now() - started;
+    assert.deepEqual(helper.messages.find(isAuthorization).params, { granted: false, error: 'Timeout was reached' });
+    // The banner goes out on that one answer, without buttons the service never offered.
+    assert.deepEqual(await service.callsOf('Notify', 1), [
+      ['Calvora', 0, '', 'Standup', 'Room 4\nBring notes', [], hints, -1],
+    ]);
+    assert.equal(service.calls.filter(([method]) => method === 'GetCapabilities').length, 1);
+    assert.ok(took < 19000, `permission was answered after ${took} ms`); // one 10-second timeout, not two
+    await service.release();
+    assert.deepEqual(await helper.end(), { code: 0, signal: null });
+  }));
+
 test('with no service on the bus, permission is refused with its error and nothing crashes', { skip }, () =>
   withBus(null, async (bus) => {
     const helper = new HelperProcess(onBus(bus));
