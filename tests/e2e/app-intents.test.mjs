@@ -40,10 +40,19 @@ function sandbox(t) {
     // From now on the program runs without the capabilities that let root
     // pass file permissions, as an ordinary user would; still as the same
     // user, so it reaches the build wherever the checkout lies (a folder
-    // only its owner may enter included).
-    withFilePermissionsEnforced() {
-      if (process.getuid() !== 0) return;
-      launcher = ['setpriv', '--bounding-set=-dac_override,-dac_read_search', '--'];
+    // only its owner may enter included). They go from the inheritable set
+    // too (and so from the ambient one), which some container runtimes fill
+    // for every root process: root's program keeps what it inherits.
+    // `unreadable` must then be out of the program's reach; where it is not,
+    // the case cannot be made here, and the test says so.
+    withFilePermissionsEnforced(unreadable) {
+      if (process.getuid() === 0) {
+        const caps = '-dac_override,-dac_read_search';
+        launcher = ['setpriv', `--inh-caps=${caps}`, `--bounding-set=${caps}`, '--'];
+      }
+      const read = this.runWith('cat', [unreadable]);
+      assert.notEqual(read.status, 0, `${unreadable} is still readable: the program would read it too`);
+      assert.match(read.stderr, /Permission denied/);
     },
     run(...args) {
       return this.runWith(extensionPath, args);
@@ -149,7 +158,7 @@ test('perform with an accounts file that cannot be read saves nothing and says w
     ['over the size cap', (file) => fs.writeFileSync(file, `[${' '.repeat(8 << 20)}]`), /File too large/],
     ['no permission', (file, s) => {
       fs.writeFileSync(file, text, { mode: 0o000 });
-      s.withFilePermissionsEnforced();
+      s.withFilePermissionsEnforced(file);
     }, /Permission denied/],
   ];
   for (const [what, prepare, reason] of cases) {
