@@ -8,15 +8,17 @@ import { mkdtempSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { checkAutomationContract } from './automation-contract.mjs';
+import { middayZone } from './clock.mjs';
 import { HelperProcess } from './helper-process.mjs';
 import { runHost } from './native-host.mjs';
 
 const hour = 3600000;
 
-// A helper with automation on; `call` answers the reply with the events
-// written before it, `perform` the answer as a text ("ok" or the error).
+// A helper with automation on, where it is midday now (so "later today"
+// is today); `call` answers the reply with the events written before it,
+// `perform` the answer as a text ("ok" or the error).
 function automatedHelper() {
-  const helper = new HelperProcess({ env: { CALVORA_UI_AUTOMATION: '1', TZ: 'UTC', LANG: 'C.UTF-8' } });
+  const helper = new HelperProcess({ env: { CALVORA_UI_AUTOMATION: '1', TZ: middayZone().TZ, LANG: 'C.UTF-8' } });
   let id = 0;
   helper.call = async (method, params) => {
     const before = helper.hostMessages.length;

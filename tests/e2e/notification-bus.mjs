@@ -10,6 +10,7 @@ import path from 'node:path';
 import readline from 'node:readline';
 import { fileURLToPath } from 'node:url';
 import { exitOf, owned } from './children.mjs';
+import { middayZone } from './clock.mjs';
 import { HelperProcess, isolatedEnv } from './helper-process.mjs';
 import './sanitizer-options.mjs';
 
@@ -314,23 +315,26 @@ export class StatusPanel extends MockScript {
   }
 }
 
-// A helper on `bus` with its own folders, in UTC, as the host starts it;
-// `helper.service` is its status item's bus name and `helper.request(m, p)`
-// sends a request and waits for its reply.
+// A helper on `bus` with its own folders, as the host starts it, in a zone
+// where it is midday now (`helper.zone`), so a meeting minutes from now is
+// today's; `helper.service` is its status item's bus name and
+// `helper.request(m, p)` sends a request and waits for its reply.
 export function statusItemHelper(t, bus, extra = {}) {
   const root = fs.mkdtempSync(path.join(os.tmpdir(), 'calvora-e2e-sni-'));
   t.after(() => fs.rmSync(root, { recursive: true, force: true }));
   const runtime = path.join(root, 'run');
   fs.mkdirSync(runtime, { mode: 0o700 });
+  const zone = middayZone();
   const helper = new HelperProcess({
     env: {
       ...isolatedEnv(root, runtime),
-      TZ: 'UTC',
+      TZ: zone.TZ,
       CALVORA_BUNDLE_IDENTIFIER: 'com.duzozozizu.calvora',
       DBUS_SESSION_BUS_ADDRESS: bus.address,
       ...extra,
     },
   });
+  helper.zone = zone;
   helper.service = `org.kde.StatusNotifierItem-${helper.child.pid}-1`;
   let id = 0;
   helper.request = async (method, params) => {

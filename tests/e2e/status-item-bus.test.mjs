@@ -67,7 +67,7 @@ test('"tray.create" registers the item; its properties show the glyph and the ti
       assert.ok(Math.max(...alphas) > (width >= 22 ? 200 : 0), `the outline at ${width}`);
     }
 
-    const day = String(new Date().getUTCDate());
+    const day = String(helper.zone.dayOfMonth());
     const modes = [
       ['dayOfMonth', (label) => assert.equal(label, day)],
       ['dayAndMonth', (label) => assert.match(label, new RegExp(`^\\w+,? ${day} \\w+|^\\w+,? \\w+ ${day}$`))],

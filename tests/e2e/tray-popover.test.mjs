@@ -3,6 +3,7 @@
 // menu, refresh.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import { middayZone } from './clock.mjs';
 import { HelperProcess } from './helper-process.mjs';
 
 test('the popover: search, filter a calendar, refresh', async () => {
@@ -60,13 +61,14 @@ test('the popover: search, filter a calendar, refresh', async () => {
 // The agenda builds only the rows near its viewport: its last row asks for
 // more days once, when it is built after the list settled. The long list is
 // the current month's days, so that the day at the top never changes the
-// month (which asks for its own range).
+// month (which asks for its own range). Days and months are the helper's,
+// in a zone where it is midday now, so neither changes during the test.
 test('the agenda: one "tray.ensureRange" at the end of a long list, none for a short one', async () => {
   const day = 86400000;
-  const now = new Date();
-  const monthStart = Date.UTC(now.getUTCFullYear(), now.getUTCMonth(), 1);
-  const monthDays = Math.round((Date.UTC(now.getUTCFullYear(), now.getUTCMonth() + 1, 1) - monthStart) / day);
-  const today = Math.floor(Date.now() / day) * day;
+  const zone = middayZone();
+  const monthStart = zone.startOfMonth();
+  const monthDays = Math.round((zone.startOfMonth(Date.now(), 1) - monthStart) / day);
+  const today = zone.startOfDay();
   const eventsOver = (first, days) => Array.from({ length: days }, (_, d) => ({
     id: `e${d}`, accountId: 'a', title: `Event ${d}`, startTime: first + d * day + 12 * 3600000,
     endTime: first + d * day + 13 * 3600000,
@@ -81,7 +83,7 @@ test('the agenda: one "tray.ensureRange" at the end of a long list, none for a s
     { first: monthStart, days: monthDays, expected: 1 },
     { first: today, days: 2, expected: 0 },
   ]) {
-    const helper = new HelperProcess({ env: { CALVORA_UI_AUTOMATION: '1', TZ: 'UTC' } });
+    const helper = new HelperProcess({ env: { CALVORA_UI_AUTOMATION: '1', TZ: zone.TZ } });
     let id = 0;
     const call = async (method, params) => {
       helper.send({ id: ++id, method, params });
@@ -105,7 +107,7 @@ test('the agenda: one "tray.ensureRange" at the end of a long list, none for a s
       for (const offset of [300, 800, 1e9, 1e9 - 1, 1e9]) {
         assert.equal(await perform({ id: 'scheduleScroll' }, 'scroll', offset), 'ok');
       }
-      const lastDay = new Date(first + (days - 1) * day).toISOString().slice(0, 10);
+      const lastDay = zone.isoDate(first + (days - 1) * day);
       assert.equal(await perform({ id: 'scheduleScroll' }, 'choose', lastDay), 'ok');
       const refused = await call('automation.perform', {
         surface: 'popover', find: { id: 'scheduleScroll' }, action: 'choose', value: 'no-such-row',
@@ -129,11 +131,11 @@ function* walk(node) {
   for (const child of node.children ?? []) yield* walk(child);
 }
 
-// A helper whose popover is open on meetings with a call, hours from now,
-// one for each number n (event "e<n>" of account "a"); `call` answers a
-// reply's result or error.
+// A helper whose popover is open on meetings with a call, hours from now and
+// today (it runs where it is midday), one for each number n (event "e<n>"
+// of account "a"); `call` answers a reply's result or error.
 async function popoverWithMeetings(numbers) {
-  const helper = new HelperProcess({ env: { CALVORA_UI_AUTOMATION: '1', TZ: 'UTC' } });
+  const helper = new HelperProcess({ env: { CALVORA_UI_AUTOMATION: '1', TZ: middayZone().TZ } });
   let id = 0;
   const call = async (method, params) => {
     helper.send({ id: ++id, method, params });
@@ -236,7 +238,7 @@ test('calendar ids that hold the separator name each their own toggle', async ()
 // edits or removes the event closes the menu: the click finds no item and
 // nothing is sent for the old snapshot.
 test('a card\'s context menu stays through pushes that leave its event alone, and never acts after its event changed', async () => {
-  const helper = new HelperProcess({ env: { CALVORA_UI_AUTOMATION: '1', TZ: 'UTC' } });
+  const helper = new HelperProcess({ env: { CALVORA_UI_AUTOMATION: '1', TZ: middayZone().TZ } });
   let id = 0;
   const call = async (method, params) => {
     helper.send({ id: ++id, method, params });

@@ -6,9 +6,11 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
+import { middayZone } from './clock.mjs';
 import { HelperProcess, isolatedEnv } from './helper-process.mjs';
 
-// A helper with its own Focus-filter folder (demo mode) and the UTC zone.
+// A helper with its own Focus-filter folder (demo mode), in a zone where it
+// is midday now, so a meeting about to start is today's.
 function sandbox(t, filter) {
   const root = fs.mkdtempSync(path.join(os.tmpdir(), 'calvora-e2e-tray-'));
   t.after(() => fs.rmSync(root, { recursive: true, force: true }));
@@ -18,7 +20,7 @@ function sandbox(t, filter) {
     fs.mkdirSync(path.join(root, 'demo'));
     fs.writeFileSync(path.join(root, 'demo', 'focus-filter.json'), JSON.stringify(filter));
   }
-  return { TZ: 'UTC', ...isolatedEnv(root, runtime) };
+  return { TZ: middayZone().TZ, ...isolatedEnv(root, runtime) };
 }
 
 // The tray's lines apart from where the status item is shown.
