@@ -27,24 +27,15 @@ std::optional<std::string> pickableColor(const std::string& text)
 
 } // namespace
 
+std::pair<std::string, std::string> AccountRow::owners() const
+{
+    return current ? current() : std::pair{name, color};
+}
+
 void AccountRow::follow(AccountRowDraft& draft) const
 {
-    if (!draft.initialised) {
-        draft.initialised = true;
-        draft.name = name;
-        draft.seenName = name;
-        draft.seenColor = color;
-        return;
-    }
-    if (draft.seenName != name) {
-        draft.seenName = name;
-        if (!draft.editing)
-            draft.name = name;
-    }
-    if (draft.seenColor != color) {
-        draft.seenColor = color;
-        draft.pickedColor.reset();
-    }
+    if (!draft.editing)
+        draft.name = owners().first;
 }
 
 bool AccountRow::endEditing(AccountRowDraft& draft) const
@@ -58,15 +49,15 @@ bool AccountRow::endEditing(AccountRowDraft& draft) const
     return true;
 }
 
-void AccountRow::commit(AccountRowDraft& draft) const
+void AccountRow::commit(AccountRowDraft& draft, const std::optional<std::string>& picked) const
 {
-    auto [ownerName, ownerColor] = current ? current() : std::pair{name, color};
+    auto [ownerName, ownerColor] = owners();
     std::string trimmed(platform::text::trimmingWhitespaceAndNewlines(draft.name));
     if (trimmed.empty()) {
         draft.name = ownerName;
         return;
     }
-    std::string hex = draft.pickedColor.value_or(ownerColor);
+    std::string hex = picked.value_or(ownerColor);
     if ((trimmed != ownerName || hex != ownerColor) && onCommit)
         onCommit(trimmed, hex);
 }
@@ -77,20 +68,20 @@ ViewNode AccountRow::body(std::shared_ptr<AccountRowDraft> draft, std::function<
     draft->latest = std::make_shared<const AccountRow>(*this);
     // Each action works with the row as last drawn.
     auto latest = [draft]() -> const AccountRow& { return *draft->latest; };
-    std::string shownColor = draft->pickedColor.value_or(hexString(colorFromStrictHex(color)));
-
     auto well = container(kind::colorWell).withId("accountColor." + id).frame(Frame{.width = 44});
-    well.text = shownColor;
+    well.text = hexString(colorFromStrictHex(color));
     well.set("supportsOpacity", false).set("labelHidden", true);
+    // A pick is committed at once with the name the field shows now: the
+    // owner's, unless it is being edited.
     well.actions.type = [latest, draft, changed](const std::string& value) {
         auto picked = pickableColor(value);
         if (!picked) {
             refuseAction("Not a colour " + quotedText(value));
             return;
         }
-        draft->pickedColor = *picked;
+        latest().follow(*draft);
+        latest().commit(*draft, picked);
         changed();
-        latest().commit(*draft);
     };
 
     auto field = textField(localized("Account name"), draft->name, [latest, draft, changed](const std::string& value) {

@@ -1,11 +1,13 @@
 // One row of the Accounts tab: a colour well, the name field, the links
 // menu its owner supplies, a sign-in badge while the account needs one,
 // and a context menu with "Remove Account" (disabled while the owner
-// cannot remove the account). The row edits drafts of the
-// name and colour and reports an edit to its owner only when it is
-// committed and differs from what the owner gave. A colour the user has
-// not picked is passed through as the owner's text; the drafts follow the
-// owner's new name (unless the field is being edited) and colour.
+// cannot remove the account). The row edits a draft of the name and
+// reports an edit to its owner only when it is committed and differs from
+// what the owner holds then; a colour pick is committed at once. A colour
+// the user has not picked is passed through as the owner's text. The owner
+// takes a committed edit into its model, so while the name field is not
+// focused the row shows the owner's name and colour as they are now,
+// whatever the row was last drawn with; a focused field keeps its typing.
 // Pure view function over its draft; main thread only.
 #pragma once
 
@@ -25,11 +27,8 @@ struct AccountRow;
 struct AccountRowDraft {
     // The row as last drawn: actions compare with the owner's latest values.
     std::shared_ptr<const AccountRow> latest;
-    std::string name;
-    std::optional<std::string> pickedColor; // "#rrggbb" once the user picked one
-    bool editing = false;                   // the name field has the focus
-    std::string seenName, seenColor;        // the owner's values the drafts follow
-    bool initialised = false;
+    std::string name;     // the name field's text: the owner's name while not editing
+    bool editing = false; // the name field has the focus
 };
 
 struct AccountRow {
@@ -57,15 +56,17 @@ struct AccountRow {
     // the focused field.
     std::function<void()> onBlur;
 
-    // Brings the drafts up to date with the owner's values.
+    // The owner's name and colour now.
+    std::pair<std::string, std::string> owners() const;
+    // A name field that is not focused takes the owner's name now.
     void follow(AccountRowDraft& draft) const;
     // The name field loses the focus: tells the owner and commits when it
     // had it (then true).
     bool endEditing(AccountRowDraft& draft) const;
     // Trims the draft name (an empty one restores the owner's name and
     // reports nothing) and reports a difference from the owner's current
-    // values through `onCommit`.
-    void commit(AccountRowDraft& draft) const;
+    // values, with `picked` for the colour when given, through `onCommit`.
+    void commit(AccountRowDraft& draft, const std::optional<std::string>& picked = std::nullopt) const;
     // `changed` announces a draft change to the hosting view.
     platform::ui::ViewNode body(std::shared_ptr<AccountRowDraft> draft, std::function<void()> changed) const;
 };

@@ -60,21 +60,41 @@ protected:
         host.observe(tab.objectWillChange);
     }
 
-    // The host pushes its account list.
+    // The host pushes its account list, and the helper takes it in.
     void accounts(const char* list)
+    {
+        push(list);
+        harness.loop.runUntilIdle();
+    }
+    // The host pushes its account list in the same write as what came
+    // before: nothing is drawn between the two.
+    void push(const char* list)
     {
         std::vector<rpc::JSONDict> dicts;
         auto parsed = json(list);
         for (const auto& value : *parsed.listValue())
             dicts.push_back(*value.dictValue());
         model.setAccounts(std::move(dicts));
-        harness.loop.runUntilIdle();
     }
     std::vector<AnyCodable> sent()
     {
         auto values = harness.output();
         harness.lines.clear();
         return values;
+    }
+    // The events sent since the last look, as JSON texts (readable when a case fails).
+    std::vector<std::string> sentTexts()
+    {
+        std::vector<std::string> texts;
+        for (const auto& value : sent())
+            texts.push_back(rpc::toJSONText(value));
+        return texts;
+    }
+    // The one "account.update" of a1 with this name and colour, as sentTexts() gives it.
+    static std::vector<std::string> a1Update(const char* name, const char* color)
+    {
+        rpc::JSONDict params{{"accountId", "a1"}, {"color", color}, {"name", name}};
+        return {rpc::toJSONText(rpc::JSONDict{{"method", "account.update"}, {"params", std::move(params)}})};
     }
     static AnyCodable event(const char* method, const char* params)
     {
@@ -659,18 +679,7 @@ TEST_F(AccountsTabTest, AnEditSendsOneUpdateWhateverTheFieldWentThroughBefore)
              host.appear();
          }},
     };
-    // The events sent since the last look, as JSON texts (readable when a case fails).
-    auto sentTexts = [this] {
-        std::vector<std::string> texts;
-        for (const auto& value : sent())
-            texts.push_back(rpc::toJSONText(value));
-        return texts;
-    };
-    const auto update = [](const char* name) {
-        rpc::JSONDict params{{"accountId", "a1"}, {"color", "#112233"}, {"name", name}};
-        return std::vector<std::string>{
-            rpc::toJSONText(rpc::JSONDict{{"method", "account.update"}, {"params", std::move(params)}})};
-    };
+    const auto update = [](const char* name) { return a1Update(name, "#112233"); };
     const std::vector<std::string> nothing;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -699,6 +708,75 @@ TEST_F(AccountsTabTest, AnEditSendsOneUpdateWhateverTheFieldWentThroughBefore)
         EXPECT_EQ(sentTexts(), update("Third"));
         host.disappear(); // a2's edit ends with nothing to report
         EXPECT_EQ(sentTexts(), nothing);
+    }
+}
+
+// Once the name field is not focused, the row shows the account as the
+// model holds it now: a name or colour the host puts back after the user's
+// commit shows, whatever the row missed while it was off screen or between
+// two redraws, and the next commit sends it.
+TEST_F(AccountsTabTest, AFieldNotFocusedShowsWhatTheHostPutBackAfterACommit)
+{
+    const char* initial =
+        R"([{"id":"a1","name":"Work","color":"#112233"},{"id":"a2","name":"Home","color":"#445566"}])";
+    const char* echoed =
+        R"([{"id":"a1","name":"Mine","color":"#112233"},{"id":"a2","name":"Home","color":"#445566"}])";
+    const char* echoedColour =
+        R"([{"id":"a1","name":"Work","color":"#123456"},{"id":"a2","name":"Home","color":"#445566"}])";
+    struct Case {
+        const char* name;
+        std::function<void()> edit; // the user's committed edit and the host's answer
+        bool renamed;               // the edit was a rename (else a colour pick)
+    };
+    const Case cases[] = {
+        {"renamed, the tab away while the host names it back", [&] {
+             ASSERT_TRUE(type(tree(), {.id = "accountName.a1"}, "Mine"));
+             host.disappear(); // commits "Mine"
+             accounts(initial);
+             host.appear();
+         }, true},
+        {"renamed, the host echoes and then names it back while the tab is away", [&] {
+             ASSERT_TRUE(type(tree(), {.id = "accountName.a1"}, "Mine"));
+             host.disappear();
+             accounts(echoed);
+             accounts(initial);
+             host.appear();
+         }, true},
+        {"renamed, the focus moves to another name field as the host names it back", [&] {
+             ASSERT_TRUE(type(tree(), {.id = "accountName.a1"}, "Mine"));
+             ASSERT_TRUE(type(tree(), {.id = "accountName.a2"}, "Home")); // commits "Mine"
+             push(initial);
+         }, true},
+        {"recoloured, the host puts the old colour back in the same write", [&] {
+             ASSERT_TRUE(type(tree(), {.id = "accountColor.a1"}, "#123456"));
+             push(initial);
+         }, false},
+        {"recoloured, the host echoes and then puts the old colour back while the tab is away", [&] {
+             ASSERT_TRUE(type(tree(), {.id = "accountColor.a1"}, "#123456"));
+             host.disappear();
+             accounts(echoedColour);
+             accounts(initial);
+             host.appear();
+         }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        accounts(initial);
+        host.appear();
+        c.edit();
+        EXPECT_EQ(sentTexts(), c.renamed ? a1Update("Mine", "#112233") : a1Update("Work", "#123456"));
+        EXPECT_EQ(find(tree(), {.id = "accountName.a1"})->text, "Work");
+        EXPECT_EQ(find(tree(), {.id = "accountColor.a1"})->text, "#112233");
+        // The next commit of the other half sends the host's value.
+        if (c.renamed)
+            ASSERT_TRUE(type(tree(), {.id = "accountColor.a1"}, "#abcdef"));
+        else {
+            ASSERT_TRUE(type(tree(), {.id = "accountName.a1"}, "Job"));
+            ASSERT_TRUE(submit(tree(), {.id = "accountName.a1"}));
+        }
+        EXPECT_EQ(sentTexts(), c.renamed ? a1Update("Work", "#abcdef") : a1Update("Job", "#112233"));
+        host.disappear();
+        sent();
     }
 }
 

@@ -523,6 +523,37 @@ test('a rename after a tab switch is sent once, on Return, and survives a host r
   await helper.end();
 });
 
+test('a name or colour the host puts back after a commit shows once the field is not focused, and the next commit sends it', async () => {
+  const helper = automatedHelper();
+  const [a1, a2] = [{ id: 'a1', name: 'Work', color: '#a855f7' }, { id: 'a2', name: 'Home', color: '#3b82f6' }];
+  const update = (name, color) => ({ method: 'account.update', params: { accountId: 'a1', color, name } });
+  const row = (tree) => ['accountName.a1', 'accountColor.a1'].map((id) => findNode(tree, (n) => n.id === id).text);
+  const shown = async () => row((await helper.ask('automation.tree', { surface: 'settings' })).reply.result);
+  await helper.ask('settings.show', { pane: 'accounts', accounts: [a1, a2] });
+
+  // The rename is sent as the tab switches; the host names the account back while the tab is away.
+  assert.deepEqual((await helper.perform({ id: 'accountName.a1' }, 'type', 'Mine')).events, []);
+  assert.deepEqual((await helper.perform({ id: 'tab.general' }, 'click')).events, [update('Mine', '#a855f7')]);
+  await helper.ask('accounts.update', { accounts: [a1, a2] });
+  await helper.perform({ id: 'tab.accounts' }, 'click');
+  assert.deepEqual(await shown(), ['Work', '#a855f7']);
+  assert.deepEqual((await helper.perform({ id: 'accountColor.a1' }, 'type', '#123456')).events,
+    [update('Work', '#123456')]);
+
+  // The focus moves to the other name field as the host puts the old colour and name back, in one write.
+  const moved = await helper.burst([
+    act({ id: 'accountName.a1' }, 'type', 'Mine'),
+    act({ id: 'accountName.a2' }, 'type', 'Home'),
+    ['accounts.update', { accounts: [a1, a2] }],
+    ['automation.tree', { surface: 'settings' }],
+  ]);
+  assert.deepEqual(moved.events, [update('Mine', '#123456')]);
+  assert.deepEqual(row(moved.replies[3]), ['Work', '#a855f7']);
+  assert.deepEqual((await helper.perform({ id: 'accountColor.a1' }, 'type', '#abcdef')).events,
+    [update('Work', '#abcdef')]);
+  await helper.end();
+});
+
 test('the Delete key goes to the focused control: a name field loses a character, a colour well takes none', async () => {
   const helper = automatedHelper();
   const typed = await helper.burst([
