@@ -132,10 +132,9 @@ function* walk(node) {
   for (const child of node.children ?? []) yield* walk(child);
 }
 
-// A helper whose popover is open on meetings with a call, hours from now and
-// today (it runs where it is midday), one for each number n (event "e<n>"
-// of account "a"); `call` answers a reply's result or error.
-async function popoverWithMeetings(numbers) {
+// A helper, where it is midday now, whose popover is open on `snapshot`;
+// `call` answers a reply's result or error.
+async function popoverOn(snapshot) {
   const helper = new HelperProcess({ env: { CALVORA_UI_AUTOMATION: '1', TZ: middayZone().TZ } });
   let id = 0;
   const call = async (method, params) => {
@@ -143,18 +142,24 @@ async function popoverWithMeetings(numbers) {
     const reply = await helper.reply(id);
     return reply.error ?? reply.result;
   };
+  await call('tray.create', {});
+  await call('tray.update', snapshot);
+  await call('automation.perform', { surface: 'statusItem', action: 'click' });
+  return { helper, call };
+}
+
+// A popover open on meetings with a call, hours from now and today, one for
+// each number n (event "e<n>" of account "a").
+function popoverWithMeetings(numbers) {
   const hour = 3600000;
   const start = Math.ceil(Date.now() / hour) * hour + hour;
-  await call('tray.create', {});
-  await call('tray.update', {
+  return popoverOn({
     accounts: [{ id: 'a', name: 'Work', color: '#ff0000' }],
     events: numbers.map((n) => ({
       id: `e${n}`, accountId: 'a', title: `Meeting ${n}`, startTime: start + n * hour, endTime: start + n * hour + hour / 2,
       conferenceUrl: `https://meet.example.com/m${n}`,
     })),
   });
-  await call('automation.perform', { surface: 'statusItem', action: 'click' });
-  return { helper, call };
 }
 
 // The pointer is in one place: hovering one card after another leaves the
@@ -301,16 +306,7 @@ test('the sample session\'s event belongs to its calendar and has its join link'
   const { id: accountId } = snapshot.accounts[0];
   const { id: calendarId } = snapshot.calendars[0];
 
-  const helper = new HelperProcess({ env: { CALVORA_UI_AUTOMATION: '1', TZ: middayZone().TZ } });
-  let id = 0;
-  const call = async (method, params) => {
-    helper.send({ id: ++id, method, params });
-    const reply = await helper.reply(id);
-    return reply.error ?? reply.result;
-  };
-  await call('tray.create', {});
-  await call('tray.update', { ...snapshot, events });
-  await call('automation.perform', { surface: 'statusItem', action: 'click' });
+  const { helper, call } = await popoverOn({ ...snapshot, events });
   const card = `${accountId}\u001f${events[0].id}`;
   const shown = async () => [...walk(await call('automation.tree', { surface: 'popover' }))];
   const hidden = (calendars) => call('tray.update', { hiddenCalendars: calendars });
