@@ -376,6 +376,16 @@ protected:
         center_->add(std::move(request), [outcome](std::optional<std::string> error) { outcome->set_value(error); });
         return future;
     }
+    // Asks for permission without waiting; the future has the answer.
+    std::future<std::pair<bool, std::optional<std::string>>> authorizeLater()
+    {
+        auto authorized = std::make_shared<std::promise<std::pair<bool, std::optional<std::string>>>>();
+        auto future = authorized->get_future();
+        center_->requestAuthorization(kAuthorizeAlert, [authorized](bool granted, std::optional<std::string> error) {
+            authorized->set_value({granted, error});
+        });
+        return future;
+    }
     // Posts and waits for the answer.
     void post(NotificationRequest request)
     {
@@ -765,11 +775,7 @@ TEST_F(DBusNotificationCenterOnTheBus, CapabilitiesComeFromTheOwnerThereWhenTheO
         const std::size_t notifiedBefore = service_->callsOf("Notify", 0).size();
         service_->hold(true);
         startCenter(120000); // a centre that has not asked yet
-        auto authorized = std::make_shared<std::promise<std::pair<bool, std::optional<std::string>>>>();
-        auto authorization = authorized->get_future();
-        center_->requestAuthorization(kAuthorizeAlert, [authorized](bool granted, std::optional<std::string> error) {
-            authorized->set_value({granted, error});
-        });
+        auto authorization = authorizeLater();
         auto posted = postLater(banner("k", c.name));
         service_->callsOf("GetCapabilities", 1);
 
@@ -824,11 +830,7 @@ TEST_F(DBusNotificationCenterOnTheBus, AServiceThatIsSilentOrRefusesIsAskedItsCa
         const std::size_t askedBefore = service_->callsOf("GetCapabilities", 0).size();
         service_->hold(true);
         startCenter(c.timeoutMilliseconds);
-        auto authorized = std::make_shared<std::promise<std::pair<bool, std::optional<std::string>>>>();
-        auto authorization = authorized->get_future();
-        center_->requestAuthorization(kAuthorizeAlert, [authorized](bool granted, std::optional<std::string> error) {
-            authorized->set_value({granted, error});
-        });
+        auto authorization = authorizeLater();
         auto posted = postLater(banner("k", c.name));
         service_->callsOf("GetCapabilities", askedBefore + 1);
         if (c.refusal)
