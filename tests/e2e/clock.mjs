@@ -16,6 +16,8 @@ export function middayZone(now = Date.now()) {
   return {
     // Etc/GMT's sign is POSIX's: Etc/GMT-5 is five hours east of UTC.
     TZ: east === 0 ? 'UTC' : `Etc/GMT${east > 0 ? '-' : '+'}${Math.abs(east)}`,
+    // Milliseconds the local time is ahead of UTC.
+    offset,
     // The local day of the month at `instant`.
     dayOfMonth: (instant = Date.now()) => local(instant).getUTCDate(),
     // The instant the local day holding `instant` starts.

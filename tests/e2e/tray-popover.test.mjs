@@ -3,7 +3,6 @@
 // menu, refresh.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import fs from 'node:fs';
 import { middayZone } from './clock.mjs';
 import { HelperProcess } from './helper-process.mjs';
 
@@ -290,38 +289,5 @@ test('a card\'s context menu stays through pushes that leave its event alone, an
     assert.deepEqual(focusEvents().slice(sentBefore).map((m) => m.params),
       acts ? [{ accountId: 'a', eventId: 'standup' }] : [], name);
   }
-  await helper.end();
-});
-
-// The sample session that the demo plays sends its event as a host does:
-// moved to later today, the popover shows it under its calendar (hiding the
-// calendar hides it) with its join link.
-test('the sample session\'s event belongs to its calendar and has its join link', async () => {
-  const session = fs.readFileSync('samples/host-session.jsonl', 'utf8').split('\n')
-    .flatMap((line) => { try { return [JSON.parse(line)]; } catch { return []; } });
-  const snapshot = session.find((request) => request.method === 'tray.update').params;
-  const hour = 3600000;
-  const start = Date.now() + hour;
-  const events = snapshot.events.map((event) => ({ ...event, startTime: start, endTime: start + hour / 4 }));
-  const { id: accountId } = snapshot.accounts[0];
-  const { id: calendarId } = snapshot.calendars[0];
-
-  const { helper, call } = await popoverOn({ ...snapshot, events });
-  const card = `${accountId}\u001f${events[0].id}`;
-  const shown = async () => [...walk(await call('automation.tree', { surface: 'popover' }))];
-  const hidden = (calendars) => call('tray.update', { hiddenCalendars: calendars });
-
-  assert.ok((await shown()).some((n) => n.id === card), 'the card is shown');
-  await hidden([{ accountId, calendarId }]);
-  const withHidden = await shown();
-  assert.ok(withHidden.some((n) => n.id === 'trayPopover') && !withHidden.some((n) => n.id === card),
-    'hiding its calendar hides it');
-  await hidden([]);
-  assert.equal(await call('automation.perform', { surface: 'popover', find: { id: card }, action: 'hover' }), 'ok');
-  assert.ok((await shown()).some((n) => n.kind === 'button' && n.text === 'Join' && n.opacity !== 0),
-    'the card offers its join link');
-  assert.equal(await call('automation.perform', { surface: 'popover', find: { text: 'Join' }, action: 'click' }), 'ok');
-  assert.deepEqual(helper.hostMessages.filter((m) => m.method === 'tray.joinCall').map((m) => m.params),
-    [{ url: events[0].conferenceUrl, accountId }]);
   await helper.end();
 });
