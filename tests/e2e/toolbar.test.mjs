@@ -190,6 +190,47 @@ test('a flag the host sets before the toolbar exists holds when it is shown, whe
   assert.deepEqual(result.actions, [['quickAdd', ''], ['navToday', '']]);
 });
 
+// The switcher and the search field are not validated items: a flag
+// reaches them only while they are in the toolbar, and one built anew (put
+// back from the palette, or a toolbar attached again) is enabled whatever
+// its flag says.
+test('the switcher and the search field take a flag only while they are in the toolbar', async () => {
+  const { result } = await runHost(async (ctx) => {
+    const a = ctx.addon;
+    const auto = ctx.automation();
+    a.init(ctx.paths.library, ctx.callback);
+    a.updateAccounts(JSON.stringify({ accounts: [{ id: 'a', name: 'A' }, { id: 'b', name: 'B' }], activeAccountId: 'a' }));
+    const perform = (find, action, value) =>
+      auto.perform({ surface: 'toolbar', find, action, ...(value === undefined ? {} : { value }) });
+    const tryBoth = () => [perform({ id: 'accounts' }, 'choose', '1'), perform({ id: 'search' }, 'type', 'x')];
+    const insertSearch = () => {
+      a.runCustomization();
+      perform({ id: 'search' }, 'remove');
+      perform({}, 'insert', 'search');
+      perform({}, 'done');
+    };
+    a.setItemEnabled('accounts', false);
+    a.setItemEnabled('search', false);
+    const handle = auto.createWindow(1400, 900, 1440, 900);
+    a.attach(handle);
+    insertSearch();
+    const setBefore = tryBoth();
+    const flags = auto.state().toolbar.enabledFlags;
+    a.setItemEnabled('accounts', false);
+    a.setItemEnabled('search', false);
+    const setWhileShown = tryBoth();
+    insertSearch();
+    a.detach();
+    a.attach(handle);
+    const builtAnew = tryBoth();
+    return { setBefore, flags, setWhileShown, builtAnew };
+  }, { env: env() });
+  assert.deepEqual(result.flags, { accounts: false, search: false });
+  assert.deepEqual(result.setBefore, ['ok', 'ok']);
+  assert.deepEqual(result.setWhileShown, ['Node is disabled', 'Node is disabled']);
+  assert.deepEqual(result.builtAnew, ['ok', 'ok']);
+});
+
 test('side buttons, swipes and sideways scrolls navigate; over the sidebar card a scroll pages its days instead', async () => {
   const { result } = await runHost(async (ctx) => {
     const a = ctx.addon;
