@@ -17,8 +17,11 @@ import { middayZone } from './clock.mjs';
 import { HelperProcess, isolatedEnv } from './helper-process.mjs';
 import { missingTools, NotificationService, PrivateBus } from './notification-bus.mjs';
 
-const sample = fs.readFileSync('samples/host-session.jsonl', 'utf8').split('\n')
-  .flatMap((line) => { try { return [JSON.parse(line)]; } catch { return []; } });
+// The session's requests with their line numbers (a line that is no JSON,
+// there to show the helper's answer to it, is left out).
+const lines = fs.readFileSync('samples/host-session.jsonl', 'utf8').split('\n')
+  .flatMap((text, i) => { try { return [{ line: i + 1, request: JSON.parse(text) }]; } catch { return []; } });
+const sample = lines.map(({ request }) => request);
 const sent = (method) => sample.find((request) => request.method === method).params;
 
 function* nodes(tree) {
@@ -105,8 +108,8 @@ const reads = {
     endTime: (seen, value, event) =>
       assert.match(seen.times(event), new RegExp(` ${clockTime(seen.zone, Date.parse(seen.moved(event).endTime))}$`)),
     calendarIds: (seen, value, event) => {
-      assert.deepEqual(seen.hiding, value.map(() => false), 'hiding its calendars hides the card');
-      assert.ok(seen.card(event));
+      assert.ok(value.length > 0 && seen.card(event));
+      assert.equal(seen.shownWhileHidden, false, 'hiding its calendars hides the card');
     },
     conferenceUrl: (seen, value, event) =>
       assert.deepEqual(seen.joined, [{ url: value, accountId: event.accountId }], 'Join sends its link'),
@@ -176,14 +179,15 @@ function members() {
     for (const [member, value] of Object.entries(record)) {
       const read = reads[kind]?.[member];
       const place = `${where}.${member}`;
-      if (read?.each) value.forEach((element, i) => walk(read.each, element, `${place}[${i}]`));
-      else if (read?.record) walk(read.record, value, place);
+      if (read?.each) {
+        assert.ok(Array.isArray(value), `${place} is a list`);
+        value.forEach((element, i) => walk(read.each, element, `${place}[${i}]`));
+      } else if (read?.record) walk(read.record, value, place);
       else found.push({ place, kind, read, check: (seen) => read(seen, value, record) });
     }
   };
-  sample.forEach((request, line) => {
-    if (request.params) walk(request.method, request.params, `line ${line + 1}: ${request.method}`);
-  });
+  for (const { line, request } of lines)
+    if (request.params) walk(request.method, request.params, `line ${line}: ${request.method}`);
   return found;
 }
 
@@ -244,11 +248,9 @@ test('what the helper makes of the tray\'s and the settings window\'s records sh
   const cardId = (event) => `${event.accountId}\u001f${event.id}`;
   const card = (event) => byId(popover, cardId(event));
   const [event] = moved.events;
-  const hiding = [];
-  for (const calendarId of event.calendarIds) {
-    await call('tray.update', { hiddenCalendars: [{ accountId: event.accountId, calendarId }] });
-    hiding.push(Boolean(byId(await call('automation.tree', { surface: 'popover' }), cardId(event))));
-  }
+  // Hidden with its calendars, in the filter as the host stores it.
+  await call('tray.update', { hiddenCalendars: event.calendarIds.map((calendarId) => ({ accountId: event.accountId, calendarId })) });
+  const shownWhileHidden = Boolean(byId(await call('automation.tree', { surface: 'popover' }), cardId(event)));
   await call('tray.update', { hiddenCalendars: [] });
   assert.equal(await call('automation.perform', { surface: 'popover', find: { id: cardId(event) }, action: 'hover' }), 'ok');
   const join = [...nodes(byId(await call('automation.tree', { surface: 'popover' }), cardId(event)))]
@@ -274,7 +276,10 @@ test('what the helper makes of the tray\'s and the settings window\'s records sh
   }
   const replyTo = (method) => replies.get(sample.find((r) => r.method === method).id);
   const seen = {
-    zone, moved: (e) => forward(zone, e, now), statusItem: replyTo('automation.tree').result, popover, card, hiding, joined, settings, profiles, replyTo, focus,
+    zone, focus, popover, card, shownWhileHidden, joined, settings, profiles, replyTo,
+    statusItem: replyTo('automation.tree').result,
+    moved: (e) => forward(zone, e, now),
+    // The card's time range, "1:00 PM – 1:15 PM".
     times: (e) => [...nodes(card(e))].map((n) => n.text ?? '').find((text) => text.includes('\u2013')) ?? '',
   };
   await helper.end();
