@@ -197,6 +197,21 @@ test('every member of every record the sample session sends is one the helper re
   assert.deepEqual(all.filter((m) => !m.read).map((m) => m.place), []);
 });
 
+// A helper kept to a scratch folder, whose Focus filter is the file
+// `focusFile` (written by the test) and its change notice `postFocus()`.
+function sampleHelper(t, env) {
+  const root = fs.mkdtempSync(path.join(os.tmpdir(), 'calvora-e2e-sample-'));
+  t.after(() => fs.rmSync(root, { recursive: true, force: true }));
+  const runtime = path.join(root, 'run');
+  fs.mkdirSync(runtime, { mode: 0o700 });
+  fs.mkdirSync(path.join(root, 'demo'));
+  const focusFile = path.join(root, 'demo', 'focus-filter.json');
+  const start = () => new HelperProcess({ env: { ...isolatedEnv(root, runtime), ...env } });
+  const postFocus = () =>
+    fs.writeFileSync(path.join(runtime, 'calvora-notifications', 'com.duzozozizu.calvora.focusFilterChanged@sample'), '');
+  return { focusFile, start, postFocus };
+}
+
 const forward = (zone, event, now) => {
   // The sample's event, moved to 13:00 today where it is midday now.
   const start = Date.parse(event.startTime);
@@ -206,11 +221,10 @@ const forward = (zone, event, now) => {
 };
 
 test('what the helper makes of the tray\'s and the settings window\'s records shows the sample\'s values', async (t) => {
-  const root = fs.mkdtempSync(path.join(os.tmpdir(), 'calvora-e2e-sample-'));
-  t.after(() => fs.rmSync(root, { recursive: true, force: true }));
-  const runtime = path.join(root, 'run');
-  fs.mkdirSync(runtime, { mode: 0o700 });
   const zone = middayZone();
+  const scratch = sampleHelper(t, {
+    CALVORA_UI_AUTOMATION: '1', TZ: zone.TZ, LANG: 'en_US.UTF-8', LC_ALL: 'en_US.UTF-8',
+  });
   const snapshot = sent('tray.update');
   const [account] = snapshot.accounts;
   const now = Date.now();
@@ -224,12 +238,8 @@ test('what the helper makes of the tray\'s and the settings window\'s records sh
   // A Focus that keeps on the sample's account and, of its calendars, the
   // one its address names.
   const focus = { activeAccounts: [account.id], activeCalendars: [`${account.id}|${account.email}`], isFilterActive: true };
-  fs.mkdirSync(path.join(root, 'demo'));
-  fs.writeFileSync(path.join(root, 'demo', 'focus-filter.json'), JSON.stringify({ ...focus, preventAccess: false, timestamp: 1 }));
-
-  const helper = new HelperProcess({
-    env: { ...isolatedEnv(root, runtime), CALVORA_UI_AUTOMATION: '1', TZ: zone.TZ, LANG: 'en_US.UTF-8', LC_ALL: 'en_US.UTF-8' },
-  });
+  fs.writeFileSync(scratch.focusFile, JSON.stringify({ ...focus, preventAccess: false, timestamp: 1 }));
+  const helper = scratch.start();
   let id = 100;
   const call = async (method, params) => {
     helper.send({ id: ++id, method, params });
@@ -291,20 +301,14 @@ test('what the helper makes of the tray\'s and the settings window\'s records sh
 });
 
 test('what the helper makes of the sample\'s notification shows its values', { skip: missingTools() }, async (t) => {
-  const root = fs.mkdtempSync(path.join(os.tmpdir(), 'calvora-e2e-sample-'));
-  const runtime = path.join(root, 'run');
-  fs.mkdirSync(runtime, { mode: 0o700 });
-  fs.mkdirSync(path.join(root, 'demo'));
   const bus = await PrivateBus.start();
   const service = await NotificationService.start(bus, 'actions body');
   t.after(async () => {
     await service.stop();
     await bus.stop();
-    fs.rmSync(root, { recursive: true, force: true });
   });
-  const helper = new HelperProcess({
-    env: { ...isolatedEnv(root, runtime), CALVORA_BUNDLE_IDENTIFIER: 'com.duzozozizu.calvora', DBUS_SESSION_BUS_ADDRESS: bus.address },
-  });
+  const scratch = sampleHelper(t, { CALVORA_BUNDLE_IDENTIFIER: 'com.duzozozizu.calvora', DBUS_SESSION_BUS_ADDRESS: bus.address });
+  const helper = scratch.start();
   const focusReports = (h) => h.messages.filter((m) => m.method === 'focusFilter.changed').length;
   const alertActions = (h) => h.messages.filter((m) => m.method === 'alert.action').map((m) => m.params);
   const [dispatch, withdraw] = ['alert.dispatch', 'alert.withdraw'].map((method) => sample.find((r) => r.method === method));
@@ -322,12 +326,15 @@ test('what the helper makes of the sample\'s notification shows its values', { s
   await helper.until((h) => alertActions(h).length === 1);
   // A Focus that keeps on no account of the sample's silences its calendars.
   await helper.until((h) => focusReports(h) === 1);
-  fs.writeFileSync(path.join(root, 'demo', 'focus-filter.json'),
+  fs.writeFileSync(scratch.focusFile,
     JSON.stringify({ activeAccounts: ['someone-else'], activeCalendars: [], preventAccess: false, isFilterActive: true, timestamp: 1 }));
-  fs.writeFileSync(path.join(runtime, 'calvora-notifications', 'com.duzozozizu.calvora.focusFilterChanged@sample'), '');
+  scratch.postFocus();
   await helper.until((h) => focusReports(h) === 2);
   helper.send({ ...dispatch, id: 1002 });
   await helper.reply(1002);
+  // Its log line comes on standard error, which may trail the reply.
+  const suppressed = (h) => h.logLines.some((l) => l.startsWith('I|Focus|Banner suppressed'));
+  await helper.until(suppressed, 5000).catch(() => {});
   await helper.end();
 
   const posted = (await service.callsOf('Notify', 2)).map((args, i) => ({ id: i + 1, summary: args[3], body: args[4], actions: args[5] }));
