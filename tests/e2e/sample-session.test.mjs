@@ -22,7 +22,9 @@ import { missingTools, NotificationService, PrivateBus } from './notification-bu
 const lines = fs.readFileSync('samples/host-session.jsonl', 'utf8').split('\n')
   .flatMap((text, i) => { try { return [{ line: i + 1, request: JSON.parse(text) }]; } catch { return []; } });
 const sample = lines.map(({ request }) => request);
-const sent = (method) => sample.find((request) => request.method === method).params;
+// The session's (first) request of a method, and its params.
+const requestOf = (method) => sample.find((request) => request.method === method);
+const sent = (method) => requestOf(method).params;
 
 function* nodes(tree) {
   if (!tree) return;
@@ -284,7 +286,7 @@ test('what the helper makes of the tray\'s and the settings window\'s records sh
     for (const node of nodes(await call('automation.tree', { surface: 'settings' })))
       if (node.id) settings[node.id] = node;
   }
-  const replyTo = (method) => replies.get(sample.find((r) => r.method === method).id);
+  const replyTo = (method) => replies.get(requestOf(method).id);
   const seen = {
     zone, focus, popover, card, shownWhileHidden, joined, settings, profiles, replyTo,
     statusItem: replyTo('automation.tree').result,
@@ -311,8 +313,7 @@ test('what the helper makes of the sample\'s notification shows its values', { s
   const helper = scratch.start();
   const focusReports = (h) => h.messages.filter((m) => m.method === 'focusFilter.changed').length;
   const alertActions = (h) => h.messages.filter((m) => m.method === 'alert.action').map((m) => m.params);
-  const [dispatch, withdraw] = ['alert.dispatch', 'alert.withdraw'].map((method) => sample.find((r) => r.method === method));
-  const setup = sample.find((r) => r.method === 'notify.setup');
+  const [setup, dispatch, withdraw] = ['notify.setup', 'alert.dispatch', 'alert.withdraw'].map(requestOf);
   helper.send(setup);
   await helper.reply(setup.id);
   // Posted, then withdrawn by its key; posted again and answered with Join.
